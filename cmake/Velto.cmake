@@ -1,0 +1,45 @@
+# Shared build settings and helpers.
+
+set(VELTO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+    -Wno-missing-field-initializers)
+
+# velto_target_defaults(target): warnings and the repository root as include
+# root, so that code includes "common/paths.h", "platform/registry.h", ...
+function(velto_target_defaults target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${VELTO_WARNINGS}>
+    $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# velto_program(name sources...): an executable placed in the program folder.
+function(velto_program name)
+  add_executable(${name} ${ARGN})
+  velto_target_defaults(${name})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${VELTO_PROGRAM_DIR}
+    BUILD_RPATH "$ORIGIN")
+endfunction()
+
+# velto_add_test(name LABEL unit|display SOURCES ... LIBS ...)
+# A GoogleTest executable registered with CTest under the given label.
+# Display tests run under Xvfb (the test script provides the display).
+function(velto_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  velto_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    VELTO_PROGRAM_DIR="${VELTO_PROGRAM_DIR}"
+    VELTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELTO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

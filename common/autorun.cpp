@@ -1,0 +1,16 @@
+#include "common/autorun.h"
+
+#include "common/paths.h"
+#include "platform/autostart.h"
+
+namespace common {
+
+void SetAutoRunValue(const std::string& flag) {
+  // The entry's name is fixed, whatever the program file is called.
+  if (flag == "1")
+    platform::WriteAutostartEntry("Velto", GetModulePath(1));
+  else
+    platform::RemoveAutostartEntry("Velto");
+}
+
+}  // namespace common

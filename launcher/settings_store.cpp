@@ -1,0 +1,29 @@
+#include "launcher/settings_store.h"
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+
+namespace launcher {
+
+SettingsStore::SettingsStore() : SettingsStore(common::GetModulePath(0)) {}
+
+SettingsStore::SettingsStore(const std::string& programFolder)
+    : config_path_(programFolder + "config.ini"),
+      game_data_path_(programFolder + "GameData.ini") {}
+
+std::string SettingsStore::Resolve(const std::string& fileArgument,
+                                   const std::string& bridgeDefault) {
+  return fileArgument.empty() ? bridgeDefault : fileArgument;
+}
+
+std::string SettingsStore::Read(const std::string& section, const std::string& key,
+                                const std::string& path) {
+  return common::ReadIniString(section, key, path);
+}
+
+bool SettingsStore::Write(const std::string& section, const std::string& key,
+                          const std::string& value, const std::string& path) {
+  return common::WriteIniString(section, key, value, path);
+}
+
+}  // namespace launcher

@@ -1,0 +1,31 @@
+#pragma once
+// The launcher's two INI files and which one a bridge call means.
+#include <string>
+
+namespace launcher {
+
+class SettingsStore {
+ public:
+  // Builds the two paths from the program folder (once, at start-up).
+  SettingsStore();
+  explicit SettingsStore(const std::string& programFolder);
+
+  const std::string& config_path() const { return config_path_; }
+  const std::string& game_data_path() const { return game_data_path_; }
+
+  // The file argument of a bridge call: used as given unless it is empty,
+  // then the bridge's default (GameData.ini for the main window, config.ini
+  // for the settings window).
+  static std::string Resolve(const std::string& fileArgument, const std::string& bridgeDefault);
+
+  static std::string Read(const std::string& section, const std::string& key,
+                          const std::string& path);
+  static bool Write(const std::string& section, const std::string& key,
+                    const std::string& value, const std::string& path);
+
+ private:
+  std::string config_path_;
+  std::string game_data_path_;
+};
+
+}  // namespace launcher

@@ -1,0 +1,16 @@
+#pragma once
+// Replacing a file's content so that readers see either the old or the new
+// content, never a mix: write a temporary file beside it, flush, rename.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes `content` to `path` atomically. Returns false (and leaves any old
+// file untouched) when the folder is not writable, the disk is full, etc.
+bool WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Reads a whole file. Returns false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+}  // namespace platform

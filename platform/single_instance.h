@@ -1,0 +1,37 @@
+#pragma once
+// One launcher per login session. The first process holds an advisory lock
+// on <runtime>/<name>.lock (released by the kernel however the process
+// ends) and listens on <runtime>/<name>.sock; a later process finds the lock
+// taken, sends "raise" over the socket and gives way.
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class SingleInstance {
+ public:
+  // Takes the lock. Returns nullopt when another process of this session
+  // holds it. When the runtime folder is unusable the lock cannot be taken
+  // either way and the caller runs as the only instance (an empty object).
+  static std::optional<SingleInstance> Acquire(const std::string& name);
+  // Asks the running instance to come forward. False when nobody answers.
+  static bool NotifyRunning(const std::string& name);
+
+  SingleInstance(SingleInstance&& other) noexcept;
+  SingleInstance& operator=(SingleInstance&&) = delete;
+  ~SingleInstance();
+
+  // The listening socket (non-blocking) or -1; the UI watches it.
+  int listen_fd() const { return listen_fd_; }
+  // Accepts one waiting request; true when it was "raise".
+  bool AcceptRequest();
+
+ private:
+  SingleInstance(int lock_fd, int listen_fd, std::string sock_path)
+      : lock_fd_(lock_fd), listen_fd_(listen_fd), sock_path_(std::move(sock_path)) {}
+  int lock_fd_ = -1;
+  int listen_fd_ = -1;
+  std::string sock_path_;
+};
+
+}  // namespace platform

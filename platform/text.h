@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers shared by the file formats of the platform layer.
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Case-insensitive comparison for names (INI sections and keys, registry key
+// and value names). Only ASCII letters are folded; other bytes compare as is.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+std::string_view TrimSpaces(std::string_view s);
+
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+std::string UserConfigFolder();
+
+// A private folder for this user's session: $XDG_RUNTIME_DIR, else
+// /tmp/velto-<uid> (created 0700 and checked to belong to the user).
+std::string SessionRuntimeFolder();
+
+}  // namespace platform
