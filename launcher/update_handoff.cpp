@@ -1,0 +1,86 @@
+#include "launcher/update_handoff.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <glib.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+extern char** environ;
+
+namespace launcher {
+namespace {
+
+struct Sink {
+  int fd;
+  GChecksum* sum;
+};
+
+size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
+  auto* sink = static_cast<Sink*>(user);
+  const size_t total = size * count;
+  size_t done = 0;
+  while (done < total) {
+    ssize_t n = ::write(sink->fd, data + done, total - done);
+    if (n <= 0) return 0;  // makes curl fail the transfer
+    done += static_cast<size_t>(n);
+  }
+  g_checksum_update(sink->sum, reinterpret_cast<const guchar*>(data), static_cast<gssize>(total));
+  return total;
+}
+
+bool Download(const std::string& url, int fd, GChecksum* sum) {
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return false;
+  Sink sink{fd, sum};
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
+  // A stalled server must not freeze the launcher for ever.
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToSink);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+  return curl_easy_perform(curl.get()) == CURLE_OK;
+}
+
+}  // namespace
+
+UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
+                           const std::string& expectedSha256) {
+  if (::access(updaterPath.c_str(), F_OK) == 0) return UpdaterFetch::AlreadyPresent;
+
+  std::string tmp = updaterPath + ".partXXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) return UpdaterFetch::Failed;
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  bool ok = Download(url, fd, sum);
+  if (ok && !expectedSha256.empty())
+    ok = g_ascii_strcasecmp(g_checksum_get_string(sum), expectedSha256.c_str()) == 0;
+  g_checksum_free(sum);
+  ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && ::rename(tmp.c_str(), updaterPath.c_str()) == 0) return UpdaterFetch::Fetched;
+  ::unlink(tmp.c_str());
+  return UpdaterFetch::Failed;
+}
+
+bool StartDetached(const std::string& path) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = -1;
+  const bool ok = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ) == 0;
+  posix_spawnattr_destroy(&attr);
+  return ok;
+}
+
+}  // namespace launcher
