@@ -1,0 +1,171 @@
+/* Update check and first run: the first-use guide, the recorded version,
+ * the tools server's update check and the start-with-Windows offer.
+ * The check's answer is data: its text is parsed, never run. */
+
+/* system/setup as read at this start ("" before FirstUse runs). */
+var setup = "";
+
+var updateCheckTimeoutMs = 15000;
+var updateFoundText = "有新版本";
+
+function configIniPath() {
+  return appPath + "config.ini";
+}
+
+function readConfig(section, key) {
+  return window.external.GetConfigString(section, key, configIniPath());
+}
+
+function writeConfig(section, key, value) {
+  window.external.SetConfigString(section, key, value, configIniPath());
+}
+
+function FirstUse() {
+  setup = readConfig("system", "setup");
+  if (setup !== "false") {
+    ShowUseHelp();
+  }
+}
+
+/* The object that a JSONP answer text hands to callbackName, or null when the
+ * text has any other form: the callback name (optionally after "/**" + "/" or
+ * a "typeof name === 'function' &&" guard), "(", a JSON value, ")", and at
+ * most a ";" after it. */
+function parseJsonpAnswer(text, callbackName) {
+  if (typeof text !== "string" || !callbackName) return null;
+  var nameAt = -1;
+  var from = 0;
+  for (;;) {
+    var at = text.indexOf(callbackName, from);
+    if (at < 0) return null;
+    var rest = text.substring(at + callbackName.length);
+    if (/^\s*\(/.test(rest)) {
+      nameAt = at;
+      break;
+    }
+    from = at + 1;
+  }
+  var prefix = text.substring(0, nameAt);
+  var guard = new RegExp("^\\s*(?:/\\*\\*/)?\\s*(?:typeof\\s+" +
+      callbackName.replace(/[^\w$]/g, "\\$&") +
+      "\\s*===?\\s*(['\"])function\\1\\s*&&\\s*)?$");
+  if (!guard.test(prefix)) return null;
+  var open = text.indexOf("(", nameAt + callbackName.length);
+  var close = matchingParen(text, open);
+  if (close < 0) return null;
+  if (!/^\s*;?\s*$/.test(text.substring(close + 1))) return null;
+  try {
+    var value = JSON.parse(text.substring(open + 1, close));
+    return value !== null && typeof value === "object" ? value : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+/* Index of the ")" that closes the "(" at open, skipping JSON strings;
+ * -1 when there is none. */
+function matchingParen(text, open) {
+  var depth = 0;
+  var inString = false;
+  for (var i = open; i < text.length; i++) {
+    var c = text.charAt(i);
+    if (inString) {
+      if (c === "\\") i++;
+      else if (c === "\"") inString = false;
+    } else if (c === "\"") {
+      inString = true;
+    } else if (c === "(") {
+      depth++;
+    } else if (c === ")") {
+      depth--;
+      if (depth === 0) return i;
+    }
+  }
+  return -1;
+}
+
+/* A callback name of the script library's form, new for every request. */
+function jsonpCallbackName() {
+  return "jQuery" + ("1.7.2" + Math.random()).replace(/\D/g, "") + "_" +
+      new Date().getTime();
+}
+
+function updateCheckUrl(version, setupValue, callbackName) {
+  return VeltoSites.toolsServer + "/Manager/Update/checkupdate.ashx?ToolId=9" +
+      "&ClientVersion=" + version + "&SetUp=" + setupValue +
+      "&callback=" + callbackName + "&_=" + new Date().getTime();
+}
+
+/* Sends the check without waiting; onAnswer gets the parsed object. No
+ * answer (unreachable server, bad text, time-out) calls nothing. */
+function requestUpdateCheck(version, setupValue, onAnswer) {
+  var name = jsonpCallbackName();
+  try {
+    var xhr = new XMLHttpRequest();
+    xhr.open("GET", updateCheckUrl(version, setupValue, name), true);
+    xhr.timeout = updateCheckTimeoutMs;
+    xhr.onload = function () {
+      if (xhr.status !== 200) return;
+      var answer = parseJsonpAnswer(xhr.responseText, name);
+      if (answer) onAnswer(answer);
+    };
+    xhr.send();
+  } catch (e) {
+    /* a check that cannot be sent is a check without answer */
+  }
+}
+
+function showClientVersion(version) {
+  var shown = document.getElementById("ClientVersion");
+  if (shown) shown.textContent = version;
+}
+
+/* flag "1": the start-up check; "2": asked for by the user. */
+function AutoCheck(flag) {
+  var version = window.external.web_GetClientVersion();
+  showClientVersion(version);
+  writeConfig("veltover", "version", version);
+  requestUpdateCheck(version, setup, function (answer) {
+    onUpdateAnswer(flag, answer);
+  });
+  writeConfig("system", "setup", "false");
+}
+
+function onUpdateAnswer(flag, answer) {
+  var found = answer.Data === updateFoundText;
+  if (String(flag) === "1") {
+    if (found) Update();
+    else MesBoxAutoRun();
+  } else if (found) {
+    AlertBox("发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2);
+  } else {
+    AlertBox("没有可更新的版本！");
+  }
+}
+
+/* A start-up check found an update: act by system/update. */
+function Update() {
+  var mode = readConfig("system", "update");
+  if (mode === "1") {
+    window.external.web_UpdateBegin();
+  } else if (mode === "2") {
+    MesBoxAutoRun();
+  } else {
+    AlertBox("发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2,
+        "MesBoxAutoRun();");
+  }
+}
+
+/* The start-with-Windows offer, made at most once. */
+function MesBoxAutoRun() {
+  if (readConfig("system", "showAutoRun") !== "false" &&
+      readConfig("system", "run") !== "1") {
+    AlertBox("是否需要设置盒子为开机启动？", "SetAutoRun();", 2);
+  }
+  writeConfig("system", "showAutoRun", "false");
+}
+
+function SetAutoRun() {
+  writeConfig("system", "run", "1");
+  window.external.web_SetAutoRun("1");
+}
