@@ -1,0 +1,29 @@
+#pragma once
+// CopyStr of the web control: puts text on the clipboard, telling the user
+// in a warning box when the clipboard cannot be taken.
+#include <string>
+
+#include "webhost/services/program_runner.h"
+
+namespace services {
+
+inline constexpr char kClipboardOpenFailedText[] = "打开剪切板失败";
+inline constexpr char kClipboardClearFailedText[] = "清空剪切板失败";
+
+// A text clipboard (the GTK one in the programs).
+class TextClipboard {
+ public:
+  virtual ~TextClipboard() = default;
+  // False when there is no clipboard to use (no display).
+  virtual bool Open() = 0;
+  // Replaces the clipboard's content with `utf8`, kept after the program
+  // ends where the desktop can keep it. False when the old content could not
+  // be replaced.
+  virtual bool Replace(const std::string& utf8) = 0;
+};
+
+// True when the text is on the clipboard; otherwise the matching message in
+// the box, then false.
+bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box);
+
+}  // namespace services
