@@ -1,0 +1,214 @@
+#include "webhost/services/zip_reader.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "webhost/services/zip_names.h"
+
+namespace services {
+namespace {
+
+unzFile Archive(void* handle) { return static_cast<unzFile>(handle); }
+
+std::string CurrentFolder() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return "./";
+  std::string folder(buf);
+  if (folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+// Writes all of `size` bytes, retrying short writes.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+constexpr unsigned long kFlagEncrypted = 0x1;
+
+}  // namespace
+
+ZipReader::ZipReader() : nameBuffer_(65536), extraBuffer_(65536) {}
+
+ZipReader::~ZipReader() { Close(); }
+
+uint32_t ZipReader::Open(const std::string& path) {
+  if (archive_) return kZipAlreadyOpen;
+  struct stat st {};
+  // Only regular files: a pipe or a device would block or never end.
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kZipCannotOpen;
+  unzFile uf = ::unzOpen64(path.c_str());
+  if (!uf) return kZipCannotOpen;
+  unz_global_info64 info{};
+  if (::unzGetGlobalInfo64(uf, &info) != UNZ_OK || info.number_entry > INT32_MAX) {
+    ::unzClose(uf);
+    return kZipCannotOpen;
+  }
+  archive_ = uf;
+  count_ = static_cast<int32_t>(info.number_entry);
+  current_ = 0;  // minizip starts on the first entry
+  cacheValid_ = false;
+  entryOpen_ = false;
+  destination_.SetBase(CurrentFolder());
+  return kZipOk;
+}
+
+void ZipReader::Close() {
+  CloseEntry();
+  if (archive_) ::unzClose(Archive(archive_));
+  archive_ = nullptr;
+  count_ = 0;
+  current_ = -1;
+  cacheValid_ = false;
+  destination_.Reset();
+  copyBuffer_.reset();
+}
+
+uint32_t ZipReader::SetBaseFolder(const std::string& folder) {
+  if (!archive_) return kZipBadArgument;
+  std::string base = folder;
+  if (base.empty() || base.back() != '/') base.push_back('/');
+  destination_.SetBase(std::move(base));
+  return kZipOk;
+}
+
+void ZipReader::CloseEntry() {
+  if (entryOpen_) ::unzCloseCurrentFile(Archive(archive_));
+  entryOpen_ = false;
+}
+
+uint32_t ZipReader::MoveTo(int32_t index) {
+  CloseEntry();
+  unzFile uf = Archive(archive_);
+  if (current_ < 0 || index < current_) {
+    current_ = -1;
+    if (::unzGoToFirstFile(uf) != UNZ_OK) return kZipReadFailed;
+    current_ = 0;
+  }
+  while (current_ < index) {
+    if (::unzGoToNextFile(uf) != UNZ_OK) {
+      current_ = -1;
+      return kZipReadFailed;
+    }
+    ++current_;
+  }
+  return kZipOk;
+}
+
+uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
+  if (cacheValid_ && cached_.index == index) {
+    item = cached_;
+    return kZipOk;
+  }
+  if (const uint32_t moved = MoveTo(index); moved != kZipOk) return moved;
+  unzFile uf = Archive(archive_);
+  unz_file_info64 info{};
+  if (::unzGetCurrentFileInfo64(uf, &info, nameBuffer_.data(), nameBuffer_.size(), nullptr, 0,
+                                nullptr, 0) != UNZ_OK)
+    return kZipReadFailed;
+
+  // The local header (raw, so that no inflating starts) and its extra field.
+  if (::unzOpenCurrentFile2(uf, nullptr, nullptr, 1) != UNZ_OK) return kZipCorrupt;
+  entryOpen_ = true;
+  const int extraSize = ::unzGetLocalExtrafield(uf, extraBuffer_.data(),
+                                                static_cast<unsigned>(extraBuffer_.size()));
+  CloseEntry();
+  if (extraSize < 0) return kZipReadFailed;
+
+  ZipItem described;
+  described.index = index;
+  const size_t nameSize = info.size_filename < nameBuffer_.size() ? info.size_filename
+                                                                   : nameBuffer_.size();
+  described.name =
+      MakeSafeZipName(DecodeZipName(std::string_view(nameBuffer_.data(), nameSize)));
+  const uint32_t host = static_cast<uint32_t>(info.version >> 8) & 0xFF;
+  const auto external = static_cast<uint32_t>(info.external_fa);
+  described.attributes = ZipAttributesFromHost(host, external);
+  described.unixMode = ZipUnixModeFromHost(host, external);
+  described.packedSize = static_cast<uint32_t>(info.compressed_size);
+  described.unpackedSize = static_cast<uint32_t>(info.uncompressed_size);
+  const uint64_t dosTime = DosDateTimeToFileTime(static_cast<uint32_t>(info.dosDate));
+  described.accessTime = described.creationTime = described.writeTime = dosTime;
+  ApplyExtendedTimestamp(std::string_view(extraBuffer_.data(), static_cast<size_t>(extraSize)),
+                         described);
+
+  cached_ = described;
+  cachedEncrypted_ = (info.flag & kFlagEncrypted) != 0;
+  cacheValid_ = true;
+  item = std::move(described);
+  return kZipOk;
+}
+
+uint32_t ZipReader::GetItem(int32_t index, ZipItem& item) {
+  if (!archive_) return kZipBadArgument;
+  if (index == -1) {
+    item = ZipItem{};
+    item.index = count_;
+    return kZipOk;
+  }
+  if (index < 0 || index >= count_) return kZipBadArgument;
+  return Describe(index, item);
+}
+
+uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
+  if (!archive_ || index < 0 || index >= count_) return kZipBadArgument;
+  CloseEntry();
+  ZipItem item;
+  if (const uint32_t described = Describe(index, item); described != kZipOk) return described;
+  // Describe may have been served from the cache: put the cursor back.
+  if (const uint32_t moved = MoveTo(index); moved != kZipOk) return moved;
+
+  // A name ending in a separator is a folder too, whatever the attributes.
+  if ((item.attributes & kAttrDirectory) || name.empty() || IsZipSeparator(name.back())) {
+    if (name.empty() && !(item.attributes & kAttrDirectory)) return kZipCannotOpen;
+    return destination_.MakeFolder(name) ? kZipOk : kZipCannotOpen;
+  }
+
+  const int fd = destination_.CreateFile(name, item.unixMode);
+  if (fd < 0) return kZipCannotOpen;
+  uint32_t result = kZipOk;
+  if (cachedEncrypted_) {
+    result = kZipEncrypted;
+  } else if (::unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
+    result = kZipCorrupt;
+  } else {
+    entryOpen_ = true;
+    result = CopyEntryTo(fd);
+  }
+  if (result == kZipOk) {
+    const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
+                                      FileTimeToTimespec(item.writeTime)};
+    ::futimens(fd, times);
+  }
+  ::close(fd);
+  return result;
+}
+
+uint32_t ZipReader::CopyEntryTo(int fd) {
+  if (!copyBuffer_) copyBuffer_ = std::make_unique<char[]>(kCopyBufferSize);
+  unzFile uf = Archive(archive_);
+  for (;;) {
+    const int n = ::unzReadCurrentFile(uf, copyBuffer_.get(), kCopyBufferSize);
+    if (n < 0) return kZipInflateFailed;
+    if (n > 0) {
+      if (!WriteAll(fd, copyBuffer_.get(), static_cast<size_t>(n))) return kZipWriteFailed;
+      continue;
+    }
+    if (::unzeof(uf) != 1) return kZipInflateFailed;
+    // The whole entry was read: a CRC that differs means damaged data.
+    entryOpen_ = false;
+    return ::unzCloseCurrentFile(uf) == UNZ_OK ? kZipOk : kZipInflateFailed;
+  }
+}
+
+}  // namespace services
