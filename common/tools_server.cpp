@@ -1,0 +1,82 @@
+#include "common/tools_server.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#ifndef VELTO_TOOLS_SCHEME
+#error "the build defines the tools server's address (common/CMakeLists.txt)"
+#endif
+
+namespace common {
+namespace {
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+// A host name from the environment must not smuggle a path, query or
+// credentials into the addresses built from it.
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    if (c == '/' || c == '?' || c == '#' || c == '@' || c == '\\' ||
+        static_cast<unsigned char>(c) <= ' ')
+      return false;
+  }
+  return true;
+}
+
+int ParsePort(const std::string& text) {
+  if (text.empty() || text.size() > 5) return -1;
+  int port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    port = port * 10 + (c - '0');
+  }
+  return port >= 1 && port <= 65535 ? port : -1;
+}
+
+}  // namespace
+
+std::string ToolsServerHost() {
+  std::string host = EnvOr("VELTO_TOOLS_HOST", VELTO_TOOLS_HOST);
+  return IsPlainHost(host) ? host : VELTO_TOOLS_HOST;
+}
+
+int ToolsServerPort() {
+  int port = ParsePort(EnvOr("VELTO_TOOLS_PORT", VELTO_TOOLS_PORT));
+  return port > 0 ? port : ParsePort(VELTO_TOOLS_PORT);
+}
+
+std::string ToolsServerBase() {
+  return std::string(VELTO_TOOLS_SCHEME) + "://" + ToolsServerHost() + ":" +
+         std::to_string(ToolsServerPort());
+}
+
+std::string ToolsServerUrl(const std::string& path) { return ToolsServerBase() + path; }
+
+std::string UpdateCheckUrl(const std::string& clientVersion, const std::string& setUp) {
+  return ToolsServerUrl("/Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=" +
+                        clientVersion + "&SetUp=" + setUp);
+}
+
+std::string UpdaterDownloadUrl() { return ToolsServerUrl("/VeltoToolWeb/Update.exe"); }
+
+std::string GamePluginUrl() { return ToolsServerUrl("/Velto/GamePlugin/index.html"); }
+
+std::string UpdatePageUrl(const std::string& installedVersion) {
+  return ToolsServerUrl("/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=" +
+                        installedVersion);
+}
+
+std::string ChooseSoftUrl(const std::string& gameId) {
+  return ToolsServerUrl("/Softpick/VeltoSoftpick/ChooseSoft.aspx?GameId=" + gameId);
+}
+
+std::string MakerSite() { return VELTO_MAKER_SITE; }
+std::string DownloadSite() { return VELTO_DOWNLOAD_SITE; }
+std::string FeedbackPage() { return VELTO_FEEDBACK_PAGE; }
+std::string AdHost() { return VELTO_AD_HOST; }
+
+}  // namespace common

@@ -1,0 +1,109 @@
+// Origins of navigated addresses, res addresses, tools server addresses.
+#include <gtest/gtest.h>
+
+#include "common/tools_server.h"
+#include "tests/support/temp_dir.h"
+#include "webhost/bridge/origin.h"
+#include "webhost/res/res_address.h"
+
+namespace webhost {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(Origin, EqualByCaseFreeSchemeAndHostAndDefaultPort) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"http://Tools.Example.com:8088/a", "HTTP://tools.example.com:8088/b?x#y", true},
+      {"http://example.com/", "http://example.com:80/index.html", true},
+      {"https://example.com/", "https://example.com:443/", true},
+      {"http://example.com/", "https://example.com/", false},
+      {"http://example.com:8088/", "http://example.com:8089/", false},
+      {"http://example.com/", "http://example.org/", false},
+      {"http://user@example.com/", "http://example.com/", true},
+      {"http://[::1]:8088/", "http://[::1]:8088/x", true},
+      {"res:///opt/My Games/Velto/104", "res:///other/path/JS/#132", true},
+      {"res:///opt/Velto/104", "file:///opt/Velto/104", false},
+      {"not a url", "not a url", false},
+      {"http://example.com:99999/", "http://example.com:99999/", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OriginOf(c.a) == OriginOf(c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+TEST(ResAddress, TailDecidesTheResource) {
+  struct Case {
+    const char* url;
+    const char* path;  // nullptr: no resource
+  };
+  const Case cases[] = {
+      {"res:///opt/Velto/Velto/104", "/res/104"},
+      {"res:///opt/My%20Games/%E6%B8%B8%E6%88%8F/Velto/104", "/res/104"},
+      {"res:///opt/Velto/Velto/JS/#132", "/res/JS/132"},
+      {"res:///opt/Velto/Velto/CSS/#141", "/res/CSS/141"},
+      {"res:///opt/Velto/Velto/JPG/#142", "/res/JPG/142"},
+      {"res:///JPG/#153", "/res/JPG/153"},
+      {"res:///opt/Velto/Velto/PNG/#154", "/res/PNG/154"},
+      {"res:///opt/Velto/Velto/104?x=1", "/res/104"},
+      {"res:///opt/Velto/Velto/182", "/res/182"},
+      {"res:///opt/Velto/Velto/", nullptr},
+      {"res:///opt/Velto/Velto/JS/#abc", nullptr},
+      {"res:///opt/Velto/Velto/../#1", nullptr},
+      {"res:///opt/Velto/Velto/x.html", nullptr},
+      {"http://example.com/104", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto got = ResourcePathOfResUrl(c.url);
+    if (c.path) EXPECT_EQ(got.value_or("<none>"), c.path) << c.url;
+    else EXPECT_FALSE(got.has_value()) << c.url << " -> " << *got;
+  }
+}
+
+TEST(ResAddress, MimeTypesByContentAndType) {
+  EXPECT_EQ(MimeTypeOfResource("/res/JPG/142", "BM\x36\0\0\0\0\0\0\0\x36\0\0\0\x28"sv), "image/bmp");
+  EXPECT_EQ(MimeTypeOfResource("/res/JPG/171", "\xFF\xD8\xFF\xE0"), "image/jpeg");
+  EXPECT_EQ(MimeTypeOfResource("/res/JPG/149", "\x89PNG\r\n\x1a\n...."sv), "image/png");
+  EXPECT_EQ(MimeTypeOfResource("/res/JS/132", "var a=1;"), "application/javascript");
+  EXPECT_EQ(MimeTypeOfResource("/res/CSS/141", "body{font-family:\"\xE5\xAE\x8B\xE4\xBD\x93\"}"),
+            "text/css; charset=utf-8");
+  // GB2312 text is not valid UTF-8: the page's declared charset applies.
+  EXPECT_EQ(MimeTypeOfResource("/res/104", "<html>\xC4\xE3\xBA\xC3</html>"), "text/html");
+  EXPECT_EQ(MimeTypeOfResource("/res/PNG/1", "junk"), "application/octet-stream");
+}
+
+TEST(ToolsServer, AddressesFromTheBuildAndTheEnvironment) {
+  testing_support::ScopedEnv host("VELTO_TOOLS_HOST", "127.0.0.1");
+  testing_support::ScopedEnv port("VELTO_TOOLS_PORT", "18088");
+  EXPECT_EQ(common::ToolsServerBase(), "http://127.0.0.1:18088");
+  EXPECT_EQ(common::UpdateCheckUrl("1.0.5", "0"),
+            "http://127.0.0.1:18088/Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=1.0.5&SetUp=0");
+  EXPECT_EQ(common::UpdaterDownloadUrl(), "http://127.0.0.1:18088/VeltoToolWeb/Update.exe");
+  EXPECT_EQ(common::GamePluginUrl(), "http://127.0.0.1:18088/Velto/GamePlugin/index.html");
+  EXPECT_EQ(common::UpdatePageUrl("1.0.4"),
+            "http://127.0.0.1:18088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=1.0.4");
+  EXPECT_EQ(common::ChooseSoftUrl("17"),
+            "http://127.0.0.1:18088/Softpick/VeltoSoftpick/ChooseSoft.aspx?GameId=17");
+}
+
+TEST(ToolsServer, UnusableOverridesFallBackToTheBuild) {
+  std::string buildHost, buildBase;
+  int buildPort;
+  {
+    testing_support::ScopedEnv host("VELTO_TOOLS_HOST", "");
+    testing_support::ScopedEnv port("VELTO_TOOLS_PORT", "");
+    buildHost = common::ToolsServerHost();
+    buildPort = common::ToolsServerPort();
+  }
+  EXPECT_FALSE(buildHost.empty());
+  testing_support::ScopedEnv host("VELTO_TOOLS_HOST", "evil.example/path?");
+  testing_support::ScopedEnv port("VELTO_TOOLS_PORT", "70000");
+  EXPECT_EQ(common::ToolsServerHost(), buildHost);
+  EXPECT_EQ(common::ToolsServerPort(), buildPort);
+}
+
+}  // namespace
+}  // namespace webhost

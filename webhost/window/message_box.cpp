@@ -1,0 +1,39 @@
+#include "webhost/window/message_box.h"
+
+#include <mutex>
+
+namespace webhost {
+namespace {
+std::mutex g_lock;
+MessageBoxHandler g_handler;
+std::string g_appName = "Velto";
+}  // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+  std::lock_guard guard(g_lock);
+  std::swap(g_handler, handler);
+  return handler;
+}
+
+int ShowMessageBox(const MessageBoxRequest& request) {
+  MessageBoxHandler handler;
+  {
+    std::lock_guard guard(g_lock);
+    handler = g_handler;
+  }
+  MessageBoxRequest r = request;
+  if (r.caption.empty()) r.caption = ApplicationName();
+  return handler ? handler(r) : IDOK;
+}
+
+void SetApplicationName(std::string name) {
+  std::lock_guard guard(g_lock);
+  g_appName = std::move(name);
+}
+
+std::string ApplicationName() {
+  std::lock_guard guard(g_lock);
+  return g_appName;
+}
+
+}  // namespace webhost
