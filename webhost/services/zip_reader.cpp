@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/atomic_file.h"
 #include "webhost/services/zip_names.h"
 
 namespace services {
@@ -36,6 +37,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 constexpr unsigned long kFlagEncrypted = 0x1;
 
+// An archive without entries is only its 22-byte directory end (and its
+// comment). minizip never finds a directory end at the very start of a file,
+// so such an archive is recognised here.
+bool IsEmptyArchive(const std::string& path, off_t size) {
+  if (size < 22 || size > 22 + 65535) return false;
+  std::string bytes;
+  if (!platform::ReadWholeFile(path, bytes) || bytes.size() != static_cast<size_t>(size))
+    return false;
+  const auto le16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+  };
+  return bytes.compare(0, 4, "PK\x05\x06") == 0 && le16(8) == 0 && le16(10) == 0 &&
+         le16(20) == bytes.size() - 22;
+}
+
 }  // namespace
 
 ZipReader::ZipReader() : nameBuffer_(65536), extraBuffer_(65536) {}
@@ -43,17 +60,24 @@ ZipReader::ZipReader() : nameBuffer_(65536), extraBuffer_(65536) {}
 ZipReader::~ZipReader() { Close(); }
 
 uint32_t ZipReader::Open(const std::string& path) {
-  if (archive_) return kZipAlreadyOpen;
+  if (open_) return kZipAlreadyOpen;
   struct stat st {};
   // Only regular files: a pipe or a device would block or never end.
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kZipCannotOpen;
   unzFile uf = ::unzOpen64(path.c_str());
-  if (!uf) return kZipCannotOpen;
+  if (!uf) {
+    if (!IsEmptyArchive(path, st.st_size)) return kZipCannotOpen;
+    open_ = true;
+    count_ = 0;
+    destination_.SetBase(CurrentFolder());
+    return kZipOk;
+  }
   unz_global_info64 info{};
   if (::unzGetGlobalInfo64(uf, &info) != UNZ_OK || info.number_entry > INT32_MAX) {
     ::unzClose(uf);
     return kZipCannotOpen;
   }
+  open_ = true;
   archive_ = uf;
   count_ = static_cast<int32_t>(info.number_entry);
   current_ = 0;  // minizip starts on the first entry
@@ -67,6 +91,7 @@ void ZipReader::Close() {
   CloseEntry();
   if (archive_) ::unzClose(Archive(archive_));
   archive_ = nullptr;
+  open_ = false;
   count_ = 0;
   current_ = -1;
   cacheValid_ = false;
@@ -75,7 +100,7 @@ void ZipReader::Close() {
 }
 
 uint32_t ZipReader::SetBaseFolder(const std::string& folder) {
-  if (!archive_) return kZipBadArgument;
+  if (!open_) return kZipBadArgument;
   std::string base = folder;
   if (base.empty() || base.back() != '/') base.push_back('/');
   destination_.SetBase(std::move(base));
@@ -150,7 +175,7 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
 }
 
 uint32_t ZipReader::GetItem(int32_t index, ZipItem& item) {
-  if (!archive_) return kZipBadArgument;
+  if (!open_) return kZipBadArgument;
   if (index == -1) {
     item = ZipItem{};
     item.index = count_;

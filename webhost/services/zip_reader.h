@@ -36,7 +36,7 @@ class ZipReader {
   // Opens the archive (a regular file) and reads its directory end. The base
   // folder becomes the current folder.
   uint32_t Open(const std::string& path);
-  bool IsOpen() const { return archive_ != nullptr; }
+  bool IsOpen() const { return open_; }
   // The base folder becomes `folder`, with "/" appended unless it ends in one.
   uint32_t SetBaseFolder(const std::string& folder);
   const std::string& BaseFolder() const { return destination_.base(); }
@@ -57,7 +57,8 @@ class ZipReader {
   void CloseEntry();
   uint32_t CopyEntryTo(int fd);
 
-  void* archive_ = nullptr;  // unzFile
+  bool open_ = false;
+  void* archive_ = nullptr;  // unzFile; none for an archive without entries
   int32_t count_ = 0;
   int32_t current_ = -1;  // the entry under minizip's cursor, -1 when unknown
   bool entryOpen_ = false;
