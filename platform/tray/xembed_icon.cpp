@@ -1,0 +1,78 @@
+#include "platform/tray/xembed_icon.h"
+
+#include <gdk/gdkx.h>
+
+#include "platform/tray/tray_pixels.h"
+
+// GtkStatusIcon is deprecated in GTK 3 but is the toolkit's only XEmbed tray
+// client; this file is its one user.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace platform {
+namespace {
+
+void Invoke(const std::function<void()>& handler) {
+  if (!handler) return;
+  try {
+    handler();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
+    : handlers_(std::move(handlers)) {
+  GtkStatusIcon* icon = gtk_status_icon_new();
+  icon_ = G_OBJECT(icon);
+  gtk_status_icon_set_name(icon, id.c_str());
+  g_signal_connect(icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
+                     Invoke(static_cast<XEmbedIcon*>(self)->handlers_.activate);
+                   }),
+                   this);
+  g_signal_connect(icon, "popup-menu",
+                   G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
+                     Invoke(static_cast<XEmbedIcon*>(self)->handlers_.popup_menu);
+                   }),
+                   this);
+  g_signal_connect(icon, "size-changed",
+                   G_CALLBACK(+[](GtkStatusIcon*, gint size, gpointer self) -> gboolean {
+                     static_cast<XEmbedIcon*>(self)->ShowBestIcon(size);
+                     return TRUE;
+                   }),
+                   this);
+  gtk_status_icon_set_visible(icon, TRUE);
+}
+
+XEmbedIcon::~XEmbedIcon() {
+  g_signal_handlers_disconnect_by_data(icon_, this);
+  gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
+  g_object_unref(icon_);
+}
+
+void XEmbedIcon::SetTooltip(const std::string& text) {
+  gtk_status_icon_set_tooltip_text(GTK_STATUS_ICON(icon_), text.c_str());
+  gtk_status_icon_set_title(GTK_STATUS_ICON(icon_), text.c_str());
+}
+
+void XEmbedIcon::SetIcons(const std::vector<GdkPixbuf*>& pixbufs) {
+  pixbufs_ = pixbufs;
+  ShowBestIcon(gtk_status_icon_get_size(GTK_STATUS_ICON(icon_)));
+}
+
+void XEmbedIcon::ShowBestIcon(int size) {
+  std::vector<int> sizes;
+  for (GdkPixbuf* p : pixbufs_) sizes.push_back(gdk_pixbuf_get_width(p));
+  // Before embedding the size is unknown (0): take a typical tray size.
+  const int index = PickIconForSize(sizes, size > 0 ? size : 24);
+  if (index >= 0) gtk_status_icon_set_from_pixbuf(GTK_STATUS_ICON(icon_), pixbufs_[index]);
+}
+
+bool XEmbedIcon::Available() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display);
+}
+
+}  // namespace platform
+
+G_GNUC_END_IGNORE_DEPRECATIONS
