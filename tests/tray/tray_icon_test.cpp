@@ -6,6 +6,9 @@
 #include <gtk/gtk.h>
 
 #include <gdk/gdkx.h>
+#include <gtk/gtkx.h>
+
+#include <signal.h>
 
 #include <optional>
 #include <string>
@@ -483,6 +486,85 @@ TEST_F(TrayTest, WithoutWatcherFallsBackToXEmbedAndFollowsTheWatcher) {
   ASSERT_TRUE(watcher_.Start());
   ASSERT_TRUE(SpinUntil([&] { return watcher_.registered.size() == 2; }));
   EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+}
+
+// The window of the XEmbed icon once a tray has taken it in.
+GtkWidget* EmbeddedPlug() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_PLUG(w->data) && gtk_plug_get_embedded(GTK_PLUG(w->data)) &&
+        gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+      found = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  return found;
+}
+
+// A click as the X server would deliver it to the icon's window.
+void Click(GtkWidget* widget, guint button) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = button;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = event->button.y = 4;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
+  if (!OnX11()) GTEST_SKIP() << "the XEmbed tray exists only on X11";
+  gchar* trayer = g_find_program_in_path("trayer");
+  if (!trayer) GTEST_SKIP() << "no X tray program (trayer) installed";
+  const char* argv[] = {trayer, "--edge", "top", "--align", "right", "--widthtype", "request",
+                        nullptr};
+  GPid pid = 0;
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
+                            nullptr, &pid, nullptr));
+  g_free(trayer);
+  struct Reaper {
+    GPid pid;
+    ~Reaper() {
+      kill(pid, SIGTERM);
+      g_spawn_close_pid(pid);
+    }
+  } reaper{pid};
+
+  tray_.Show();
+  ASSERT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  GtkWidget* plug = nullptr;
+  ASSERT_TRUE(SpinUntil([&] { return (plug = EmbeddedPlug()) != nullptr; }));
+
+  Click(plug, 1);
+  ASSERT_TRUE(SpinUntil([&] { return activations_ == 1; }));
+
+  window_visible_ = true;
+  Click(plug, 3);
+  GtkWidget* shown = nullptr;
+  ASSERT_TRUE(SpinUntil([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) shown = child;
+    }
+    g_list_free(windows);
+    return shown != nullptr;
+  }));
+  GList* items = gtk_container_get_children(GTK_CONTAINER(shown));
+  ASSERT_NE(items, nullptr);
+  EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "隐藏窗口");
+  // Choosing an item reports its id.
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(shown), GTK_WIDGET(g_list_last(items)->data), TRUE);
+  g_list_free(items);
+  ASSERT_TRUE(SpinUntil([&] { return !chosen_.empty(); }));
+  EXPECT_EQ(chosen_, std::vector<int>{32776});
+
+  tray_.Remove();
+  EXPECT_TRUE(SpinUntil([] { return EmbeddedPlug() == nullptr; }));
 }
 
 }  // namespace
