@@ -4,6 +4,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include <gtk/gtk.h>
+
 namespace platform {
 namespace {
 
@@ -52,6 +54,14 @@ GList* LoadProgramIcons(const std::string& programFolder, const char* baseName) 
       icons = g_list_prepend(icons, pixbuf);
   }
   return g_list_reverse(icons);
+}
+
+bool SetDefaultProgramIcons(const std::string& programFolder, const char* baseName) {
+  GList* icons = LoadProgramIcons(programFolder, baseName);
+  if (!icons) return false;
+  gtk_window_set_default_icon_list(icons);  // takes its own references
+  g_list_free_full(icons, g_object_unref);
+  return true;
 }
 
 }  // namespace platform

@@ -19,4 +19,8 @@ std::vector<int> FindProgramIconSizes(const std::string& programFolder,
 // are left out; nullptr when there is none.
 GList* LoadProgramIcons(const std::string& programFolder, const char* baseName);
 
+// Makes those images the icon of every window the program opens (title bar,
+// taskbar, window switcher). False when none was found.
+bool SetDefaultProgramIcons(const std::string& programFolder, const char* baseName);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/icons/program_icons.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include "tests/support/temp_dir.h"
@@ -9,6 +10,7 @@ namespace {
 
 using platform::FindProgramIconSizes;
 using platform::LoadProgramIcons;
+using platform::SetDefaultProgramIcons;
 
 TEST(ProgramIconsTest, FindsOnlyTheSizesOfTheNamedIcon) {
   testing_support::TempDir dir;
@@ -60,6 +62,15 @@ TEST(ProgramIconsTest, BuiltIconsHaveEverySizeAsSquareImagesWithAlpha) {
     EXPECT_EQ(gdk_pixbuf_get_width(plain), program.sizes.front()) << program.base;
     g_object_unref(plain);
   }
+}
+
+TEST(ProgramIconsTest, DefaultWindowIconsAreEverySize) {
+  ASSERT_TRUE(SetDefaultProgramIcons(VELTO_PROGRAM_DIR, "update"));
+  GList* icons = gtk_window_get_default_icon_list();
+  EXPECT_EQ(g_list_length(icons), 8u);
+  g_list_free(icons);
+  testing_support::TempDir empty;
+  EXPECT_FALSE(SetDefaultProgramIcons(empty.path(), "update"));
 }
 
 }  // namespace
