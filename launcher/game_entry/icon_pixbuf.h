@@ -1,0 +1,30 @@
+#pragma once
+// Decoding icon images, scaling them to the library's picture size and
+// encoding the PNG, with GdkPixbuf (no display needed).
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace game_entry {
+
+inline constexpr int kPictureSize = 48;
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+using PixbufPtr = std::unique_ptr<GdkPixbuf, GObjectUnref>;
+
+// A PE icon image (PNG or classic DIB) decoded; nullptr when it is damaged.
+PixbufPtr DecodeIconImage(const std::string& data);
+
+// The picture: `size` x `size`, 8-bit RGBA (alpha added when missing).
+PixbufPtr ToPicture(GdkPixbuf* image, int size = kPictureSize);
+
+// A drawn stand-in for when no icon can be found at all: a grey tile.
+PixbufPtr PlaceholderPicture(int size = kPictureSize);
+
+std::optional<std::string> EncodePng(GdkPixbuf* picture);
+
+}  // namespace game_entry

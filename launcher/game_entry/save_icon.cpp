@@ -1,0 +1,88 @@
+#include "launcher/game_entry/save_icon.h"
+
+#include <gio/gio.h>
+
+#include "common/paths.h"
+#include "launcher/game_entry/byte_source.h"
+#include "launcher/game_entry/game_rules.h"
+#include "launcher/game_entry/pe_icon_reader.h"
+#include "launcher/game_entry/theme_icons.h"
+#include "platform/atomic_file.h"
+
+namespace game_entry {
+namespace {
+
+PixbufPtr PeIcon(const std::string& path) {
+  std::optional<FileSource> file = FileSource::Open(path);
+  if (!file) return nullptr;
+  std::optional<PeIconImage> icon = ReadPeIcon(*file, kPictureSize);
+  return icon ? DecodeIconImage(icon->data) : nullptr;
+}
+
+PixbufPtr FirstIcon(const std::string& path) {
+  if (IsDesktopEntryPath(path))
+    if (PixbufPtr icon = DesktopEntryIcon(path)) return icon;
+  if (PixbufPtr icon = PeIcon(path)) return icon;
+  return ContentTypeIcon(path);
+}
+
+struct SaveJob {
+  std::string programFolder;
+  std::string gamePath;
+  std::string pictureName;
+  std::function<void()> done;
+};
+
+}  // namespace
+
+PixbufPtr GamePicture(const std::string& gamePath) {
+  PixbufPtr icon = FirstIcon(gamePath);
+  PixbufPtr picture = ToPicture(icon.get());
+  return picture ? std::move(picture) : PlaceholderPicture();
+}
+
+bool IsSafePictureName(const std::string& pictureName) {
+  return pictureName.find('/') == std::string::npos &&
+         pictureName.find('\0') == std::string::npos;
+}
+
+void SaveIcon(const std::string& programFolder, const std::string& gamePath,
+              const std::string& pictureName) noexcept {
+  try {
+    if (!IsSafePictureName(pictureName)) return;
+    std::string folder = programFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    common::CreateFolderPath(folder + "GamePic");
+    PixbufPtr picture = GamePicture(gamePath);
+    const std::optional<std::string> png = EncodePng(picture.get());
+    if (png) platform::WriteFileAtomically(folder + "GamePic/" + pictureName + ".png", *png);
+  } catch (...) {
+    // A failure leaves the picture missing or stale, which the page handles.
+  }
+}
+
+void SaveIconAsync(const std::string& programFolder, const std::string& gamePath,
+                   const std::string& pictureName, std::function<void()> done) {
+  auto* job = new SaveJob{programFolder, gamePath, pictureName, std::move(done)};
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        auto* finished = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
+        if (finished->done) {
+          try {
+            finished->done();
+          } catch (...) {
+          }
+        }
+      },
+      nullptr);
+  g_task_set_task_data(task, job, [](gpointer data) { delete static_cast<SaveJob*>(data); });
+  g_task_run_in_thread(task, [](GTask* self, gpointer, gpointer data, GCancellable*) {
+    auto* work = static_cast<SaveJob*>(data);
+    SaveIcon(work->programFolder, work->gamePath, work->pictureName);
+    g_task_return_boolean(self, TRUE);
+  });
+  g_object_unref(task);
+}
+
+}  // namespace game_entry

@@ -1,0 +1,112 @@
+#include "launcher/game_entry/theme_icons.h"
+
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+
+#include <mutex>
+#include <vector>
+
+#include "launcher/game_entry/byte_source.h"
+
+namespace game_entry {
+namespace {
+
+constexpr uint64_t kMaxDesktopEntryBytes = 1u << 20;
+constexpr uint64_t kMaxIconFileBytes = 8u << 20;
+constexpr size_t kSniffBytes = 4096;
+
+std::mutex& ThemeLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Only used with ThemeLock() held.
+GtkIconTheme* Theme() {
+  static GtkIconTheme* theme = gtk_icon_theme_new();
+  return theme;
+}
+
+PixbufPtr LoadFromTheme(GIcon* icon, int size) {
+  std::lock_guard<std::mutex> hold(ThemeLock());
+  GtkIconInfo* info =
+      gtk_icon_theme_lookup_by_gicon(Theme(), icon, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+  if (!info) return nullptr;
+  PixbufPtr image(gtk_icon_info_load_icon(info, nullptr));
+  g_object_unref(info);
+  return image;
+}
+
+PixbufPtr LoadThemedNames(const std::vector<std::string>& names, int size) {
+  std::vector<const char*> list;
+  for (const std::string& name : names) list.push_back(name.c_str());
+  list.push_back(nullptr);
+  GIcon* icon = g_themed_icon_new_from_names(const_cast<char**>(list.data()), -1);
+  PixbufPtr image = LoadFromTheme(icon, size);
+  g_object_unref(icon);
+  return image;
+}
+
+std::string SniffHead(const std::string& path) {
+  std::optional<FileSource> file = FileSource::Open(path);
+  if (!file) return {};
+  std::string head(static_cast<size_t>(std::min<uint64_t>(file->Size(), kSniffBytes)), '\0');
+  return file->ReadAt(0, head.data(), head.size()) ? head : std::string();
+}
+
+bool SmallRegularFile(const std::string& path, uint64_t maxBytes) {
+  std::optional<FileSource> file = FileSource::Open(path);
+  return file && file->Size() <= maxBytes;
+}
+
+}  // namespace
+
+void SetIconThemeName(const std::string& themeName) {
+  std::lock_guard<std::mutex> hold(ThemeLock());
+  gtk_icon_theme_set_custom_theme(Theme(), themeName.empty() ? nullptr : themeName.c_str());
+}
+
+PixbufPtr ContentTypeIcon(const std::string& path, int size) {
+  const std::string head = SniffHead(path);
+  gchar* type = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head.data()),
+                                     head.size(), nullptr);
+  std::vector<std::string> names;
+  if (GIcon* icon = g_content_type_get_icon(type)) {
+    if (G_IS_THEMED_ICON(icon))
+      for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(icon)); n && *n; ++n)
+        names.emplace_back(*n);
+    g_object_unref(icon);
+  }
+  if (gchar* generic = g_content_type_get_generic_icon_name(type)) {
+    names.emplace_back(generic);
+    g_free(generic);
+  }
+  g_free(type);
+  names.insert(names.end(), {"application-x-executable", "text-x-generic", "unknown"});
+  return LoadThemedNames(names, size);
+}
+
+PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
+  if (!SmallRegularFile(desktopFile, kMaxDesktopEntryBytes)) return nullptr;
+  GKeyFile* entry = g_key_file_new();
+  gchar* iconName = nullptr;
+  if (g_key_file_load_from_file(entry, desktopFile.c_str(), G_KEY_FILE_NONE, nullptr))
+    iconName = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON,
+                                     nullptr);
+  g_key_file_free(entry);
+  if (!iconName) return nullptr;
+  std::string name(iconName);
+  g_free(iconName);
+
+  if (g_path_is_absolute(name.c_str())) {
+    if (!SmallRegularFile(name, kMaxIconFileBytes)) return nullptr;
+    return PixbufPtr(gdk_pixbuf_new_from_file_at_scale(name.c_str(), size, size, FALSE, nullptr));
+  }
+  // Some entries name the icon with its file extension.
+  std::vector<std::string> names{name};
+  for (const char* extension : {".png", ".svg", ".xpm"})
+    if (g_str_has_suffix(name.c_str(), extension))
+      names.push_back(name.substr(0, name.size() - 4));
+  return LoadThemedNames(names, size);
+}
+
+}  // namespace game_entry

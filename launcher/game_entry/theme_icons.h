@@ -1,0 +1,23 @@
+#pragma once
+// Pictures from the desktop's icon theme: a desktop entry's Icon, or the icon
+// of a file's content type. The theme is a private GtkIconTheme used under a
+// lock, so these work on any thread and without a display.
+#include <string>
+
+#include "launcher/game_entry/icon_pixbuf.h"
+
+namespace game_entry {
+
+// The Icon of a desktop entry file (a theme name or an absolute path).
+PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size = kPictureSize);
+
+// The icon for the content type guessed from the name and, when the file can
+// be read, its first bytes. Falls back to the generic executable and document
+// icons; nullptr only when the theme has none of them.
+PixbufPtr ContentTypeIcon(const std::string& path, int size = kPictureSize);
+
+// Follow the desktop's theme (from GtkSettings "gtk-icon-theme-name" on the UI
+// thread); without this call the theme is GTK's default.
+void SetIconThemeName(const std::string& themeName);
+
+}  // namespace game_entry

@@ -1,0 +1,75 @@
+#include "launcher/game_entry/registry_import.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using game_entry::ImportRegistryGames;
+using game_entry::kImportKey;
+using Call = std::tuple<std::string, std::string, std::string>;
+
+std::vector<Call> Import(platform::Registry& registry) {
+  std::vector<Call> calls;
+  ImportRegistryGames(registry, [&](const std::string& path, const std::string& type,
+                                    const std::string& name) {
+    calls.emplace_back(path, type, name);
+  });
+  return calls;
+}
+
+TEST(RegistryImportTest, ImportsEachStringValueInOrderThenDeletesTheKey) {
+  testing_support::TempDir dir;
+  platform::Registry registry(dir.path());
+  ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "星际", "/opt/games/star/star.exe"));
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "My Game", "/home/me/g.AppImage"));
+
+  EXPECT_EQ(Import(registry), (std::vector<Call>{{"/opt/games/star/star.exe", "1", "星际"},
+                                                 {"/home/me/g.AppImage", "1", "My Game"}}));
+  EXPECT_FALSE(registry.KeyExists(platform::kLocalMachine, kImportKey));
+  EXPECT_TRUE(Import(registry).empty()) << "each game is imported once";
+}
+
+TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
+  testing_support::TempDir dir;
+  platform::Registry registry(dir.path());
+  ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
+  platform::RegValue count{"Count", platform::RegValue::Type::Other, "dword:00000002"};
+  ASSERT_TRUE(registry.SetValue(platform::kLocalMachine, kImportKey, count));
+  const std::string longest = "/" + std::string(258, 'a');            // 259 characters
+  const std::string tooLong = "/" + std::string(259, 'a');            // 260 characters
+  const std::string wideLongest = "/" + [] {                          // 259 characters,
+    std::string s;                                                    // 775 bytes
+    for (int i = 0; i < 258; ++i) s += "游";
+    return s;
+  }();
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "long", tooLong));
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, std::string(260, 'n'), "/g.exe"));
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "fits", longest));
+  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "wide", wideLongest));
+  platform::RegValue expand{"Expand", platform::RegValue::Type::ExpandString, "%HOME%/g.exe"};
+  ASSERT_TRUE(registry.SetValue(platform::kLocalMachine, kImportKey, expand));
+
+  EXPECT_EQ(Import(registry), (std::vector<Call>{{longest, "1", "fits"},
+                                                 {wideLongest, "1", "wide"},
+                                                 {"%HOME%/g.exe", "1", "Expand"}}));
+  EXPECT_FALSE(registry.KeyExists(platform::kLocalMachine, kImportKey));
+}
+
+TEST(RegistryImportTest, MissingKeyDoesNothing) {
+  testing_support::TempDir dir;
+  platform::Registry registry(dir.path());
+  EXPECT_TRUE(Import(registry).empty());
+  // The same path under another root is not the import key.
+  ASSERT_TRUE(registry.CreateKey(platform::kCurrentUser, kImportKey));
+  ASSERT_TRUE(registry.SetString(platform::kCurrentUser, kImportKey, "x", "/x.exe"));
+  EXPECT_TRUE(Import(registry).empty());
+  EXPECT_TRUE(registry.KeyExists(platform::kCurrentUser, kImportKey));
+}
+
+}  // namespace
