@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "platform/tray/guarded_call.h"
+
 namespace platform {
 namespace {
 
@@ -61,15 +63,6 @@ GDBusInterfaceInfo* ItemInterfaceInfo() {
 }
 
 GVariant* EmptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
-
-// Calls a handler from a C callback: exceptions stop here.
-void Invoke(const std::function<void()>& handler) {
-  if (!handler) return;
-  try {
-    handler();
-  } catch (...) {
-  }
-}
 
 }  // namespace
 
@@ -137,7 +130,7 @@ void SniItem::TryRegister() {
   if (!object_id_) {
     // Another item of this process holds the path: nothing to register.
     registration_pending_ = false;
-    if (handlers_.registered) Invoke([this] { handlers_.registered(false); });
+    if (handlers_.registered) GuardedCall([this] { handlers_.registered(false); });
     return;
   }
   if (!name_acquired_) return;
@@ -160,7 +153,7 @@ void SniItem::OnRegisterReply(GObject* source, GAsyncResult* result, gpointer se
   if (!item->watcher_present_) return;
   if (item->handlers_.registered) {
     const bool ok = reply != nullptr;
-    Invoke([&] { item->handlers_.registered(ok); });
+    GuardedCall([&] { item->handlers_.registered(ok); });
   }
 }
 
@@ -176,7 +169,7 @@ void SniItem::OnNameLost(GDBusConnection*, const char*, gpointer self) {
   item->name_acquired_ = false;
   // Without its name the item cannot be registered: let the owner fall back.
   if (!had && item->handlers_.registered)
-    Invoke([item] { item->handlers_.registered(false); });
+    GuardedCall([item] { item->handlers_.registered(false); });
 }
 
 void SniItem::OnMethodCall(GDBusConnection*, const char*, const char*, const char*,
@@ -187,9 +180,9 @@ void SniItem::OnMethodCall(GDBusConnection*, const char*, const char*, const cha
   // Answer first: a handler may end the program or remove the item.
   g_dbus_method_invocation_return_value(invocation, nullptr);
   if (name == "Activate")
-    Invoke(item->handlers_.activate);
+    GuardedCall(item->handlers_.activate);
   else if (name == "ContextMenu")
-    Invoke(item->handlers_.context_menu);
+    GuardedCall(item->handlers_.context_menu);
   // SecondaryActivate and Scroll: nothing to do.
 }
 

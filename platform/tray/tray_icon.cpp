@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/tray/guarded_call.h"
 #include "platform/tray/sni_item.h"
 #include "platform/tray/tray_menu.h"
 #include "platform/tray/tray_pixels.h"
@@ -104,10 +105,7 @@ struct TrayIcon::Impl {
     // Hosts announce a showing of the menu with AboutToShow on its root.
     g_signal_connect(menu->dbusmenu_root(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                      G_CALLBACK(+[](DbusmenuMenuitem*, gpointer self) -> gboolean {
-                       try {
-                         static_cast<Impl*>(self)->RefreshMenu();
-                       } catch (...) {
-                       }
+                       GuardedCall([self] { static_cast<Impl*>(self)->RefreshMenu(); });
                        return FALSE;
                      }),
                      this);

@@ -2,6 +2,8 @@
 
 #include <libdbusmenu-gtk/parser.h>
 
+#include "platform/tray/guarded_call.h"
+
 namespace platform {
 namespace {
 
@@ -70,11 +72,7 @@ void TrayMenu::OnActivate(GtkMenuItem* widget, gpointer self) {
   // Copied: the handler may take the tray (and this menu) down.
   std::function<void(int)> chosen = static_cast<TrayMenu*>(self)->chosen_;
   const int id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kItemIdKey));
-  if (!chosen) return;
-  try {
-    chosen(id);
-  } catch (...) {
-  }
+  if (chosen) GuardedCall([&] { chosen(id); });
 }
 
 void TrayMenu::PopupAtPointer() {

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "platform/tray/guarded_call.h"
 #include "platform/tray/tray_pixels.h"
 
 // GtkStatusIcon is deprecated in GTK 3 but is the toolkit's only XEmbed tray
@@ -9,17 +10,6 @@
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace platform {
-namespace {
-
-void Invoke(const std::function<void()>& handler) {
-  if (!handler) return;
-  try {
-    handler();
-  } catch (...) {
-  }
-}
-
-}  // namespace
 
 XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
     : handlers_(std::move(handlers)) {
@@ -27,12 +17,12 @@ XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
   icon_ = G_OBJECT(icon);
   gtk_status_icon_set_name(icon, id.c_str());
   g_signal_connect(icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
-                     Invoke(static_cast<XEmbedIcon*>(self)->handlers_.activate);
+                     GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.activate);
                    }),
                    this);
   g_signal_connect(icon, "popup-menu",
                    G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
-                     Invoke(static_cast<XEmbedIcon*>(self)->handlers_.popup_menu);
+                     GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.popup_menu);
                    }),
                    this);
   g_signal_connect(icon, "size-changed",

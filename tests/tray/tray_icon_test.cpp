@@ -223,6 +223,18 @@ GdkPixbuf* SolidPixbuf(int size, guint32 rgba) {
   return pixbuf;
 }
 
+// The pop-up menu on the screen, if any.
+GtkWidget* ShownMenu() {
+  GtkWidget* shown = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+    if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) shown = child;
+  }
+  g_list_free(windows);
+  return shown;
+}
+
 bool OnX11() {
   GdkDisplay* display = gdk_display_get_default();
   return display && GDK_IS_X11_DISPLAY(display);
@@ -384,15 +396,7 @@ TEST_F(TrayTest, ActivateCallsTheHandlerAndContextMenuPopsTheMenu) {
   window_visible_ = true;
   CallItem("ContextMenu", g_variant_new("(ii)", 10, 10));
   GtkWidget* shown = nullptr;
-  ASSERT_TRUE(SpinUntil([&] {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      GtkWidget* child = gtk_bin_get_child(GTK_BIN(w->data));
-      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) shown = child;
-    }
-    g_list_free(windows);
-    return shown != nullptr;
-  }));
+  ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));
   // The menu was asked for afresh: it offers to hide the shown window.
   GList* items = gtk_container_get_children(GTK_CONTAINER(shown));
   ASSERT_NE(items, nullptr);
@@ -545,15 +549,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   window_visible_ = true;
   Click(plug, 3);
   GtkWidget* shown = nullptr;
-  ASSERT_TRUE(SpinUntil([&] {
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
-      if (child && GTK_IS_MENU(child) && gtk_widget_get_mapped(child)) shown = child;
-    }
-    g_list_free(windows);
-    return shown != nullptr;
-  }));
+  ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));
   GList* items = gtk_container_get_children(GTK_CONTAINER(shown));
   ASSERT_NE(items, nullptr);
   EXPECT_STREQ(gtk_menu_item_get_label(GTK_MENU_ITEM(items->data)), "隐藏窗口");
