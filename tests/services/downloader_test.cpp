@@ -3,8 +3,11 @@
 // started transfer ended with exactly one final event.
 #include "webhost/services/downloader.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +20,11 @@
 #include "tests/support/temp_dir.h"
 
 namespace services {
+
+void PrintTo(const PageEvent& e, std::ostream* out) {
+  *out << "(" << e.event << ", " << e.high << ", " << e.low << ", " << e.percent << ")";
+}
+
 namespace {
 
 using testing_support::HttpConnection;
@@ -400,6 +408,60 @@ TEST_F(DownloaderTest, ThrowingPageDoesNotDisturbTheTransfer) {
   });
   EXPECT_EQ(Download(server.Url("/t"), "t").back().event, 2);
   EXPECT_EQ(File("t"), content);
+}
+
+// An https server on 127.0.0.1 whose certificate no authority signed: a
+// small Python script with a certificate made by openssl.
+class SelfSignedServer {
+ public:
+  explicit SelfSignedServer(const TempDir& dir) {
+    const std::string cert = dir / "cert.pem", key = dir / "key.pem";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                             " 2>/dev/null";
+    if (std::system(make.c_str()) != 0) throw std::runtime_error("openssl failed");
+    const std::string script =
+        "import socket, ssl, sys\n"
+        "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+        "ctx.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+        "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen()\n"
+        "print(s.getsockname()[1], flush=True)\n"
+        "while True:\n"
+        "    c, _ = s.accept()\n"
+        "    try:\n"
+        "        t = ctx.wrap_socket(c, server_side=True); t.recv(65536)\n"
+        "        t.sendall(b'HTTP/1.1 200 OK\\r\\nContent-Length: 5\\r\\n\\r\\nhello'); t.close()\n"
+        "    except Exception:\n"
+        "        c.close()\n";
+    std::vector<std::string> args = {"python3", "-c", script, cert, key};
+    std::vector<gchar*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, argv.data(), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                                  nullptr, &pid_, nullptr, &out, nullptr, nullptr))
+      throw std::runtime_error("python3 did not start");
+    char line[32] = {};
+    const ssize_t n = ::read(out, line, sizeof line - 1);
+    ::close(out);
+    port_ = n > 0 ? std::atoi(line) : 0;
+  }
+  ~SelfSignedServer() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string Url() const { return "HTTPS://127.0.0.1:" + std::to_string(port_) + "/x"; }
+
+ private:
+  GPid pid_ = 0;
+  int port_ = 0;
+};
+
+TEST_F(DownloaderTest, HttpsCertificatesAreVerified) {
+  SelfSignedServer server(dir_);
+  EXPECT_EQ(Download(server.Url(), "tls").back(), (PageEvent{-1, 7, 42, 0}));
+  EXPECT_EQ(File("tls"), "");
 }
 
 TEST_F(DownloaderTest, FileCutAtTwentyRandomPointsEndsIdentical) {

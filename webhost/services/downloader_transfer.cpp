@@ -72,6 +72,19 @@ int OpenTarget(const std::string& path) {
   return fd;
 }
 
+// "http" or "https" for a URL that curl can parse, else nullopt.
+std::optional<std::string> WebScheme(const std::string& url) {
+  CURLU* parsed = curl_url();
+  char* scheme = nullptr;
+  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK)
+    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);  // curl gives it in lower case
+  std::optional<std::string> web;
+  if (scheme && (strcmp(scheme, "http") == 0 || strcmp(scheme, "https") == 0)) web = scheme;
+  curl_free(scheme);
+  curl_url_cleanup(parsed);
+  return web;
+}
+
 }  // namespace
 
 Transfer::Transfer(const Options& options) : options_(options) {}
@@ -100,18 +113,15 @@ bool Transfer::SetUp() {
   bool ok = curl_easy_setopt(c, CURLOPT_URL, options_.url.c_str()) == CURLE_OK;
   // Only web addresses: a page must not read local files through "file://".
   ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  ok = ok && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
   if (!ok) return false;
   // Refuse what curl cannot parse now, so that the failure is reported while
   // DownloadFile still runs.
-  CURLU* parsed = curl_url();
-  const CURLUcode parse = curl_url_set(parsed, CURLUPART_URL, options_.url.c_str(), 0);
-  char* scheme = nullptr;
-  if (parse == CURLUE_OK) curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
-  const bool web = scheme && (strcasecmp(scheme, "http") == 0 || strcasecmp(scheme, "https") == 0);
-  curl_free(scheme);
-  curl_url_cleanup(parsed);
-  if (!web) return false;
+  const std::optional<std::string> scheme = WebScheme(options_.url);
+  if (!scheme) return false;
+  const bool secure = *scheme == "https";
+  // Redirects never leave https for plain http.
+  if (curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") != CURLE_OK)
+    return false;
 
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "MSIE");
