@@ -1,13 +1,18 @@
 #include "launcher/game_entry/save_icon.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "common/paths.h"
 #include "launcher/game_entry/byte_source.h"
 #include "launcher/game_entry/game_rules.h"
 #include "launcher/game_entry/pe_icon_reader.h"
 #include "launcher/game_entry/theme_icons.h"
-#include "platform/atomic_file.h"
 
 namespace game_entry {
 namespace {
@@ -24,6 +29,24 @@ PixbufPtr FirstIcon(const std::string& path) {
     if (PixbufPtr icon = DesktopEntryIcon(path)) return icon;
   if (PixbufPtr icon = PeIcon(path)) return icon;
   return ContentTypeIcon(path);
+}
+
+// Temporary file and rename, so the page never sees half a picture. No
+// fsync: a picture lost to a power cut only falls back to the page's default
+// one, and waiting for the disk would hold the UI thread for tens of ms.
+void WritePicture(const std::string& target, const std::string& png) {
+  std::string temporary = target + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  bool ok = fchmod(fd, 0644) == 0;
+  for (size_t done = 0; ok && done < png.size();) {
+    const ssize_t wrote = write(fd, png.data() + done, png.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    ok = wrote > 0;
+    if (ok) done += static_cast<size_t>(wrote);
+  }
+  ok = close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
 }
 
 struct SaveJob {
@@ -55,7 +78,7 @@ void SaveIcon(const std::string& programFolder, const std::string& gamePath,
     common::CreateFolderPath(folder + "GamePic");
     PixbufPtr picture = GamePicture(gamePath);
     const std::optional<std::string> png = EncodePng(picture.get());
-    if (png) platform::WriteFileAtomically(folder + "GamePic/" + pictureName + ".png", *png);
+    if (png) WritePicture(folder + "GamePic/" + pictureName + ".png", *png);
   } catch (...) {
     // A failure leaves the picture missing or stale, which the page handles.
   }
