@@ -8,7 +8,7 @@ import struct
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.join(HERE, "..", "data", "fuzz")
+DATA = os.path.join(HERE, "..", "tests", "data", "fuzz")
 
 
 class RawNameInfo(zipfile.ZipInfo):
