@@ -53,6 +53,7 @@ measure() {
   rm -f "$work/out/big.bin"
   sync
 }
+measure curl -s -o "$work/out/big.bin" "$url" >/dev/null  # warm-up, not counted
 ours=() theirs=()
 for _ in $(seq "$ROUNDS"); do
   theirs+=("$(measure curl -s -o "$work/out/big.bin" "$url")")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "tests/services/recording_box.h"
 #include "webhost/services/clipboard_gtk.h"
 #include "webhost/services/program_runner_message_box.h"
 
@@ -14,12 +15,6 @@ class GtkServicesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (run under Xvfb)";
   }
-};
-
-class RecordingBox : public WarningBox {
- public:
-  void ShowWarning(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
 };
 
 TEST_F(GtkServicesTest, CopyStrPutsTheTextOnTheClipboardUnchanged) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/services/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"
 
@@ -150,12 +151,6 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
     EXPECT_NE(seen.find(target), std::string::npos) << seen;  // as a path or a file URI
   }
 }
-
-class RecordingBox : public WarningBox {
- public:
-  void ShowWarning(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   RecordingBox box;
