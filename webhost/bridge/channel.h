@@ -1,0 +1,54 @@
+#pragma once
+// One end of the bridge socket, used the same way on both sides. Request()
+// sends a request and blocks for its answer; while it waits it serves the
+// other side's requests right there, so calls nest to any depth (a bridge
+// call whose handler calls a page function that calls the bridge again...).
+// ServeOne() handles one incoming frame when the socket is readable and no
+// call is waiting (the idle path, driven by a main-loop fd source).
+#include <functional>
+#include <map>
+
+#include "webhost/bridge/wire.h"
+
+namespace webhost {
+
+class Channel {
+ public:
+  // Answers one request; the result must be a Reply or Error message (its
+  // sequence number is filled in).
+  using RequestHandler = std::function<wire::Message(const wire::Message& request)>;
+
+  explicit Channel(int fd);  // takes ownership of the socket
+  ~Channel();
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+
+  void SetHandler(RequestHandler handler) { handler_ = std::move(handler); }
+  // Timeout for each read, for peers that are not trusted yet; -1: none.
+  void SetReadTimeout(int ms) { timeoutMs_ = ms; }
+
+  // A Reply or Error answer; kind Broken when the connection failed.
+  wire::Message Request(wire::Message request);
+  // Reads one frame and handles it; false when the connection failed.
+  bool ServeOne();
+  // Reads one frame without handling it (the hello); false on failure.
+  bool ReadRaw(wire::Message& out);
+  bool Send(const wire::Message& m);
+
+  int fd() const { return fd_; }
+  bool broken() const { return broken_; }
+  int depth() const { return depth_; }
+
+ private:
+  bool Handle(const wire::Message& m);
+
+  int fd_;
+  int timeoutMs_ = -1;
+  bool broken_ = false;
+  int depth_ = 0;
+  uint32_t nextSeq_ = 1;
+  RequestHandler handler_;
+  std::map<uint32_t, wire::Message> parked_;  // answers for outer waits
+};
+
+}  // namespace webhost

@@ -1,0 +1,144 @@
+#include "webhost/bridge/wire.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <utility>
+
+namespace webhost::wire {
+namespace {
+
+constexpr const char* kFrameType = "(yuutsav)";
+
+bool WaitReadable(int fd, int timeoutMs) {
+  if (timeoutMs < 0) return true;
+  pollfd p{fd, POLLIN, 0};
+  int r;
+  do r = ::poll(&p, 1, timeoutMs);
+  while (r < 0 && errno == EINTR);
+  return r > 0;
+}
+
+bool ReadAll(int fd, void* buffer, size_t size, int timeoutMs) {
+  auto* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    if (!WaitReadable(fd, timeoutMs)) return false;
+    ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+Message::Message(Kind k, uint32_t s, uint64_t pg, uint32_t ser, std::string n, GVariant* a)
+    : kind(k), seq(s), page(pg), serial(ser), name(std::move(n)),
+      args_(g_variant_ref_sink(a ? a : NoArgs())) {}
+
+Message::Message(const Message& o)
+    : kind(o.kind), seq(o.seq), page(o.page), serial(o.serial), name(o.name),
+      args_(o.args_ ? g_variant_ref(o.args_) : nullptr) {}
+
+Message::Message(Message&& o) noexcept
+    : kind(o.kind), seq(o.seq), page(o.page), serial(o.serial), name(std::move(o.name)),
+      args_(std::exchange(o.args_, nullptr)) {}
+
+Message& Message::operator=(Message o) noexcept {
+  kind = o.kind;
+  seq = o.seq;
+  page = o.page;
+  serial = o.serial;
+  name = std::move(o.name);
+  std::swap(args_, o.args_);
+  return *this;
+}
+
+Message::~Message() {
+  if (args_) g_variant_unref(args_);
+}
+
+GVariant* Message::Arg(size_t i) const {
+  if (!args_ || i >= g_variant_n_children(args_)) return nullptr;
+  GVariant* boxed = g_variant_get_child_value(args_, i);
+  GVariant* inner = g_variant_get_variant(boxed);
+  g_variant_unref(boxed);
+  return inner;
+}
+
+GVariant* Args(std::initializer_list<GVariant*> items) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("av"));
+  for (GVariant* v : items) g_variant_builder_add(&b, "v", v);
+  return g_variant_builder_end(&b);
+}
+
+GVariant* Text(const std::string& s) {
+  if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr))
+    return g_variant_new_string(s.c_str());
+  gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  GVariant* v = g_variant_new_string(valid);
+  g_free(valid);
+  return v;
+}
+
+GVariant* NoArgs() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0); }
+
+bool WriteFrame(int fd, const Message& m) {
+  GVariant* frame = g_variant_ref_sink(
+      g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial,
+                    static_cast<guint64>(m.page), m.name.c_str(), m.args() ? m.args() : NoArgs()));
+  uint64_t size = g_variant_get_size(frame);
+  // g_variant_store into our own (malloc-aligned) buffer rather than relying
+  // on the alignment of the variant's internal data.
+  char* buffer = static_cast<char*>(g_malloc(sizeof size + size));
+  memcpy(buffer, &size, sizeof size);
+  g_variant_store(frame, buffer + sizeof size);
+  g_variant_unref(frame);
+
+  const char* p = buffer;
+  size_t left = sizeof size + size;
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  g_free(buffer);
+  return ok;
+}
+
+bool ReadFrame(int fd, Message& out, int timeoutMs) {
+  uint64_t size = 0;
+  if (!ReadAll(fd, &size, sizeof size, timeoutMs) || size == 0 || size > kMaxFrame) return false;
+  void* buffer = g_malloc(size);
+  if (!ReadAll(fd, buffer, size, timeoutMs)) {
+    g_free(buffer);
+    return false;
+  }
+  GVariant* frame = g_variant_ref_sink(
+      g_variant_new_from_data(G_VARIANT_TYPE(kFrameType), buffer, size, FALSE, g_free, buffer));
+  guchar kind;
+  guint32 seq, serial;
+  guint64 page;
+  const char* name;
+  GVariant* args;
+  g_variant_get(frame, "(yuut&s@av)", &kind, &seq, &serial, &page, &name, &args);
+  out = Message(static_cast<Kind>(kind), seq, page, serial, name, args);
+  g_variant_unref(args);
+  g_variant_unref(frame);
+  return true;
+}
+
+}  // namespace webhost::wire

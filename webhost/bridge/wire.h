@@ -1,0 +1,64 @@
+#pragma once
+// Frames between the web extension and the UI process on the private bridge
+// socket: an 8-byte length, then one GVariant of type (yuutsav):
+//   kind, sequence number, document serial, web page id, name, arguments.
+// The receiver reads every payload into a fresh g_malloc buffer, so the
+// GVariant data is always 8-byte aligned.
+#include <glib.h>
+
+#include <cstdint>
+#include <string>
+
+namespace webhost::wire {
+
+enum class Kind : uint8_t {
+  Hello = 'H',     // extension -> UI: name = token
+  Document = 'D',  // extension -> UI: a main-frame document appeared; name = address
+  Call = 'C',      // extension -> UI: bridge call; name = method, args = (yds) values
+  Dialog = 'M',    // extension -> UI: alert/confirm/prompt; name = kind, args = texts
+  Event = 'V',     // extension -> UI: element event; name = element id
+  PageCall = 'P',  // UI -> extension: page function call; args = i or s values
+  Reply = 'R',     // answer to the request with the same sequence number
+  Error = 'E',     // failed answer: args = [u code, s message]
+  Broken = 'X',    // local only: the connection failed
+};
+
+inline constexpr uint64_t kMaxFrame = 64u << 20;
+
+class Message {
+ public:
+  Message() = default;
+  Message(Kind kind, uint32_t seq, uint64_t page, uint32_t serial, std::string name, GVariant* args);
+  Message(const Message& other);
+  Message(Message&& other) noexcept;
+  Message& operator=(Message other) noexcept;
+  ~Message();
+
+  Kind kind = Kind::Broken;
+  uint32_t seq = 0;
+  uint64_t page = 0;
+  uint32_t serial = 0;
+  std::string name;
+  // An array of variants ("av"), never null after construction.
+  GVariant* args() const { return args_; }
+  size_t ArgCount() const { return args_ ? g_variant_n_children(args_) : 0; }
+  // The i-th argument's inner value (new reference), nullptr when missing.
+  GVariant* Arg(size_t i) const;
+
+  static bool IsRequest(Kind k) { return k != Kind::Reply && k != Kind::Error && k != Kind::Broken; }
+
+ private:
+  GVariant* args_ = nullptr;
+};
+
+// Builds an "av" from variants (each consumed if floating).
+GVariant* Args(std::initializer_list<GVariant*> items);
+GVariant* NoArgs();
+// A string variant; invalid UTF-8 is repaired rather than rejected.
+GVariant* Text(const std::string& s);
+
+// Whole-frame I/O on a blocking socket. timeoutMs < 0 waits without limit.
+bool WriteFrame(int fd, const Message& m);
+bool ReadFrame(int fd, Message& out, int timeoutMs = -1);
+
+}  // namespace webhost::wire

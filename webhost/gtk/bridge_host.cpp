@@ -1,0 +1,161 @@
+#include "webhost/gtk/bridge_host.h"
+
+#include <glib-unix.h>
+#include <glib/gstdio.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace webhost {
+
+using wire::Kind;
+using wire::Message;
+
+namespace {
+
+constexpr int kHelloTimeoutMs = 2000;
+
+std::string RandomToken() {
+  unsigned char bytes[32];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n <= 0) return "";
+    got += static_cast<size_t>(n);
+  }
+  std::string hex;
+  for (unsigned char b : bytes) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+Message ErrorAnswer(const Message& request, uint32_t code, const std::string& text) {
+  return Message(Kind::Error, request.seq, request.page, request.serial, "",
+                 wire::Args({g_variant_new_uint32(code), wire::Text(text)}));
+}
+
+BridgeHost& BridgeHost::Instance() {
+  static BridgeHost* host = new BridgeHost();  // lives as long as the process
+  return *host;
+}
+
+BridgeHost::~BridgeHost() {
+  if (listenFd_ >= 0) ::close(listenFd_);
+  if (!socketPath_.empty()) g_unlink(socketPath_.c_str());
+  if (!folder_.empty()) g_rmdir(folder_.c_str());
+}
+
+bool BridgeHost::Start() {
+  if (listenFd_ >= 0) return true;
+  token_ = RandomToken();
+  if (token_.empty()) return false;
+  std::string base = g_get_user_runtime_dir();
+  gchar* folder = g_build_filename(base.c_str(), "velto-bridge-XXXXXX", nullptr);
+  if (!g_mkdtemp_full(folder, 0700)) {
+    g_free(folder);
+    return false;
+  }
+  folder_ = folder;
+  g_free(folder);
+  socketPath_ = folder_ + "/socket";
+
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (socketPath_.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
+  listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd_, 16) != 0) {
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  g_unix_fd_add(listenFd_, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&BridgeHost::OnAccept), this);
+  return true;
+}
+
+int BridgeHost::OnAccept(int fd, unsigned, void* self) {
+  auto* host = static_cast<BridgeHost*>(self);
+  int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client < 0) return G_SOURCE_CONTINUE;
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+    ::close(client);
+    return G_SOURCE_CONTINUE;
+  }
+  auto connection = std::make_shared<BridgeConnection>(client);
+  connection->channel.SetReadTimeout(kHelloTimeoutMs);
+  BridgeConnection* raw = connection.get();
+  connection->channel.SetHandler([host, weak = std::weak_ptr<BridgeConnection>(connection)](const Message& m) {
+    auto c = weak.lock();
+    return c ? host->Route(c, m) : ErrorAnswer(m, 0x80004005, "closed");
+  });
+  host->connections_.push_back(connection);
+  raw->sourceId = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                reinterpret_cast<GUnixFDSourceFunc>(&BridgeHost::OnReadable), raw);
+  return G_SOURCE_CONTINUE;
+}
+
+int BridgeHost::OnReadable(int, unsigned, void* data) {
+  auto* connection = static_cast<BridgeConnection*>(data);
+  BridgeHost& host = Instance();
+  if (!connection->trusted) {
+    Message hello;
+    if (!connection->channel.ReadRaw(hello) || hello.kind != Kind::Hello ||
+        !SameText(hello.name, host.token_)) {
+      host.Drop(connection);
+      return G_SOURCE_REMOVE;
+    }
+    connection->trusted = true;
+    connection->channel.SetReadTimeout(-1);
+    connection->channel.Send(Message(Kind::Reply, hello.seq, 0, 0, "", nullptr));
+    return G_SOURCE_CONTINUE;
+  }
+  // A wait on the stack reads this socket itself; it will consume the frame.
+  if (connection->channel.depth() > 0) return G_SOURCE_CONTINUE;
+  if (!connection->channel.ServeOne()) {
+    host.Drop(connection);
+    return G_SOURCE_REMOVE;
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+void BridgeHost::Drop(BridgeConnection* connection) {
+  // The source is removed by returning G_SOURCE_REMOVE; closing happens when
+  // the last holder (a document's page caller, a wait) lets go.
+  connection->sourceId = 0;
+  connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                    [&](const auto& c) { return c.get() == connection; }),
+                     connections_.end());
+}
+
+void BridgeHost::AddEndpoint(BridgeEndpoint* endpoint) { endpoints_.push_back(endpoint); }
+
+void BridgeHost::RemoveEndpoint(BridgeEndpoint* endpoint) {
+  endpoints_.erase(std::remove(endpoints_.begin(), endpoints_.end(), endpoint), endpoints_.end());
+}
+
+Message BridgeHost::Route(const std::shared_ptr<BridgeConnection>& connection, const Message& m) {
+  for (BridgeEndpoint* e : endpoints_)
+    if (e->PageId() == m.page) return e->OnRequest(connection, m);
+  return ErrorAnswer(m, 0x80004005, "no view for this page");
+}
+
+}  // namespace webhost

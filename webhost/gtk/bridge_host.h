@@ -1,0 +1,62 @@
+#pragma once
+// The UI side of the bridge socket: a listening Unix socket in a private 0700
+// folder under $XDG_RUNTIME_DIR, one connection per web process. A peer must
+// run as our user (SO_PEERCRED) and send the random token first; anything
+// else is dropped without an answer. Requests are routed to the view whose
+// web page id they carry.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "webhost/bridge/channel.h"
+
+namespace webhost {
+
+// One web process's connection.
+struct BridgeConnection {
+  explicit BridgeConnection(int fd) : channel(fd) {}
+  Channel channel;
+  bool trusted = false;
+  unsigned sourceId = 0;
+};
+
+// What a view answers for its page.
+class BridgeEndpoint {
+ public:
+  virtual ~BridgeEndpoint() = default;
+  virtual uint64_t PageId() const = 0;
+  // Every request of this endpoint's page; returns a Reply or Error.
+  virtual wire::Message OnRequest(const std::shared_ptr<BridgeConnection>& connection,
+                                  const wire::Message& request) = 0;
+};
+
+class BridgeHost {
+ public:
+  static BridgeHost& Instance();
+  // False when the socket could not be created (no bridge then).
+  bool Start();
+  const std::string& SocketPath() const { return socketPath_; }
+  const std::string& Token() const { return token_; }
+
+  void AddEndpoint(BridgeEndpoint* endpoint);
+  void RemoveEndpoint(BridgeEndpoint* endpoint);
+
+  ~BridgeHost();
+
+ private:
+  BridgeHost() = default;
+  static int OnAccept(int fd, unsigned condition, void* self);
+  static int OnReadable(int fd, unsigned condition, void* connection);
+  wire::Message Route(const std::shared_ptr<BridgeConnection>& connection, const wire::Message& m);
+  void Drop(BridgeConnection* connection);
+
+  int listenFd_ = -1;
+  std::string folder_, socketPath_, token_;
+  std::vector<std::shared_ptr<BridgeConnection>> connections_;
+  std::vector<BridgeEndpoint*> endpoints_;
+};
+
+wire::Message ErrorAnswer(const wire::Message& request, uint32_t code, const std::string& text);
+
+}  // namespace webhost

@@ -1,0 +1,30 @@
+#include "webhost/gtk/document_caller.h"
+
+#include "webhost/gtk/ui_thread.h"
+
+namespace webhost {
+
+bool DocumentCaller::CallPageFunction(const std::string& name,
+                                      const std::vector<common::PageArg>& args) {
+  return RunOnUiThread([&] { return CallOnUiThread(name, args); });
+}
+
+bool DocumentCaller::CallOnUiThread(const std::string& name, const std::vector<common::PageArg>& args) {
+  auto connection = connection_.lock();
+  if (!connection || !connection->trusted) return false;
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("av"));
+  for (const auto& a : args) {
+    if (auto* i = std::get_if<int32_t>(&a)) g_variant_builder_add(&b, "v", g_variant_new_int32(*i));
+    else g_variant_builder_add(&b, "v", wire::Text(std::get<std::string>(a)));
+  }
+  wire::Message answer = connection->channel.Request(
+      wire::Message(wire::Kind::PageCall, 0, page_, serial_, name, g_variant_builder_end(&b)));
+  if (answer.kind != wire::Kind::Reply) return false;
+  GVariant* called = answer.Arg(0);
+  bool ok = called && g_variant_is_of_type(called, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(called);
+  if (called) g_variant_unref(called);
+  return ok;
+}
+
+}  // namespace webhost

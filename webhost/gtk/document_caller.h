@@ -1,0 +1,31 @@
+#pragma once
+// A page call target: one document (main frame, one load) of one view. Kept
+// by the process-wide SetCallBack slot or by a window's own slot; calls from
+// any thread run on the UI thread, and a document that has since been left
+// receives nothing (the call returns false).
+#include <memory>
+
+#include "common/page_call.h"
+#include "webhost/gtk/bridge_host.h"
+
+namespace webhost {
+
+class DocumentCaller : public common::PageCaller {
+ public:
+  DocumentCaller(std::weak_ptr<BridgeConnection> connection, uint64_t page, uint32_t serial)
+      : connection_(std::move(connection)), page_(page), serial_(serial) {}
+
+  bool CallPageFunction(const std::string& name, const std::vector<common::PageArg>& args) override;
+
+  uint64_t page() const { return page_; }
+  uint32_t serial() const { return serial_; }
+
+ private:
+  bool CallOnUiThread(const std::string& name, const std::vector<common::PageArg>& args);
+
+  std::weak_ptr<BridgeConnection> connection_;
+  uint64_t page_;
+  uint32_t serial_;
+};
+
+}  // namespace webhost

@@ -1,0 +1,356 @@
+#include "webhost/gtk/html_ctrl.h"
+
+#include <malloc.h>
+
+#include <string_view>
+
+#include "webhost/gtk/bridge_host.h"
+#include "webhost/gtk/find_widget.h"
+#include "webhost/gtk/document_caller.h"
+#include "webhost/gtk/host_window.h"
+#include "webhost/gtk/web_context.h"
+#include "webhost/window/message_box.h"
+#include "webhost/window/window_table.h"
+
+namespace webhost {
+
+using wire::Kind;
+using wire::Message;
+
+namespace {
+
+// The dialog look and no scroll bars. User-level normal declarations yield to
+// the page's own style (a page may still make text selectable); the
+// scroll-bar rule is !important and cannot be overridden.
+constexpr const char* kHostStyle = R"CSS(
+::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }
+body { -webkit-user-select: none; user-select: none; cursor: default; }
+input, textarea, select, [contenteditable] { -webkit-user-select: text; user-select: text; cursor: auto; }
+)CSS";
+
+GVariant* Strings(const std::vector<std::string>& items) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const auto& s : items) g_variant_builder_add_value(&b, wire::Text(s));
+  return g_variant_builder_end(&b);
+}
+
+ScriptValue FromWire(GVariant* tagged) {
+  guchar tag = 'u';
+  double number = 0;
+  const char* text = "";
+  if (tagged && g_variant_is_of_type(tagged, G_VARIANT_TYPE("(yds)")))
+    g_variant_get(tagged, "(yd&s)", &tag, &number, &text);
+  switch (tag) {
+    case 'n': return ScriptValue::Null();
+    case 'd': return ScriptValue::Number(number);
+    case 'b': return ScriptValue::Boolean(number != 0);
+    case 's': return ScriptValue::String(text);
+    case 'a': return ScriptValue::Array(text);
+    case 'o': return ScriptValue::Object(text);
+    case 'D': return ScriptValue::Document();
+    default: return ScriptValue::Undefined();
+  }
+}
+
+GVariant* ToWire(const MethodResult& r) {
+  if (auto* i = std::get_if<int32_t>(&r)) return g_variant_new("(yds)", 'd', static_cast<double>(*i), "");
+  if (auto* b = std::get_if<bool>(&r)) return g_variant_new("(yds)", 'b', *b ? 1.0 : 0.0, "");
+  if (auto* s = std::get_if<std::string>(&r)) {
+    GVariant* text = g_variant_ref_sink(wire::Text(*s));
+    GVariant* out = g_variant_new("(yds)", 's', 0.0, g_variant_get_string(text, nullptr));
+    g_variant_unref(text);
+    return out;
+  }
+  return g_variant_new("(yds)", 'u', 0.0, "");
+}
+
+std::string StringArg(const Message& m, size_t i) {
+  GVariant* v = m.Arg(i);
+  std::string out;
+  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) out = g_variant_get_string(v, nullptr);
+  if (v) g_variant_unref(v);
+  return out;
+}
+
+int32_t IntArg(const Message& m, size_t i) {
+  GVariant* v = m.Arg(i);
+  int32_t out = 0;
+  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) out = g_variant_get_int32(v);
+  if (v) g_variant_unref(v);
+  return out;
+}
+
+Message Answer(const Message& request, std::initializer_list<GVariant*> args) {
+  return Message(Kind::Reply, request.seq, request.page, request.serial, "", wire::Args(args));
+}
+
+void OpenInDefaultBrowser(const std::string& url) {
+  g_app_info_launch_default_for_uri(url.c_str(), nullptr, nullptr);
+}
+
+}  // namespace
+
+// The view's side of the bridge socket.
+class CHtmlCtrl::Endpoint : public BridgeEndpoint {
+ public:
+  explicit Endpoint(CHtmlCtrl* owner) : owner_(owner) {}
+
+  uint64_t PageId() const override {
+    return owner_->view_ ? webkit_web_view_get_page_id(owner_->view_) : 0;
+  }
+
+  Message OnRequest(const std::shared_ptr<BridgeConnection>& connection, const Message& m) override {
+    switch (m.kind) {
+      case Kind::Document: return OnDocument(connection, m);
+      case Kind::Call: return OnCall(m);
+      case Kind::Dialog: return OnDialog(m);
+      case Kind::Event: return OnEvent(m);
+      default: return ErrorAnswer(m, 0x80004001, "not supported");
+    }
+  }
+
+ private:
+  // Only a main-frame document of the trusted origin gets the bridge.
+  Message OnDocument(const std::shared_ptr<BridgeConnection>& connection, const Message& m) {
+    bool trusted = owner_->table_ && OriginOf(m.name) == owner_->m_strTrustedOrigin;
+    grantedSerial_ = trusted ? m.serial : 0;
+    owner_->current_ = trusted ? std::make_shared<DocumentCaller>(connection, m.page, m.serial) : nullptr;
+    static const std::vector<std::string> none;
+    return Answer(m, {Strings(trusted ? owner_->table_->Names() : none),
+                      Strings(trusted ? owner_->mouseDownIds_ : none),
+                      Strings(trusted ? owner_->clickIds_ : none)});
+  }
+
+  Message OnCall(const Message& m) {
+    if (!owner_->table_ || grantedSerial_ == 0 || m.serial != grantedSerial_)
+      return ErrorAnswer(m, static_cast<uint32_t>(CallError::UnknownName), "no bridge for this document");
+    std::vector<ScriptValue> args;
+    args.reserve(m.ArgCount());
+    for (size_t i = 0; i < m.ArgCount(); ++i) {
+      GVariant* a = m.Arg(i);
+      args.push_back(FromWire(a));
+      if (a) g_variant_unref(a);
+    }
+    CallContext context{owner_->ParentWindow(), MainWindow(), owner_->current_};
+    // Keep the table alive even if the handler replaces it.
+    std::shared_ptr<const MethodTable> table = owner_->table_;
+    CallOutcome out = table->Invoke(m.name, args, context);
+    if (!out.ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
+    return Answer(m, {ToWire(out.result)});
+  }
+
+  Message OnDialog(const Message& m) {
+    std::string text = StringArg(m, 0);
+    bool confirm = m.name == "confirm", prompt = m.name == "prompt";
+    // Browser notices about ActiveX are never shown.
+    if (text.find(" ActiveX ") != std::string::npos)
+      return Answer(m, {g_variant_new_boolean(false), g_variant_new_string("")});
+    const char* title = owner_->view_ ? webkit_web_view_get_title(owner_->view_) : nullptr;
+    int button = ShowMessageBox({owner_->ParentWindow(), text, title ? title : "",
+                                 (confirm || prompt) ? MB_OKCANCEL : MB_OK | MB_ICONWARNING});
+    bool ok = button == IDOK;
+    return Answer(m, {g_variant_new_boolean(ok), wire::Text(prompt && ok ? StringArg(m, 1) : "")});
+  }
+
+  Message OnEvent(const Message& m) {
+    if (grantedSerial_ != 0 && m.serial == grantedSerial_ && owner_->onElementEvent) {
+      ElementEvent e{m.name, StringArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3)};
+      owner_->onElementEvent(e);
+    }
+    return Answer(m, {});
+  }
+
+  CHtmlCtrl* owner_;
+  uint32_t grantedSerial_ = 0;
+};
+
+CHtmlCtrl::CHtmlCtrl() : endpoint_(std::make_unique<Endpoint>(this)) {}
+
+CHtmlCtrl::~CHtmlCtrl() { Detach(); }
+
+void CHtmlCtrl::SetElementEvents(std::vector<std::string> mouseDownIds, std::vector<std::string> clickIds) {
+  mouseDownIds_ = std::move(mouseDownIds);
+  clickIds_ = std::move(clickIds);
+}
+
+namespace {
+
+
+// Handlers of the view's signals; C callbacks, so nothing may throw out.
+gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;  // no context menu, whatever is clicked
+}
+
+}  // namespace
+
+bool CHtmlCtrl::CreateFromPlaceholder(int nID, GtkWidget* parent) {
+  GtkWidget* placeholder = FindNamedWidget(parent, std::to_string(nID));
+  if (!placeholder || placeholder == parent) return false;
+  return Create(placeholder);
+}
+
+bool CHtmlCtrl::CreateFromPlaceholder(GtkWidget* placeholder) {
+  return placeholder && Create(placeholder);
+}
+
+bool CHtmlCtrl::Create(GtkWidget* placeholder) {
+  GtkWidget* parent = gtk_widget_get_parent(placeholder);
+  if (!parent || !GTK_IS_CONTAINER(parent) || view_) return false;
+
+  // Take the placeholder's place: its packing (position, x/y, attach...),
+  // its size and its name.
+  guint count = 0;
+  GParamSpec** specs = gtk_container_class_list_child_properties(G_OBJECT_GET_CLASS(parent), &count);
+  std::vector<GValue> values(count);
+  for (guint i = 0; i < count; ++i) {
+    values[i] = G_VALUE_INIT;
+    g_value_init(&values[i], specs[i]->value_type);
+    gtk_container_child_get_property(GTK_CONTAINER(parent), placeholder, specs[i]->name, &values[i]);
+  }
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(placeholder, &width, &height);
+  if (width < 0 || height < 0) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(placeholder, &a);
+    if (width < 0 && a.width > 1) width = a.width;
+    if (height < 0 && a.height > 1) height = a.height;
+  }
+  std::string name = gtk_widget_get_name(placeholder);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
+      kHostStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, style);
+  webkit_user_style_sheet_unref(style);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                       "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+
+  gtk_widget_destroy(placeholder);
+  gtk_widget_set_name(GTK_WIDGET(view_), name.c_str());
+  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+  for (guint i = 0; i < count; ++i) {
+    if (specs[i]->flags & G_PARAM_WRITABLE)
+      gtk_container_child_set_property(GTK_CONTAINER(parent), GTK_WIDGET(view_), specs[i]->name, &values[i]);
+    g_value_unset(&values[i]);
+  }
+  g_free(specs);
+
+  g_object_weak_ref(G_OBJECT(view_), &CHtmlCtrl::OnViewDestroyed, this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, CHtmlCtrl* self) -> gboolean {
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                     NavigationRequest r;
+                     r.url = webkit_uri_request_get_uri(request);
+                     r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+                     if (r.url.rfind("file:", 0) == 0) {
+                       if (gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr)) {
+                         r.localPath = path;
+                         g_free(path);
+                       }
+                     }
+                     try {
+                       if (r.newWindow) {
+                         // Never in our window: the user's browser shows it.
+                         webkit_policy_decision_ignore(decision);
+                         if (self->onNewWindow) self->onNewWindow(r.url);
+                         else OpenInDefaultBrowser(r.url);
+                         return TRUE;
+                       }
+                       if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                       }
+                     } catch (...) {
+                       webkit_policy_decision_ignore(decision);
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(view_, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, CHtmlCtrl* self) -> GtkWidget* {
+                     std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     try {
+                       if (self->onNewWindow) self->onNewWindow(url);
+                       else OpenInDefaultBrowser(url);
+                     } catch (...) {
+                     }
+                     return nullptr;
+                   }),
+                   this);
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
+                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     // Give freed memory back to the system after each page.
+                     malloc_trim(0);
+                     const char* uri = webkit_web_view_get_uri(view);
+                     try {
+                       if (self->onDocumentComplete) self->onDocumentComplete(uri ? uri : "");
+                     } catch (...) {
+                     }
+                   }),
+                   this);
+  g_signal_connect(view_, "script-dialog",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, CHtmlCtrl* self) -> gboolean {
+                     // Dialogs that did not come through the bridge (a page
+                     // loaded before the extension answered) take the same way.
+                     std::string text = webkit_script_dialog_get_message(dialog);
+                     auto kind = webkit_script_dialog_get_dialog_type(dialog);
+                     if (text.find(" ActiveX ") != std::string::npos) return TRUE;
+                     if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                       return FALSE;
+                     int button = ShowMessageBox({self->ParentWindow(), text, "",
+                                                  kind == WEBKIT_SCRIPT_DIALOG_CONFIRM ? MB_OKCANCEL : MB_OK});
+                     if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                       webkit_script_dialog_confirm_set_confirmed(dialog, button == IDOK);
+                     return TRUE;
+                   }),
+                   this);
+  BridgeHost::Instance().AddEndpoint(endpoint_.get());
+  gtk_widget_show(GTK_WIDGET(view_));
+  return true;
+}
+
+void CHtmlCtrl::MoveWindow(int x, int y, int width, int height) {
+  if (!view_) return;
+  GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_));
+  if (parent && GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), GTK_WIDGET(view_), x, y);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+}
+
+void CHtmlCtrl::Navigate(const std::string& url) {
+  m_strTrustedOrigin = OriginOf(url);
+  if (view_) webkit_web_view_load_uri(view_, url.c_str());
+}
+
+int32_t CHtmlCtrl::ParentWindow() const {
+  HostWindow* host = view_ ? HostWindow::FromWidget(GTK_WIDGET(view_)) : nullptr;
+  return host ? host->Handle() : 0;
+}
+
+void CHtmlCtrl::OnViewDestroyed(gpointer self, GObject*) {
+  auto* ctrl = static_cast<CHtmlCtrl*>(self);
+  BridgeHost::Instance().RemoveEndpoint(ctrl->endpoint_.get());
+  ctrl->view_ = nullptr;
+}
+
+void CHtmlCtrl::Detach() {
+  BridgeHost::Instance().RemoveEndpoint(endpoint_.get());
+  if (!view_) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_weak_unref(G_OBJECT(view_), &CHtmlCtrl::OnViewDestroyed, this);
+  view_ = nullptr;
+}
+
+}  // namespace webhost

@@ -1,0 +1,108 @@
+#pragma once
+// CHtmlCtrl: the embedded web view of a host window, with the page bridge
+// (window.external), page calls and the document-host policies: no context
+// menu, no scroll bars, the dialog look (page text not selectable, form
+// fields editable), alert/confirm/prompt through the host's message box,
+// messages containing " ActiveX " swallowed, new windows opened in the
+// user's default browser.
+//
+// Use from a host window:
+//   auto* ctrl = new CHtmlCtrl();                 // the host owns it
+//   ctrl->SetMethodTable(table);                  // before Navigate
+//   ctrl->onBeforeNavigate = [](const NavigationRequest& r) { return true; };
+//   ctrl->onDocumentComplete = [](const std::string& url) { ... };
+//   ctrl->SetElementEvents({"header"}, {"ButtonOK"});
+//   ctrl->onElementEvent = [](const ElementEvent& e) { ... };
+//   if (!ctrl->CreateFromPlaceholder(1000, window)) ...;   // widget named "1000"
+//   ctrl->Navigate(url);
+// The host window should be attached to the window table first
+// (HostWindow::Attach) so that the page's window methods reach it.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/page_call.h"
+#include "webhost/bridge/method_table.h"
+#include "webhost/bridge/origin.h"
+
+namespace webhost {
+
+struct NavigationRequest {
+  std::string url;
+  std::string localPath;  // decoded path for a file:// address, else empty
+  bool newWindow = false;
+};
+
+struct ElementEvent {
+  std::string id;
+  std::string type;  // "mousedown" or "click"
+  int screenX = 0, screenY = 0;
+  int button = 0;    // DOM button: 0 left, 1 middle, 2 right
+};
+
+class CHtmlCtrl {
+ public:
+  CHtmlCtrl();
+  ~CHtmlCtrl();
+  CHtmlCtrl(const CHtmlCtrl&) = delete;
+  CHtmlCtrl& operator=(const CHtmlCtrl&) = delete;
+
+  // The bridge the trusted page sees; without one, no page gets
+  // window.external.
+  void SetMethodTable(std::shared_ptr<const MethodTable> table) { table_ = std::move(table); }
+  // Element ids whose mouse-down / click events reach onElementEvent.
+  void SetElementEvents(std::vector<std::string> mouseDownIds, std::vector<std::string> clickIds);
+
+  // Replaces the widget named std::to_string(nID) inside `parent` (a window
+  // or any container) by the web view, at the same place and size. False
+  // when there is no such widget; nothing is created then.
+  bool CreateFromPlaceholder(int nID, GtkWidget* parent);
+  // Replaces the given placeholder; false when it is null or has no parent.
+  bool CreateFromPlaceholder(GtkWidget* placeholder);
+  // Sets the view's size request (the host's MoveWindow).
+  void MoveWindow(int x, int y, int width, int height);
+
+  // Stores the address's origin as the trusted origin, then loads it.
+  void Navigate(const std::string& url);
+  const Origin& TrustedOrigin() const { return m_strTrustedOrigin; }
+
+  // "OnCallBack"(code) on the page in the process-wide slot.
+  bool FireCallBack(int32_t code) { return common::FireCallBack(code); }
+  // The document now shown if it has the bridge (for a window's own
+  // page-call slot), null otherwise.
+  std::shared_ptr<common::PageCaller> CurrentDocument() const { return current_; }
+
+  GtkWidget* Widget() const { return GTK_WIDGET(view_); }
+  WebKitWebView* View() const { return view_; }
+  // The window-table handle of the host window, 0 when none.
+  int32_t ParentWindow() const;
+
+  // Every navigation (page or frame, including file drops): false cancels.
+  std::function<bool(const NavigationRequest&)> onBeforeNavigate;
+  // A main-frame document has completed loading.
+  std::function<void(const std::string& url)> onDocumentComplete;
+  std::function<void(const ElementEvent&)> onElementEvent;
+  // A request for a new window; default: the user's browser.
+  std::function<void(const std::string& url)> onNewWindow;
+
+  bool m_bScrollBars = false;  // nothing sets it; scroll bars stay off
+
+ private:
+  class Endpoint;
+  bool Create(GtkWidget* placeholder);
+  void Detach();
+  static void OnViewDestroyed(gpointer self, GObject* view);
+
+  WebKitWebView* view_ = nullptr;
+  Origin m_strTrustedOrigin;
+  std::shared_ptr<const MethodTable> table_;
+  std::vector<std::string> mouseDownIds_, clickIds_;
+  std::shared_ptr<common::PageCaller> current_;
+  std::unique_ptr<Endpoint> endpoint_;
+};
+
+}  // namespace webhost

@@ -1,0 +1,77 @@
+#include "webhost/gtk/web_context.h"
+
+#include <gio/gio.h>
+
+#include "common/paths.h"
+#include "webhost/gtk/bridge_host.h"
+#include "webhost/gtk/message_box_gtk.h"
+#include "webhost/gtk/ui_thread.h"
+#include "webhost/res/res_address.h"
+#include "webhost/window/window_table.h"
+
+namespace webhost {
+namespace {
+
+std::string g_extensionFolder;
+
+void ServeResource(WebKitURISchemeRequest* request, gpointer) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  auto path = ResourcePathOfResUrl(uri ? uri : "");
+  GBytes* bytes = path ? g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
+                       : nullptr;
+  if (!bytes) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no resource for %s", uri);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  gsize size = 0;
+  const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string mime = MimeTypeOfResource(*path, std::string_view(data, size));
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), mime.c_str());
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
+  BridgeHost& host = BridgeHost::Instance();
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "socket", g_variant_new_string(host.SocketPath().c_str()));
+  g_variant_builder_add(&b, "{sv}", "token", g_variant_new_string(host.Token().c_str()));
+  webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&b));
+}
+
+}  // namespace
+
+void SetWebExtensionDirectory(const std::string& folder) { g_extensionFolder = folder; }
+
+WebKitWebContext* SharedWebContext() {
+  static WebKitWebContext* context = [] {
+    MarkUiThread();
+    InstallGtkMessageBox();
+    SetPostDispatcher([](std::function<void()> work) {
+      auto* heap = new std::function<void()>(std::move(work));
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT,
+          [](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+          },
+          heap, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+    });
+    WebKitWebContext* ctx = webkit_web_context_new();
+    std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext"
+                                                   : g_extensionFolder;
+    if (BridgeHost::Instance().Start()) {
+      webkit_web_context_set_web_extensions_directory(ctx, folder.c_str());
+      g_signal_connect(ctx, "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions), nullptr);
+    }
+    webkit_web_context_register_uri_scheme(ctx, "res", ServeResource, nullptr, nullptr);
+    return ctx;
+  }();
+  return context;
+}
+
+}  // namespace webhost
