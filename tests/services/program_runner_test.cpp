@@ -121,6 +121,15 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_TRUE(RunExeInOwnFolder(program));
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "game\n");
 
+  // A relative path names the file beside the caller, not in the working folder.
+  ::unlink(Marker("direct").c_str());
+  const std::string cwd = g_get_current_dir();
+  ASSERT_EQ(::chdir((dir_ / "game").c_str()), 0);
+  const bool relativeStarted = OpenWithShell("run.sh", dir_ / "elsewhere");
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  EXPECT_TRUE(relativeStarted);
+  EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
+
   // A working folder that does not exist fails the start, as on Windows.
   EXPECT_FALSE(OpenWithShell(program, dir_ / "nowhere"));
 }

@@ -78,7 +78,15 @@ StartKind ClassifyStart(const std::string& path) {
   return StartKind::kDefaultApp;
 }
 
-bool OpenWithShell(const std::string& path, const std::string& workingFolder) {
+bool OpenWithShell(const std::string& given, const std::string& workingFolder) {
+  // A relative path means the same file for the check and for the child,
+  // which starts in another folder.
+  std::string path = given;
+  if (!given.empty() && !IsUri(given)) {
+    gchar* absolute = g_canonicalize_filename(given.c_str(), nullptr);
+    path = absolute;
+    g_free(absolute);
+  }
   switch (ClassifyStart(path)) {
     case StartKind::kDesktopEntry:
       return LaunchDesktopEntry(path);
