@@ -379,6 +379,7 @@ TEST_F(DownloaderTest, SecondStartWhileRunningIsRefused) {
   firstProgress.acquire();
   EXPECT_EQ(Start(held.Url(), "s.bin"), 0);
   EXPECT_EQ(Start(held.Url(), "other.bin"), 0) << "the key decides, not the file";
+  EXPECT_EQ(Start(held.Url(), "s.bin", 7, 43), 0) << "another key may not write the same file";
   held.Release();
   const auto events = log_.WaitForFinals(1);
   EXPECT_EQ(events.back().event, 2);
