@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "launcher/game_entry/little_endian.h"
 #include "launcher/game_entry/pe_icon_reader.h"
 
 namespace game_entry {
@@ -10,23 +11,9 @@ namespace {
 
 constexpr size_t kInfoHeaderSize = 40;
 
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 uint32_t Be32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
-}
-
-void PutLe16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xff);
-  out += static_cast<char>((v >> 8) & 0xff);
-}
-void PutLe32(std::string& out, uint32_t v) {
-  PutLe16(out, v & 0xffff);
-  PutLe16(out, v >> 16);
 }
 
 size_t RowBytes(size_t width, size_t bits) { return (width * bits + 31) / 32 * 4; }

@@ -4,18 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "launcher/game_entry/little_endian.h"
+
 namespace game_entry {
 namespace {
 
 constexpr uint32_t kRtIcon = 3;
 constexpr uint32_t kRtGroupIcon = 14;
 constexpr uint32_t kHighBit = 0x80000000u;
-
-uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 struct Section {
   uint32_t virtualAddress;

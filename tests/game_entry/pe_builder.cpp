@@ -4,16 +4,6 @@
 
 namespace pe_builder {
 
-void PutLe16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xff);
-  out += static_cast<char>(v >> 8 & 0xff);
-}
-
-void PutLe32(std::string& out, uint32_t v) {
-  PutLe16(out, v & 0xffff);
-  PutLe16(out, v >> 16);
-}
-
 void SetLe32(std::string& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i) & 0xff);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/game_entry/little_endian.h"
+
 namespace pe_builder {
 
 inline constexpr uint32_t kRtIcon = 3;
@@ -39,8 +41,8 @@ std::string GroupIcon(const std::vector<GroupItem>& items);
 // AND mask.
 std::string SolidDib32(int size, uint32_t bgra);
 
-void PutLe16(std::string& out, uint32_t v);
-void PutLe32(std::string& out, uint32_t v);
+using game_entry::PutLe16;
+using game_entry::PutLe32;
 void SetLe32(std::string& bytes, size_t at, uint32_t v);
 
 }  // namespace pe_builder

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "launcher/game_entry/theme_icons.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -107,6 +108,15 @@ TEST_F(SaveIconTest, WithoutAnIconAPictureIsStillWritten) {
     const Picture picture(Saved(c.path));
     EXPECT_TRUE(picture.IsPicture()) << c.what;
     EXPECT_TRUE(picture.HasTransparency()) << c.what;
+  }
+}
+
+// Needs the icon theme GTK depends on (Adwaita), not a display.
+TEST(ThemeIconTest, ContentTypeIconComesFromTheNameAlone) {
+  for (const char* path : {"/nowhere/game.exe", "/nowhere/readme.txt", "/nowhere/run"}) {
+    game_entry::PixbufPtr icon = game_entry::ContentTypeIcon(path);
+    ASSERT_TRUE(icon) << path << ": no icon theme with generic icons installed?";
+    EXPECT_EQ(gdk_pixbuf_get_width(icon.get()), 48) << path;
   }
 }
 
