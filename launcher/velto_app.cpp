@@ -1,11 +1,15 @@
 #include "launcher/velto_app.h"
 
+#include <curl/curl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include "launcher/client_version.h"
+#include "common/paths.h"
 #include "launcher/velto_dlg.h"
+#include "platform/icons/program_icons.h"
 #include "platform/single_instance.h"
+#include "webhost/window/message_box.h"
 
 namespace launcher {
 
@@ -16,7 +20,12 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
     platform::SingleInstance::NotifyRunning(kInstanceLockName);
     return 0;
   }
+  // Before any thread exists: the update hand-off and the downloads use curl.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
+  webhost::SetApplicationName(common::GetModuleName());
+  // The program's icon for every window, the taskbar and the switcher.
+  platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");
 
   CVeltoDlg dialog(settings_);
   // A later launcher of this session asks us to come forward.
@@ -37,6 +46,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   }
   dialog.DoModal();
   if (source) g_source_remove(source);
+  curl_global_cleanup();
   return 0;
 }
 

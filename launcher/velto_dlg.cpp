@@ -1,35 +1,219 @@
 #include "launcher/velto_dlg.h"
 
+#include "common/paths.h"
+#include "common/tools_server.h"
 #include "launcher/client_version.h"
+#include "launcher/dialog_set.h"
+#include "launcher/entry_methods.h"
+#include "launcher/game_plugin.h"
+#include "launcher/navigation_guard.h"
+#include "launcher/own_page.h"
+#include "launcher/pick_open_file.h"
+#include "platform/icons/program_icons.h"
+
+#ifndef VELTO_UPDATER_SHA256
+#define VELTO_UPDATER_SHA256 ""
+#endif
 
 namespace launcher {
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 600;
+constexpr const char* kCaptionMessage = "veltoCaption";
+
+// A left press whose target element is itself one of the header areas (not
+// a button inside them) moves the window, as pressing a caption would.
+constexpr const char* kCaptionScript = R"JS(
+window.addEventListener('mousedown', function (e) {
+  var t = e.target;
+  if (e.button === 0 && t && (t.id === 'header' || t.id === 'navcite' || t.id === 'nav'))
+    window.webkit.messageHandlers.veltoCaption.postMessage(t.id);
+}, true);
+)JS";
+
+}  // namespace
 
 CVeltoDlg::CVeltoDlg(const SettingsStore& settings) : settings_(settings) {}
 
 CVeltoDlg::~CVeltoDlg() {
+  tray_.Remove();
+  html_.reset();
   if (window_) gtk_widget_destroy(window_);
+  if (loop_) g_main_loop_unref(loop_);
 }
 
 void CVeltoDlg::DoModal() {
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  if (!OnInitDialog()) return;
+  g_main_loop_run(loop_);
+}
+
+bool CVeltoDlg::OnInitDialog() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), kMainWindowTitle);
-  gtk_window_set_default_size(GTK_WINDOW(window_), 1000, 600);
-  gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
-  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) {
-                     gtk_main_quit();
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, kMainWindowTitle);
+  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  host_ = webhost::HostWindow::Attach(window);
+  webhost::SetMainWindow(host_->Handle());
+  host_->onMessage = [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+    const int id = static_cast<int>(wParam & 0xFFFF);
+    if (msg == webhost::WM_COMMAND && (id == kToggleCommand || id == kSiteCommand || id == kExitCommand)) {
+      OnCommand(id);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  // The system's close request ends the launcher the regular way.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, CVeltoDlg* self) {
+                     self->OnCancel();
                      return TRUE;
                    }),
-                   nullptr);
-  gtk_widget_show_all(window_);
-  gtk_main();
+                   this);
+
+  html_ = std::make_unique<webhost::CHtmlCtrl>();
+  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256};
+  html_->SetMethodTable(BuildMainWindowTable(setup));
+  html_->SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
+  html_->onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
+  html_->onDocumentComplete = [this](const std::string&) { OnDocumentComplete(); };
+  html_->onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
+  if (!HostPage(window, *html_, kWidth, kHeight)) return false;
+  WatchCaptionPresses();
+  InitTray();
+
+  // Minimised until the page has completed: the user never sees it empty.
+  gtk_window_iconify(window);
+  gtk_widget_show(window_);
+  html_->Navigate(OwnPageAddress("104"));
+  return true;
+}
+
+void CVeltoDlg::WatchCaptionPresses() {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(html_->View());
+  WebKitUserScript* script = webkit_user_script_new(
+      kCaptionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, CVeltoDlg* self) {
+                     // Only while the button is still down: a late message
+                     // must not start a move that nobody holds.
+                     GdkDisplay* display = gtk_widget_get_display(self->window_);
+                     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+                     GdkModifierType mask{};
+                     gdk_window_get_device_position(gtk_widget_get_window(self->window_), pointer,
+                                                    nullptr, nullptr, &mask);
+                     if (mask & GDK_BUTTON1_MASK) self->host_->BeginMoveDrag();
+                   }),
+                   this);
+  webkit_user_content_manager_register_script_message_handler(content, kCaptionMessage);
+}
+
+void CVeltoDlg::InitTray() {
+  tray_.SetTooltip(kMainWindowTitle);
+  if (GList* icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto")) {
+    tray_.SetIconList(icons);
+    g_list_free_full(icons, g_object_unref);
+  }
+  tray_.SetMenuProvider([this] {
+    return std::vector<platform::TrayMenuItem>{
+        {kToggleCommand, IsWindowVisible() ? "隐藏窗口" : "显示窗口"},
+        platform::TrayMenuItem::Separator(),
+        {kSiteCommand, "官方网站"},
+        {kExitCommand, "退出"}};
+  });
+  tray_.SetOnActivate([this] { Toggle(); });
+  tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
+  // Hosts that keep a copy of the menu see the toggle's text change.
+  for (const char* signal : {"map", "unmap"})
+    g_signal_connect_swapped(window_, signal, G_CALLBACK(+[](CVeltoDlg* self) { self->tray_.RefreshMenu(); }),
+                             this);
+  tray_.Show();
+}
+
+bool CVeltoDlg::IsWindowVisible() const { return window_ && gtk_widget_get_visible(window_); }
+
+void CVeltoDlg::Toggle() {
+  // A minimised window counts as visible: it goes to the tray.
+  if (IsWindowVisible()) host_->Show(webhost::SW_HIDE);
+  else host_->Show(webhost::SW_SHOWNORMAL);
+}
+
+void CVeltoDlg::OnCommand(int id) {
+  switch (id) {
+    case kToggleCommand: Toggle(); break;
+    case kSiteCommand:
+      g_app_info_launch_default_for_uri(common::MakerSite().c_str(), nullptr, nullptr);
+      break;
+    case kExitCommand: OnCancel(); break;
+    default: break;
+  }
+}
+
+void CVeltoDlg::OnCancel() {
+  tray_.Remove();
+  // An open settings window ends with us.
+  if (settingsWindow_) settingsWindow_->EndDialog();
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+bool CVeltoDlg::OnBeforeNavigate(const webhost::NavigationRequest& request) {
+  if (IsAdmittedAddress(request.url, common::GetModuleName())) return true;
+  // Refused; a file dropped on the window arrives this way. The page is
+  // called once the browser has its answer.
+  using Drop = std::pair<CVeltoDlg*, std::string>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) -> gboolean {
+        auto* drop = static_cast<Drop*>(data);
+        OnDroppedFile(drop->second, drop->first->page_);
+        return G_SOURCE_REMOVE;
+      },
+      new Drop(this, RefusedTarget(request.url, request.localPath)),
+      +[](gpointer data) { delete static_cast<Drop*>(data); });
+  return false;
+}
+
+void CVeltoDlg::OnDocumentComplete() { host_->Show(webhost::SW_SHOWNORMAL); }
+
+void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
+  if (event.type != "click") return;
+  if (event.id == "ButtonOK") LoadPage(OwnPageAddress("136"));
+  else if (event.id == "ButtonCancel") OnCancel();
 }
 
 void CVeltoDlg::BringForwardIfVisible() {
-  if (!window_ || !gtk_widget_get_visible(window_)) return;
+  if (!IsWindowVisible()) return;
   GdkWindow* w = gtk_widget_get_window(window_);
   if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return;
   gtk_window_present(GTK_WINDOW(window_));
+}
+
+void CVeltoDlg::LoadPage(const std::string& url) {
+  if (html_ && html_->View()) webkit_web_view_load_uri(html_->View(), url.c_str());
+}
+
+void CVeltoDlg::Minimize() { host_->Show(webhost::SW_MINIMIZE); }
+
+void CVeltoDlg::Hide() { host_->Show(webhost::SW_HIDE); }
+
+void CVeltoDlg::RunSettingsWindow() {
+  CDialogSet dialog(settings_, GTK_WINDOW(window_));
+  settingsWindow_ = &dialog;
+  dialog.DoModal();
+  settingsWindow_ = nullptr;
+}
+
+void CVeltoDlg::OpenGamePlugin() { GamePlugin::Open(); }
+
+void CVeltoDlg::EndForUpdate() {
+  // The modal run ends as soon as this call has answered; no OnCancel.
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
+  return PickOpenFile(filters);
 }
 
 }  // namespace launcher

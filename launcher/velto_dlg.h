@@ -1,27 +1,71 @@
 #pragma once
-// The launcher's main window.
+// The launcher's main window: a borderless 1000 x 600 window titled "星岚"
+// showing the main page with the main-window bridge, its tray icon, the
+// navigation guard (dropped files arrive here) and the header drag areas.
+// Its modal run is the launcher's life.
 #include <gtk/gtk.h>
 
+#include <memory>
+
+#include "launcher/main_bridge.h"
+#include "launcher/page_slot.h"
 #include "launcher/settings_store.h"
+#include "platform/tray/tray_icon.h"
+#include "webhost/gtk/host_window.h"
+#include "webhost/gtk/html_ctrl.h"
 
 namespace launcher {
 
-class CVeltoDlg {
+class CDialogSet;
+
+class CVeltoDlg : private MainWindowActions {
  public:
   explicit CVeltoDlg(const SettingsStore& settings);
-  ~CVeltoDlg();
+  ~CVeltoDlg() override;
   CVeltoDlg(const CVeltoDlg&) = delete;
   CVeltoDlg& operator=(const CVeltoDlg&) = delete;
 
-  // Shows the window and runs until it closes.
+  // Opens the window and runs until it ends (OnCancel or the update hand-off).
   void DoModal();
   // A second launcher asked for us: come to the front only when the window
   // is visible and not minimised (a window in the tray stays hidden).
   void BringForwardIfVisible();
 
+  // Tray menu commands.
+  static constexpr int kToggleCommand = 32774;
+  static constexpr int kSiteCommand = 32775;
+  static constexpr int kExitCommand = 32776;
+
  private:
+  bool OnInitDialog();
+  void OnCancel();
+  bool OnBeforeNavigate(const webhost::NavigationRequest& request);
+  void OnDocumentComplete();
+  void OnElementEvent(const webhost::ElementEvent& event);
+  void OnCommand(int id);
+  void Toggle();
+  bool IsWindowVisible() const;
+  void InitTray();
+  void WatchCaptionPresses();
+
+  // MainWindowActions
+  void LoadPage(const std::string& url) override;
+  void Minimize() override;
+  void Hide() override;
+  void Close() override { OnCancel(); }
+  void RunSettingsWindow() override;
+  void OpenGamePlugin() override;
+  void EndForUpdate() override;
+  std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) override;
+
   const SettingsStore& settings_;
   GtkWidget* window_ = nullptr;
+  webhost::HostWindow* host_ = nullptr;
+  std::unique_ptr<webhost::CHtmlCtrl> html_;
+  PageSlot page_;
+  platform::TrayIcon tray_{"Velto"};
+  GMainLoop* loop_ = nullptr;
+  CDialogSet* settingsWindow_ = nullptr;  // while the settings window runs
 };
 
 }  // namespace launcher

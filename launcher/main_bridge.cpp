@@ -1,0 +1,84 @@
+#include "launcher/main_bridge.h"
+
+#include "common/paths.h"
+#include "common/tools_server.h"
+#include "launcher/client_version.h"
+#include "launcher/game_entry/registry_import.h"
+#include "launcher/game_entry/save_icon.h"
+#include "launcher/shared_methods.h"
+#include "launcher/update_handoff.h"
+#include "platform/registry.h"
+#include "webhost/services/file_methods.h"
+#include "webhost/services/program_runner.h"
+
+namespace launcher {
+
+using webhost::ArgKind;
+using Args = const webhost::CallArgs&;
+
+void StartUpdater(const std::string& programFolder, const std::string& sha256,
+                  const PageSlot& page) {
+  const std::string updater = programFolder + "Update";
+  if (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256) == UpdaterFetch::Failed)
+    page.AlertBox(kUpdaterFetchFailed);
+  StartDetached(updater);  // a missing updater fails here, unnoticed
+}
+
+std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& s) {
+  auto table = std::make_shared<webhost::MethodTable>();
+  MainWindowActions* act = s.actions;
+  PageSlot* page = s.page;
+  const std::string folder = s.programFolder;
+  const std::string sha = s.updaterSha256;
+  const auto S = ArgKind::String;
+
+  table->AddInt("SetCallBack", {ArgKind::Object}, [page](Args a) {
+    if (a.Object(0).isDocument && a.Context().document) page->Register(a.Context().document);
+    return 0;
+  });
+  AddGetAppPath(*table);
+  AddGetAppName(*table);
+  table->AddString("GetResPath", {S}, [](Args a) { return common::MakeResUrl(a.Str(0)); });
+  AddConfigMethods(*table, s.settings.game_data_path());
+  table->AddVoid("OpenPage", {S}, [act](Args a) {
+    const std::string program = common::GetModulePath(1);
+    if (!program.empty()) act->LoadPage("res://" + program + "/" + a.Str(0));
+  });
+  table->AddInt("DeleteFile", {S}, [](Args a) { return services::DeleteFile(a.Str(0)); });
+  table->AddInt("CopyFile", {S, S}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
+  table->AddBool("RunExe", {S}, [](Args a) { return services::RunExeInOwnFolder(a.Str(0)); });
+  table->AddVoid("web_SaveIcon", {S, S}, [folder](Args a) {
+    game_entry::SaveIcon(folder, a.Str(0), a.Str(1));
+  });
+  auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
+  table->AddString("web_FindFolder", {}, [picker, page](Args) { return FindGameFile(picker, *page); });
+  table->AddString("web_ChangePic", {}, [picker](Args) { return FindPictureFile(picker); });
+  table->AddBool("web_OpenSetWnd", {}, [act](Args) {
+    act->RunSettingsWindow();
+    return true;
+  });
+  table->AddBool("web_UpdateBegin", {}, [act, page, folder, sha](Args) {
+    StartUpdater(folder, sha, *page);
+    act->EndForUpdate();
+    return true;
+  });
+  table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });
+  AddSetAutoRun(*table);
+  table->AddVoid("web_RegInit", {}, [page](Args) {
+    platform::Registry registry;
+    game_entry::ImportRegistryGames(
+        registry, [page](const std::string& path, const std::string& type, const std::string& name) {
+          page->AddMethod(path, type, name);
+        });
+  });
+  table->AddBool("OpenGamePlugin", {}, [act](Args) {
+    act->OpenGamePlugin();
+    return true;
+  });
+  table->AddVoid("web_MinWindow", {}, [act](Args) { act->Minimize(); });
+  table->AddVoid("web_CloseWindow", {}, [act](Args) { act->Close(); });
+  table->AddVoid("web_HideWindow", {}, [act](Args) { act->Hide(); });
+  return table;
+}
+
+}  // namespace launcher

@@ -1,0 +1,53 @@
+#pragma once
+// The main window's bridge: the 22 methods the main page reaches through
+// window.external, in their dispatch order. The handlers are plain functions
+// over the window's operations, so the table runs without a display.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/entry_methods.h"
+#include "launcher/page_slot.h"
+#include "launcher/settings_store.h"
+#include "webhost/bridge/method_table.h"
+
+namespace launcher {
+
+// What the bridge asks of the main window.
+class MainWindowActions {
+ public:
+  virtual ~MainWindowActions() = default;
+  // Loads an address into the main window (the navigation guard decides).
+  virtual void LoadPage(const std::string& url) = 0;
+  virtual void Minimize() = 0;
+  virtual void Hide() = 0;
+  // The regular end: tray icon removed, window closed (OnCancel).
+  virtual void Close() = 0;
+  // Shows the settings window and returns once it has closed.
+  virtual void RunSettingsWindow() = 0;
+  // Opens a new game plug-in window.
+  virtual void OpenGamePlugin() = 0;
+  // Ends the launcher right after the current call, without OnCancel.
+  virtual void EndForUpdate() = 0;
+  // A modal file chooser; the picked path or "".
+  virtual std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) = 0;
+};
+
+inline constexpr char kUpdaterFetchFailed[] = "更新工具下载失败!";
+
+struct MainBridgeSetup {
+  MainWindowActions* actions = nullptr;
+  PageSlot* page = nullptr;      // the window's own page registration
+  SettingsStore settings;        // GameData.ini is the default file
+  std::string programFolder;     // ends in "/"
+  std::string updaterSha256;     // expected digest of a fetched updater, "" = any
+};
+
+std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);
+
+// web_UpdateBegin before the launcher ends: fetch the program folder's
+// "Update" when it is missing (the page's alert on failure), start it.
+void StartUpdater(const std::string& programFolder, const std::string& sha256,
+                  const PageSlot& page);
+
+}  // namespace launcher

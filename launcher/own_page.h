@@ -1,0 +1,28 @@
+#pragma once
+// The launcher's own pages (main and settings) in a borderless window: the
+// address of a page resource, and the window's layout with the web control
+// over its whole face and room for areas laid over it (drag strips).
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "webhost/gtk/html_ctrl.h"
+
+namespace launcher {
+
+// "res://" + the program file's full path + "/" + name, the path %-escaped
+// where an address needs it (spaces, "#", "?"); UTF-8 stays as it is.
+std::string OwnPageAddress(const std::string& name);
+
+// Fills `window` (empty, undecorated, width x height, not resizable) with
+// `ctrl`'s view and returns the overlay holding it, for areas above the page.
+// False-y (nullptr) when the control could not be created.
+GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height);
+
+// Test hook, off unless VELTO_TEST_SCRIPT names a script file: that script
+// is added to the view's pages (main frame, at document end) and the pages'
+// console messages go to standard output. The display tests drive the real
+// pages with it.
+void ApplyTestHook(WebKitWebView* view);
+
+}  // namespace launcher

@@ -1,0 +1,27 @@
+#pragma once
+// A window's own page registration (what its bridge's SetCallBack stores) and
+// the two page functions the launcher's windows call: AddMethod and AlertBox.
+// Nothing happens while no page is registered or the function is missing.
+#include <memory>
+#include <string>
+
+#include "common/page_call.h"
+
+namespace launcher {
+
+class PageSlot {
+ public:
+  // A later registration replaces the earlier one.
+  void Register(std::shared_ptr<common::PageCaller> page) { page_ = std::move(page); }
+  common::PageCaller* Page() const { return page_.get(); }
+
+  // AddMethod(path, type, name) of the main page.
+  void AddMethod(const std::string& path, const std::string& type, const std::string& name) const;
+  // AlertBox(text, "", 1): the page's one-button alert.
+  void AlertBox(const std::string& text) const;
+
+ private:
+  std::shared_ptr<common::PageCaller> page_;
+};
+
+}  // namespace launcher

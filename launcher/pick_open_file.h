@@ -1,0 +1,16 @@
+#pragma once
+// The open-file dialog: the desktop's file chooser (through the portal when
+// there is one), modal, without an owner window.
+#include <string>
+#include <vector>
+
+#include "launcher/game_entry/game_rules.h"
+
+namespace launcher {
+
+// Shows the chooser with the filters in order (the first is selected) and
+// returns the chosen file's full path, or "" when the user cancels. Runs a
+// nested main loop on the GTK thread until the dialog closes.
+std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters);
+
+}  // namespace launcher

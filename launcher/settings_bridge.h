@@ -1,0 +1,16 @@
+#pragma once
+// The settings window's bridge: six methods for the settings page, whose
+// empty file argument means config.ini.
+#include <functional>
+#include <memory>
+
+#include "launcher/settings_store.h"
+#include "webhost/bridge/method_table.h"
+
+namespace launcher {
+
+// `closeWindow` ends the settings window (CloseWindow of the page).
+std::shared_ptr<webhost::MethodTable> BuildSettingsWindowTable(const SettingsStore& settings,
+                                                               std::function<void()> closeWindow);
+
+}  // namespace launcher

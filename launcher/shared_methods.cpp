@@ -1,0 +1,37 @@
+#include "launcher/shared_methods.h"
+
+#include "common/autorun.h"
+#include "common/paths.h"
+#include "launcher/settings_store.h"
+
+namespace launcher {
+
+using webhost::ArgKind;
+using Args = const webhost::CallArgs&;
+
+void AddGetAppPath(webhost::MethodTable& table) {
+  table.AddString("GetAppPath", {ArgKind::Int}, [](Args a) { return common::GetModulePath(a.Int(0)); });
+}
+
+void AddGetAppName(webhost::MethodTable& table) {
+  table.AddString("GetAppName", {}, [](Args) { return common::GetModuleName(); });
+}
+
+void AddConfigMethods(webhost::MethodTable& table, const std::string& defaultFile) {
+  const auto S = ArgKind::String;
+  table.AddString("GetConfigString", {S, S, S}, [defaultFile](Args a) {
+    return SettingsStore::Read(a.Str(0), a.Str(1), SettingsStore::Resolve(a.Str(2), defaultFile));
+  });
+  table.AddVoid("SetConfigString", {S, S, S, S}, [defaultFile](Args a) {
+    SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2), SettingsStore::Resolve(a.Str(3), defaultFile));
+  });
+}
+
+void AddSetAutoRun(webhost::MethodTable& table) {
+  table.AddBool("web_SetAutoRun", {ArgKind::String}, [](Args a) {
+    common::SetAutoRunValue(a.Str(0));
+    return true;
+  });
+}
+
+}  // namespace launcher
