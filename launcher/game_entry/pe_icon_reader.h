@@ -21,11 +21,11 @@ struct PeIconImage {
 
 // Bounds that keep one extraction short whatever the file says.
 struct PeReadLimits {
-  uint32_t maxImageBytes = 4u << 20;       // one icon image
+  uint32_t maxImageBytes = 1u << 20;       // one icon image (256 x 256 x 32 bit: 264 KiB)
   uint32_t maxGroupBytes = 6 + 14 * 512;   // one icon group
   uint32_t maxDirectoryEntries = 4096;     // entries read from one directory
   uint32_t maxSections = 256;
-  uint64_t maxBytesRead = 32u << 20;       // all reads of one extraction
+  uint64_t maxBytesRead = 4u << 20;        // all reads of one extraction
   int maxGroupsTried = 8;
   int maxImagesTried = 8;                  // per group, best first
 };

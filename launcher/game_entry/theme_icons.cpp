@@ -14,6 +14,7 @@ namespace {
 constexpr uint64_t kMaxDesktopEntryBytes = 1u << 20;
 constexpr uint64_t kMaxIconFileBytes = 8u << 20;
 constexpr size_t kSniffBytes = 4096;
+constexpr int kMaxIconFileSide = 4096;  // a small file can declare a huge image
 
 std::mutex& ThemeLock() {
   static std::mutex lock;
@@ -98,7 +99,12 @@ PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
   g_free(iconName);
 
   if (g_path_is_absolute(name.c_str())) {
-    if (!SmallRegularFile(name, kMaxIconFileBytes)) return nullptr;
+    int width = 0;
+    int height = 0;
+    if (!SmallRegularFile(name, kMaxIconFileBytes) ||
+        !gdk_pixbuf_get_file_info(name.c_str(), &width, &height) || width <= 0 || height <= 0 ||
+        width > kMaxIconFileSide || height > kMaxIconFileSide)
+      return nullptr;
     return PixbufPtr(gdk_pixbuf_new_from_file_at_scale(name.c_str(), size, size, FALSE, nullptr));
   }
   // Some entries name the icon with its file extension.
