@@ -368,6 +368,20 @@ TEST_F(DownloaderTest, PauseDeletesInLauncherAndKeepsForResumeInUpdater) {
   }
 }
 
+TEST_F(DownloaderTest, PauseFromTheProgressHandlerStopsBeforeTheNextWrite) {
+  const std::string content = RandomBytes(16u << 20, 11);
+  HttpTestServer server([&](const HttpRequest& r, HttpConnection& c) { ServeContent(r, c, content); });
+  Downloader& d = MakeDownloader(StopPolicy::kKeepFile);
+  log_.SetHook([&](const PageEvent& e) {
+    if (e.event == kEventProgress) d.PauseDownload(7, 42);
+  });
+  const auto events = Download(server.Url("/p"), "p");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].event, kEventProgress);
+  EXPECT_EQ(events[1], (PageEvent{-100, 7, 42, 0}));
+  EXPECT_EQ(File("p").size(), static_cast<size_t>(d.Record(7, 42)->done));
+}
+
 TEST_F(DownloaderTest, SecondStartWhileRunningIsRefused) {
   const std::string content = RandomBytes(50000, 7);
   HeldServer held(content);

@@ -167,6 +167,12 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* self) try {
 }
 
 size_t Transfer::WriteBody(const char* data, size_t size) {
+  // A stop asked for while curl delivers data (the page may call
+  // PauseDownload from its progress handler) takes effect at once.
+  if (StopRequested()) {
+    stopSeen_ = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
   if (!answered_) AcceptAnswer();
   if (!accepted_) return CURL_WRITEFUNC_ERROR;
   if (alreadyComplete_) return size;  // the 416 answer's own text
@@ -222,6 +228,7 @@ bool Transfer::WriteAll(const char* data, size_t size) {
 }
 
 int32_t Transfer::FinalEvent(CURLcode result) {
+  if (stopSeen_) return kEventStopped;
   if (result != CURLE_OK) return kEventFailed;
   // An answer without a body (416, an empty file) is judged here.
   if (!answered_) AcceptAnswer();

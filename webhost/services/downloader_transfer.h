@@ -74,6 +74,7 @@ class Transfer {
   bool accepted_ = false;     // and took the answer
   bool alreadyComplete_ = false;  // 416: the file already holds everything
   bool writeFailed_ = false;
+  bool stopSeen_ = false;  // a body write found a stop request
 };
 
 }  // namespace services
