@@ -1,0 +1,288 @@
+// The main window's and the settings window's bridges, called the way the
+// pages call them (names, argument counts and kinds), over fake window
+// operations and a fake page.
+#include "launcher/main_bridge.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "launcher/settings_bridge.h"
+#include "platform/registry.h"
+#include "tests/services/http_test_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using common::PageArg;
+using testing_support::Exists;
+using testing_support::ScopedEnv;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+using webhost::CallError;
+using webhost::MethodResult;
+using webhost::ScriptValue;
+
+struct PageCall {
+  std::string name;
+  std::vector<PageArg> args;
+  bool operator==(const PageCall&) const = default;
+};
+
+class FakePage : public common::PageCaller {
+ public:
+  bool CallPageFunction(const std::string& name, const std::vector<PageArg>& args) override {
+    calls.push_back({name, args});
+    return true;
+  }
+  std::vector<PageCall> calls;
+};
+
+class FakeWindow : public launcher::MainWindowActions {
+ public:
+  void LoadPage(const std::string& url) override { log.push_back("load " + url); }
+  void Minimize() override { log.push_back("minimize"); }
+  void Hide() override { log.push_back("hide"); }
+  void Close() override { log.push_back("close"); }
+  void RunSettingsWindow() override { log.push_back("settings"); }
+  void OpenGamePlugin() override { log.push_back("plugin"); }
+  void EndForUpdate() override { log.push_back("end"); }
+  std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) override {
+    std::string names;
+    for (const auto& f : filters) names += f.name + ";";
+    log.push_back("pick " + names);
+    return picked;
+  }
+  std::vector<std::string> log;
+  std::string picked;
+};
+
+std::string PortOf(const std::string& url) {
+  std::string rest = url.substr(url.rfind(':') + 1);
+  return rest.substr(0, rest.find('/'));
+}
+
+PageCall Alert(const std::string& text) { return {"AlertBox", {text, std::string(), int32_t{1}}}; }
+PageCall Add(const std::string& path, const std::string& name) {
+  return {"AddMethod", {path, std::string("1"), name}};
+}
+
+class MainBridgeTest : public ::testing::Test {
+ protected:
+  MainBridgeTest()
+      : configEnv_("XDG_CONFIG_HOME", config_.path()),
+        toolsHost_("VELTO_TOOLS_HOST", "127.0.0.1"),
+        toolsPort_("VELTO_TOOLS_PORT", "9") {
+    common::OverrideModulePathForTesting(program_ / "Velto");
+    launcher::MainBridgeSetup setup{&window_, &slot_, launcher::SettingsStore(folder()), folder(), ""};
+    table_ = launcher::BuildMainWindowTable(setup);
+  }
+  ~MainBridgeTest() override { common::OverrideModulePathForTesting(""); }
+
+  std::string folder() const { return program_.path() + "/"; }
+
+  webhost::CallOutcome Invoke(const std::string& name, std::vector<ScriptValue> args = {}) {
+    return table_->Invoke(name, args, {0, 0, page_});
+  }
+  MethodResult Call(const std::string& name, std::vector<ScriptValue> args = {}) {
+    auto out = Invoke(name, std::move(args));
+    EXPECT_TRUE(out.ok()) << name << ": " << out.message;
+    return out.result;
+  }
+  void Register() { Call("SetCallBack", {ScriptValue::Document()}); }
+  static ScriptValue Str(const std::string& s) { return ScriptValue::String(s); }
+
+  TempDir program_, config_;
+  ScopedEnv configEnv_, toolsHost_, toolsPort_;
+  FakeWindow window_;
+  launcher::PageSlot slot_;
+  std::shared_ptr<FakePage> page_ = std::make_shared<FakePage>();
+  std::shared_ptr<webhost::MethodTable> table_;
+};
+
+TEST_F(MainBridgeTest, HasTheTwentyTwoMethodsInDispatchOrder) {
+  EXPECT_EQ(table_->Names(),
+            (std::vector<std::string>{
+                "SetCallBack", "GetAppPath", "GetAppName", "GetResPath", "GetConfigString",
+                "SetConfigString", "OpenPage", "DeleteFile", "CopyFile", "RunExe", "web_SaveIcon",
+                "web_FindFolder", "web_ChangePic", "web_OpenSetWnd", "web_UpdateBegin",
+                "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
+                "web_MinWindow", "web_CloseWindow", "web_HideWindow"}));
+  EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
+  // Wrong counts reach the script as errors; the handler does not run.
+  EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
+  EXPECT_EQ(Invoke("GetConfigString", {Str("a"), Str("b")}).error, CallError::ParamNotOptional);
+  EXPECT_TRUE(window_.log.empty());
+}
+
+TEST_F(MainBridgeTest, ProgramPathsNamesAndVersion) {
+  const std::string exe = program_ / "Velto";
+  EXPECT_EQ(Call("GetAppPath", {ScriptValue::Number(1)}), MethodResult(exe));
+  EXPECT_EQ(Call("GetAppPath", {ScriptValue::Number(0)}), MethodResult(folder()));
+  EXPECT_EQ(Call("GetAppPath", {ScriptValue::Number(2)}), MethodResult(folder()));
+  EXPECT_EQ(Call("GetAppName"), MethodResult(std::string("Velto")));
+  EXPECT_EQ(Call("GetResPath", {Str("JPG/#153")}), MethodResult(std::string("res://Velto/JPG/#153")));
+  EXPECT_EQ(Call("web_GetClientVersion"), MethodResult(std::string("V1.0.5")));
+}
+
+TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow) {
+  common::WriteIniString("system", "run", "from-game-data", program_ / "GameData.ini");
+  common::WriteIniString("system", "run", "from-config", program_ / "config.ini");
+  EXPECT_EQ(Call("GetConfigString", {Str("system"), Str("run"), Str("")}),
+            MethodResult(std::string("from-game-data")));
+  EXPECT_EQ(Call("GetConfigString", {Str("system"), Str("run"), Str(program_ / "config.ini")}),
+            MethodResult(std::string("from-config")));
+  EXPECT_EQ(Call("GetConfigString", {Str("system"), Str("none"), Str("")}), MethodResult(std::string()));
+  Call("SetConfigString", {Str("GameId"), Str("ids"), Str("1,2"), Str("")});
+  EXPECT_EQ(common::ReadIniString("GameId", "ids", program_ / "GameData.ini"), "1,2");
+
+  bool closed = false;
+  auto settings = launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
+  EXPECT_EQ(settings->Names(), (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString",
+                                                         "SetConfigString", "CloseWindow", "web_SetAutoRun"}));
+  auto read = settings->Invoke("GetConfigString", {Str("system"), Str("run"), Str("")}, {});
+  EXPECT_EQ(read.result, MethodResult(std::string("from-config")));
+  settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});
+  EXPECT_EQ(common::ReadIniString("system", "exit", program_ / "config.ini"), "2");
+  EXPECT_FALSE(closed);
+  EXPECT_TRUE(settings->Invoke("CloseWindow", {}, {}).ok());
+  EXPECT_TRUE(closed);
+}
+
+TEST_F(MainBridgeTest, WindowOperationsReachTheWindow) {
+  Call("OpenPage", {Str("136")});
+  Call("web_MinWindow");
+  Call("web_HideWindow");
+  EXPECT_EQ(Call("web_OpenSetWnd"), MethodResult(true));
+  EXPECT_EQ(Call("OpenGamePlugin"), MethodResult(true));
+  EXPECT_EQ(Call("OpenGamePlugin"), MethodResult(true));
+  Call("web_CloseWindow");
+  EXPECT_EQ(window_.log, (std::vector<std::string>{"load res://" + (program_ / "Velto") + "/136", "minimize",
+                                                   "hide", "settings", "plugin", "plugin", "close"}));
+}
+
+TEST_F(MainBridgeTest, FilesAndPrograms) {
+  WriteFile(program_ / "a.txt", "a");
+  EXPECT_NE(Call("CopyFile", {Str(program_ / "a.txt"), Str(program_ / "b.txt")}), MethodResult(int32_t{0}));
+  EXPECT_EQ(testing_support::ReadFile(program_ / "b.txt"), "a");
+  EXPECT_EQ(Call("CopyFile", {Str(program_ / "none"), Str(program_ / "c.txt")}), MethodResult(int32_t{0}));
+  EXPECT_NE(Call("DeleteFile", {Str(program_ / "b.txt")}), MethodResult(int32_t{0}));
+  EXPECT_FALSE(Exists(program_ / "b.txt"));
+  EXPECT_EQ(Call("DeleteFile", {Str(program_ / "b.txt")}), MethodResult(int32_t{0}));
+
+  EXPECT_EQ(Call("RunExe", {Str(program_ / "missing.exe")}), MethodResult(false));
+  // No folder to start in: the script sees an exception.
+  EXPECT_EQ(Invoke("RunExe", {Str("game.exe")}).error, CallError::Exception);
+  EXPECT_TRUE(page_->calls.empty()) << "the launcher shows nothing itself";
+}
+
+TEST_F(MainBridgeTest, FindFolderAcceptsGamesAndAlertsOtherwise) {
+  Register();
+  WriteFile(program_ / "notes.txt", "x");
+  struct {
+    std::string picked;
+    std::string result;
+    bool alert;
+  } cases[] = {
+      {"/games/SPACE.EXE", "/games/SPACE.EXE", false},  // returned as picked
+      {"/games/Race.Exe", "/games/Race.Exe", false},
+      {"/games/a.exe.bak", "/games/a.exe.bak", false},  // ".exe" anywhere
+      {"/apps/game.desktop", "/apps/game.desktop", false},
+      {program_ / "notes.txt", "", true},
+      {"", "", false},                                  // cancelled
+  };
+  for (const auto& c : cases) {
+    page_->calls.clear();
+    window_.picked = c.picked;
+    EXPECT_EQ(Call("web_FindFolder"), MethodResult(c.result)) << c.picked;
+    EXPECT_EQ(page_->calls, c.alert ? std::vector<PageCall>{Alert("文件格式不正确，请添加.exe文件。")}
+                                    : std::vector<PageCall>{})
+        << c.picked;
+  }
+  EXPECT_EQ(window_.log.back(), "pick 可执行文件(*.exe);全部文件(*.*);");
+
+  window_.picked = program_ / "notes.txt";
+  EXPECT_EQ(Call("web_ChangePic"), MethodResult(program_ / "notes.txt")) << "the choice is not checked";
+  EXPECT_EQ(window_.log.back(), "pick 图片文件(*.PNG;*.JPG;*.ico);");
+}
+
+TEST_F(MainBridgeTest, PageCallsWaitForSetCallBack) {
+  window_.picked = "/x/readme.txt";
+  EXPECT_EQ(Call("web_FindFolder"), MethodResult(std::string()));
+  launcher::OnDroppedFile("/x/game.exe", slot_);
+  EXPECT_TRUE(page_->calls.empty());
+}
+
+TEST_F(MainBridgeTest, DroppedFilesBecomeGamesOrTheMessage) {
+  Register();
+  WriteFile(program_ / "run.sh", "#!/bin/sh\n");
+  ::chmod((program_ / "run.sh").c_str(), 0755);
+  WriteFile(program_ / "readme.txt", "x");
+  launcher::OnDroppedFile("/home/u/My Game/Start.Exe", slot_);
+  launcher::OnDroppedFile(program_ / "run.sh", slot_);
+  launcher::OnDroppedFile("/usr/share/applications/game.desktop", slot_);
+  launcher::OnDroppedFile(program_ / "readme.txt", slot_);
+  launcher::OnDroppedFile("/home/u/a.exe.txt", slot_);
+  launcher::OnDroppedFile("res:///opt/Velto/136", slot_);
+  const PageCall notAGame = Alert("文件格式不正确，请添加.exe文件。");
+  EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/home/u/My Game/Start.Exe", ""),
+                                                 Add(program_ / "run.sh", ""),
+                                                 Add("/usr/share/applications/game.desktop", ""),
+                                                 notAGame, notAGame, notAGame}));
+}
+
+TEST_F(MainBridgeTest, RegistryImportAddsEachGameOnceWithItsName) {
+  Register();
+  {
+    platform::Registry registry;
+    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
+    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
+  }
+  Call("web_RegInit");
+  EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/g/space.exe", "太空射击"), Add("/g/race.exe", "Race")}));
+  EXPECT_FALSE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+  page_->calls.clear();
+  Call("web_RegInit");
+  EXPECT_TRUE(page_->calls.empty());
+}
+
+TEST_F(MainBridgeTest, SaveIconWritesThePictureAndAutoRunAlwaysAnswersTrue) {
+  Call("web_SaveIcon", {Str("/no/such/game.exe"), Str("AbCdEf")});
+  EXPECT_TRUE(Exists(program_ / "GamePic/AbCdEf.png"));
+  EXPECT_EQ(Call("web_SetAutoRun", {Str("1")}), MethodResult(true));
+  EXPECT_TRUE(Exists(config_ / "autostart/Velto.desktop"));
+  EXPECT_EQ(Call("web_SetAutoRun", {Str("0")}), MethodResult(true));
+  EXPECT_FALSE(Exists(config_ / "autostart/Velto.desktop"));
+}
+
+TEST_F(MainBridgeTest, UpdateBeginWithTheUpdaterPresentMakesNoRequest) {
+  Register();
+  testing_support::HttpTestServer server([](const testing_support::HttpRequest&,
+                                            testing_support::HttpConnection& c) {
+    testing_support::SendAnswer(c, 404, "", "");
+  });
+  ScopedEnv port("VELTO_TOOLS_PORT", PortOf(server.Url("/")));
+  WriteFile(program_ / "Update", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+  ::chmod((program_ / "Update").c_str(), 0755);
+
+  EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
+  EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(page_->calls.empty());
+  for (int i = 0; i < 500 && !Exists(program_ / "started"); ++i) ::usleep(10000);
+  EXPECT_TRUE(Exists(program_ / "started")) << "the updater was started";
+}
+
+TEST_F(MainBridgeTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {
+  Register();
+  EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
+  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
+  EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
+  EXPECT_FALSE(Exists(program_ / "Update")) << "no broken updater is kept";
+}
+
+}  // namespace
