@@ -1,0 +1,50 @@
+#include "companion/softpick_dlg.h"
+
+#include "common/paths.h"
+#include "companion/softpick_logic.h"
+#include "webhost/web_control_table.h"
+#include "webhost/window/message_box.h"
+#include "webhost/window/window_table.h"
+
+namespace companion {
+
+namespace {
+constexpr updater::PageDialogLayout kLayout{586, 502, 530, 30, "softpick"};
+
+// WM_COMMAND carries the command identifier in the low word of wParam.
+int CommandId(intptr_t wParam) { return static_cast<int>(wParam & 0xFFFF); }
+}  // namespace
+
+CSoftpickDlg::CSoftpickDlg() : m_programFolder(common::GetModulePath(0)), m_dialog(kLayout) {}
+
+void CSoftpickDlg::DoModal() {
+  OnInitDialog();
+  m_dialog.RunModal();
+}
+
+void CSoftpickDlg::OnInitDialog() {
+  m_dialog.Create([this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+    if (msg == webhost::WM_HOST_COMMAND) {
+      ConfirmClose(m_programFolder, m_dialog);
+      return 0;
+    }
+    if (msg == webhost::WM_COMMAND && CommandId(wParam) == kCleanAndCloseCommand) {
+      CleanAndClose(m_programFolder, m_dialog);
+      return 0;
+    }
+    return std::nullopt;
+  });
+  const SoftpickConfig config = ReadSoftpickConfig(m_programFolder);
+  m_gameId = config.gameId;
+  m_windowTitle = SoftpickTitle(config.btnText);
+  m_dialog.SetTitle(m_windowTitle);
+  // From here on, message boxes carry this caption; GetAppName of the bridge
+  // still reports the program file's name.
+  webhost::SetApplicationName(kApplicationName);
+  m_dialog.PlaceDragArea();
+  m_dialog.CreateBrowser(webhost::BuildWebControlTable(webhost::Program::Companion));
+  m_dialog.Navigate(ChooseSoftAddress(m_gameId));
+  m_dialog.SetIcon();
+}
+
+}  // namespace companion

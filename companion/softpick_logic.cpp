@@ -1,0 +1,38 @@
+#include "companion/softpick_logic.h"
+
+#include "common/ini_file.h"
+#include "common/text_limits.h"
+#include "common/tools_server.h"
+#include "webhost/window/message_box.h"
+
+namespace companion {
+
+// The size of the buffers the values were always read into, less their NUL.
+constexpr size_t kValueMaxChars = 255;
+
+SoftpickConfig ReadSoftpickConfig(const std::string& programFolder) {
+  const std::string file = programFolder + "vt.cfg";
+  auto read = [&](const char* key) {
+    return common::CutToCharacters(common::ReadIniString("GameInfo", key, file), kValueMaxChars);
+  };
+  return {read("BtnText"), read("GameId")};
+}
+
+std::string SoftpickTitle(const std::string& btnText) {
+  return btnText.empty() ? "安装" : "安装-" + btnText;
+}
+
+std::string ChooseSoftAddress(const std::string& gameId) { return common::ChooseSoftUrl(gameId); }
+
+void CleanAndClose(const std::string& programFolder, updater::DialogHost& host) {
+  updater::RemoveFolder(programFolder + kSoftDownloadsFolder);
+  host.CallBack(kCompanionCallBackCode);
+  host.PostClose();
+}
+
+void ConfirmClose(const std::string& programFolder, updater::DialogHost& host) {
+  if (host.ShowMessage(kCloseQuestionText, kCloseQuestionCaption, webhost::MB_OKCANCEL) == webhost::IDOK)
+    CleanAndClose(programFolder, host);
+}
+
+}  // namespace companion

@@ -1,0 +1,50 @@
+#include "updater/page_program.h"
+
+#include <curl/curl.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "updater/test_message_boxes.h"
+#include "webhost/gtk/message_box_gtk.h"
+#include "webhost/services/file_methods.h"
+#include "webhost/window/message_box.h"
+
+namespace updater {
+namespace {
+
+// The display tests can make the start fail as it would without a working
+// HTTP library (VELTO_TEST_HTTP_INIT_FAILS=1).
+bool StartHttpLibrary() {
+  const char* fail = std::getenv("VELTO_TEST_HTTP_INIT_FAILS");
+  if (fail && std::string(fail) == "1") return false;
+  return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+}  // namespace
+
+int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "");
+    return 1;
+  }
+  webhost::SetApplicationName(services::GetAppName());
+  InstallTestMessageBoxesFromEnvironment();
+  webhost::InstallGtkMessageBox();
+  if (!StartHttpLibrary()) {
+    webhost::ShowMessageBox({0, kStartFailedText, "", webhost::MB_OK | webhost::MB_ICONWARNING});
+    return 1;
+  }
+  try {
+    runDialog();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace updater

@@ -1,0 +1,16 @@
+#pragma once
+// The start-up shared by the updater and the companion: the toolkit, the
+// application name (the program file's name), the message boxes, and the
+// HTTP library's global start, whose failure shows "更新失败" and ends the
+// program before any window. Then the dialog runs until it is closed. There
+// is no single-instance guard: every start opens a window of its own.
+#include <functional>
+
+namespace updater {
+
+inline constexpr char kStartFailedText[] = "更新失败";
+
+// Returns the program's exit status.
+int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog);
+
+}  // namespace updater

@@ -1,0 +1,27 @@
+#pragma once
+// CUpdateDlg: the updater's window. It stops the launcher, shows the update
+// page for the installed version and, when the page says the release is
+// installed (RunTool: WM_HOST_COMMAND), starts the launcher again, removes
+// "Downloads" and closes. StopRun and the window manager's close end it
+// without either.
+#include <string>
+
+#include "updater/page_dialog.h"
+
+namespace updater {
+
+class CUpdateDlg {
+ public:
+  CUpdateDlg();
+  // Initialises the window and runs it until it closes.
+  void DoModal();
+
+ private:
+  void OnInitDialog();
+
+  std::string m_programFolder;
+  std::string m_installedVersion;
+  PageDialog m_dialog;
+};
+
+}  // namespace updater

@@ -1,0 +1,44 @@
+#include "updater/update_logic.h"
+
+#include <unistd.h>
+
+#include "common/ini_file.h"
+#include "common/text_limits.h"
+#include "common/tools_server.h"
+#include "platform/process_list.h"
+#include "webhost/services/empty_folder.h"
+#include "webhost/window/message_box.h"
+
+namespace updater {
+
+// The size of the buffer the version was always read into, less its NUL.
+constexpr size_t kVersionMaxChars = 255;
+
+void RemoveFolder(const std::string& folder) {
+  services::EmptyFolder(folder);
+  ::rmdir(folder.c_str());
+}
+
+std::string ReadInstalledVersion(const std::string& programFolder) {
+  return common::CutToCharacters(
+      common::ReadIniString("veltover", "version", programFolder + "config.ini"), kVersionMaxChars);
+}
+
+std::string UpdatePageAddress(const std::string& installedVersion) {
+  return common::UpdatePageUrl(installedVersion);
+}
+
+bool StopLauncher() {
+  auto pid = platform::FindProcessByExeName(kLauncherFileName);
+  return pid && platform::TerminateProcess(*pid);
+}
+
+void RunFinishingSequence(const std::string& programFolder, DialogHost& host) {
+  if (!host.StartProgram(programFolder + kLauncherFileName))
+    host.ShowMessage(kLauncherCannotRunText, kLauncherCannotRunCaption, webhost::MB_OK);
+  RemoveFolder(programFolder + kDownloadsFolder);
+  host.CallBack(kUpdaterCallBackCode);
+  host.PostClose();
+}
+
+}  // namespace updater

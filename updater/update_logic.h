@@ -1,0 +1,37 @@
+#pragma once
+// The updater's own decisions, free of the toolkit: the installed version,
+// the update page's address, stopping the launcher and the finishing
+// sequence after the page has installed the release.
+#include <string>
+
+#include "updater/dialog_host.h"
+
+namespace updater {
+
+// The launcher's program file, in the program folder and in the process list.
+inline constexpr char kLauncherFileName[] = "Velto";
+// The updater's download folder below the program folder.
+inline constexpr char kDownloadsFolder[] = "Downloads";
+inline constexpr char kLauncherCannotRunText[] = "《星岚》无法运行，请检查文件是否完整";
+inline constexpr char kLauncherCannotRunCaption[] = "更新";
+inline constexpr int kUpdaterCallBackCode = 9;
+
+// veltover/version of config.ini in `programFolder` (ending in "/"), at most
+// 255 characters; empty when the file, section or key is missing.
+std::string ReadInstalledVersion(const std::string& programFolder);
+
+// The update page for that version; the version goes in unescaped.
+std::string UpdatePageAddress(const std::string& installedVersion);
+
+// Kills the first running process (lowest pid) whose executable's file name
+// is exactly "Velto", in whatever folder; the launcher's files are written
+// atomically, so killing it at once loses nothing. Nothing is reported;
+// true when a process was signalled.
+bool StopLauncher();
+
+// The finishing sequence, in this order: start the launcher from the program
+// folder (or tell the user it cannot run, then go on); empty and remove
+// "Downloads"; call the page back with 9; close the window.
+void RunFinishingSequence(const std::string& programFolder, DialogHost& host);
+
+}  // namespace updater
