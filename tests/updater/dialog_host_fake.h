@@ -1,0 +1,35 @@
+#pragma once
+// A window for the updater's and the companion's logic that records what was
+// asked of it, in order, and what the program folder looked like then.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "updater/dialog_host.h"
+#include "webhost/window/message_box.h"
+
+namespace testing_support {
+
+class FakeDialogHost : public updater::DialogHost {
+ public:
+  bool StartProgram(const std::string& path) override {
+    steps.push_back("start " + path);
+    return startSucceeds;
+  }
+  int ShowMessage(const std::string& text, const std::string& caption, int type) override {
+    steps.push_back("box " + caption + "|" + text + "|" + std::to_string(type));
+    return answer;
+  }
+  void CallBack(int32_t code) override {
+    steps.push_back("callback " + std::to_string(code) + (probe ? probe() : ""));
+  }
+  void PostClose() override { steps.push_back("close"); }
+
+  bool startSucceeds = true;
+  int answer = webhost::IDOK;
+  // Appended to the callback step: the state of the folder at that moment.
+  std::function<std::string()> probe;
+  std::vector<std::string> steps;
+};
+
+}  // namespace testing_support
