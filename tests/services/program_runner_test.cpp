@@ -76,6 +76,7 @@ const auto* const kFakeDesktop = ::testing::AddGlobalTestEnvironment(new FakeDes
 class ProgramRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    for (const char* mark : {"direct", "wine", "entry", "viewer"}) ::unlink(Marker(mark).c_str());
     ::mkdir((dir_ / "game").c_str(), 0755);
     ::mkdir((dir_ / "elsewhere").c_str(), 0755);
   }
