@@ -49,10 +49,11 @@ for root, _, files in os.walk(res):
             text = rewrite(text)
         if rel.isdigit() and rel in ("103", "104"):
             text = text.replace("<script", '<script src="stub.js"></script>\n<script', 1)
-            text = text.replace("</body>", '<script src="scenes.js"></script>\n</body>')
+            text = text.replace("</body>", '<script src="scenes.js"></script>\n'
+                                '<script src="selfcheck.js"></script>\n</body>')
         with open(dst, "w", encoding="utf-8") as f:
             f.write(text)
-for name in ("stub.js", "scenes.js"):
+for name in ("stub.js", "scenes.js", "selfcheck.js"):
     shutil.copy(os.path.join(here, name), os.path.join(out, name))
 pics = os.path.join(out, "prog", "GamePic")
 os.makedirs(pics, exist_ok=True)

@@ -24,3 +24,10 @@ $(window).load(function () {
   }
   if (scene === "guide2") { $("#usehelp").show(); nextHelpImage(); }
 });
+$(window).load(function () {
+  if (window.previewQuery.scene !== "bench") return;
+  var runs = [];
+  for (var i = 0; i < 5; i++) runs.push(MeasureRefresh());
+  runs.sort(function (a, b) { return a - b; });
+  console.log("refresh_" + window.previewQuery.games + "_ms: " + runs[2].toFixed(1));
+});
