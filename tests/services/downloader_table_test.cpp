@@ -71,13 +71,14 @@ TEST(DownloadTarget, StaysBelowTheProgramFolder) {
     const char* folder;
     const char* name;
     const char* file;  // nullptr: refused
+    const char* created = nullptr;  // the folder created, when not the file's
   };
   for (const Case& c : std::initializer_list<Case>{
            {"Downloads", "a.zip", "/opt/velto/Downloads/a.zip"},
            {"Downloads\\Soft", "b.exe", "/opt/velto/Downloads/Soft/b.exe"},
            {"", "c", "/opt/velto/c"},
            {"x/./y/", "d", "/opt/velto/x/y/d"},
-           {"x", "sub/e", "/opt/velto/x/sub/e"},
+           {"x", "sub/e", "/opt/velto/x/sub/e", "/opt/velto/x"},
            {"x..y", "..f", "/opt/velto/x..y/..f"},
            {"..", "a", nullptr},
            {"a/../..", "a", nullptr},
@@ -97,7 +98,7 @@ TEST(DownloadTarget, StaysBelowTheProgramFolder) {
     }
     ASSERT_TRUE(target);
     EXPECT_EQ(target->file, c.file);
-    EXPECT_EQ(target->folder, target->file.substr(0, target->file.rfind('/')));
+    EXPECT_EQ(target->folder, c.created ? c.created : target->file.substr(0, target->file.rfind('/')));
   }
 }
 

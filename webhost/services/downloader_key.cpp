@@ -63,10 +63,10 @@ std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolde
   if (!SplitRelative(name, nameParts) || nameParts.empty() || name.back() == '/')
     return std::nullopt;
   DownloadTarget target;
-  // A fileName with folders of its own ("sub/a.zip") puts them below folder.
-  folderParts.insert(folderParts.end(), nameParts.begin(), nameParts.end() - 1);
   target.folder = Joined(programFolder, folderParts);
-  target.file = Joined(target.folder, {nameParts.back()});
+  // A fileName with folders of its own ("sub/a.zip") names a file below
+  // folder; those folders are not created.
+  target.file = Joined(target.folder, nameParts);
   return target;
 }
 

@@ -25,7 +25,7 @@ std::optional<int32_t> WholePercent(int64_t done, int64_t total);
 // or with a ".." part) or when fileName names no file. "\" counts as a
 // separator too: pages written for Windows pass "Downloads\Soft".
 struct DownloadTarget {
-  std::string folder;  // the folder to create, ends without "/"
+  std::string folder;  // programFolder + folder, to be created; ends without "/"
   std::string file;    // the full path of the file
 };
 std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolder,
