@@ -26,6 +26,22 @@ MENU = "#17181d"
 TEXT = "#b5b2c2"
 
 
+def gradient(gid, stops, x2=0, y2=1):
+    """A linear gradient; stops are (offset, colour) or (offset, colour, opacity)."""
+    out = f'<linearGradient id="{gid}" x1="0" y1="0" x2="{x2}" y2="{y2}">'
+    for stop in stops:
+        opacity = f' stop-opacity="{stop[2]}"' if len(stop) > 2 else ""
+        out += f'<stop offset="{stop[0]}" stop-color="{stop[1]}"{opacity}/>'
+    return out + "</linearGradient>"
+
+
+# Gradients shared by the top bar, its buttons and the guide's window.
+HEADER_GRADIENT = [(0, "#3c3352"), (0.55, "#2b2539"), (1, "#221e2c")]
+AMBER_GRADIENT = [(0, "#ffd05a"), (1, "#f08400")]
+HOVER_GRADIENT = [(0, "#6a47a8"), (0.55, "#452875"), (1, "#2c1a4d")]
+HEADING_GRADIENT = [(0, ORANGE, 0.22), (1, ORANGE, 0)]
+
+
 def write(name, width, height, body, defs=""):
     svg = (f'<svg xmlns="http://www.w3.org/2000/svg" '
            f'xmlns:xlink="http://www.w3.org/1999/xlink" width="{width}" '
@@ -207,12 +223,7 @@ def make_dialog_buttons():
 def make_nav_button(name, icon):
     """A 70 x 140 top-bar button: normal look above, hovered look below; the
     page writes the label over the lower part of each half."""
-    defs = ('<linearGradient id="amber" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#ffd05a"/><stop offset="1" stop-color="#f08400"/>'
-            '</linearGradient>'
-            '<linearGradient id="hov" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#6a47a8"/><stop offset="0.55" stop-color="#452875"/>'
-            '<stop offset="1" stop-color="#2c1a4d"/></linearGradient>'
+    defs = (gradient("amber", AMBER_GRADIENT) + gradient("hov", HOVER_GRADIENT) +
             '<radialGradient id="glow" cx="0.5" cy="0.35" r="0.6">'
             '<stop offset="0" stop-color="#ffb347" stop-opacity="0.45"/>'
             '<stop offset="1" stop-color="#ffb347" stop-opacity="0"/></radialGradient>'
@@ -229,9 +240,7 @@ def make_nav_button(name, icon):
 
 
 def make_header():
-    defs = ('<linearGradient id="g" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#3c3352"/><stop offset="0.55" stop-color="#2b2539"/>'
-            '<stop offset="1" stop-color="#221e2c"/></linearGradient>')
+    defs = gradient("g", HEADER_GRADIENT)
     body = ('<rect width="1" height="93" fill="url(#g)"/>'
             '<rect y="0" width="1" height="1" fill="#56497a"/>'
             '<rect y="93" width="1" height="1" fill="#1a1722"/>'
@@ -241,12 +250,8 @@ def make_header():
 
 
 def make_heading():
-    defs = ('<linearGradient id="g" x1="0" y1="0" x2="1" y2="0">'
-            '<stop offset="0" stop-color="#ff9000" stop-opacity="0.22"/>'
-            '<stop offset="1" stop-color="#ff9000" stop-opacity="0"/></linearGradient>'
-            '<linearGradient id="l" x1="0" y1="0" x2="1" y2="0">'
-            '<stop offset="0" stop-color="#ff9000"/>'
-            '<stop offset="1" stop-color="#ff9000" stop-opacity="0"/></linearGradient>')
+    defs = (gradient("g", HEADING_GRADIENT, 1, 0)
+            + gradient("l", [(0, ORANGE), (1, ORANGE, 0)], 1, 0))
     body = ('<rect x="0" y="0" width="164" height="30" fill="url(#g)"/>'
             '<rect x="0" y="0" width="3" height="30" fill="#ff9000"/>'
             '<rect x="0" y="28" width="164" height="2" fill="url(#l)"/>')
@@ -535,18 +540,8 @@ GAMES = [("planet", "星际远征"), ("race", "极速狂飙"), ("ball", "绿茵�
 
 def window_mockup(count=14):
     """The main window as the player sees it, drawn for the guide pictures."""
-    defs = ('<linearGradient id="hdr" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#3c3352"/><stop offset="0.55" stop-color="#2b2539"/>'
-            '<stop offset="1" stop-color="#221e2c"/></linearGradient>'
-            '<linearGradient id="amber" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#ffd05a"/><stop offset="1" stop-color="#f08400"/>'
-            '</linearGradient>'
-            '<linearGradient id="hov" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#6a47a8"/><stop offset="0.55" stop-color="#452875"/>'
-            '<stop offset="1" stop-color="#2c1a4d"/></linearGradient>'
-            '<linearGradient id="head" x1="0" y1="0" x2="1" y2="0">'
-            '<stop offset="0" stop-color="#ff9000" stop-opacity="0.22"/>'
-            '<stop offset="1" stop-color="#ff9000" stop-opacity="0"/></linearGradient>')
+    defs = (gradient("hdr", HEADER_GRADIENT) + gradient("amber", AMBER_GRADIENT)
+            + gradient("hov", HOVER_GRADIENT) + gradient("head", HEADING_GRADIENT, 1, 0))
     out = ('<rect width="1000" height="600" fill="#383646"/>'
            '<rect width="1000" height="93" fill="url(#hdr)"/>'
            '<rect y="94" width="1000" height="1" fill="#6a4fa0"/>'
