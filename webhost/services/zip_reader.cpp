@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/atomic_file.h"
+#include "webhost/services/zip_file_io.h"
 #include "webhost/services/zip_names.h"
 
 namespace services {
@@ -64,7 +65,8 @@ uint32_t ZipReader::Open(const std::string& path) {
   struct stat st {};
   // Only regular files: a pipe or a device would block or never end.
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kZipCannotOpen;
-  unzFile uf = ::unzOpen64(path.c_str());
+  zlib_filefunc64_def io = BufferedZipFileIo();
+  unzFile uf = ::unzOpen2_64(path.c_str(), &io);
   if (!uf) {
     if (!IsEmptyArchive(path, st.st_size)) return kZipCannotOpen;
     open_ = true;
