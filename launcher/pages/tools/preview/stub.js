@@ -1,6 +1,7 @@
 /* A stand-in for the launcher's bridge, for looking at the pages in an
  * ordinary browser: an in-memory INI store filled from the address's query
- * (games=N, recent=N, guide=1, exit=..., run=..., update=...). */
+ * (games=N, recent=N, guide=1, bad=1, exit=..., run=..., update=...,
+ * tools=address of a test tools server). */
 (function () {
   var query = {};
   location.search.replace(/[?&]([^=&]+)=([^&]*)/g, function (m, k, v) {
@@ -66,6 +67,6 @@
     DeleteFile: function () { return 1; },
     CopyFile: function () { return 1; }
   };
-  window.VeltoSites = { toolsServer: "http://127.0.0.1:9" };
+  window.VeltoSites = { toolsServer: query.tools || "http://127.0.0.1:9" };
   window.previewQuery = query;
 })();
