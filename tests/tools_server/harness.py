@@ -147,16 +147,19 @@ class Run:
 
 
 def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_after_probe=False,
-                wait_for_file=None, extra_env=None, namespace=True, timeout=120):
+                wait_for_file=None, extra_env=None, namespace=True, timeout=120, screenshots=()):
     boxes_log = folder.other("boxes.log")
     if os.path.exists(boxes_log):
         os.remove(boxes_log)
     env = {"VELTO_TOOLS_HOST": "127.0.0.1", "VELTO_TOOLS_PORT": str(server.port),
-           "VELTO_TEST_MESSAGE_BOX_LOG": boxes_log, "VELTO_TEST_MESSAGE_BOX_ANSWER": answer,
+           "VELTO_TEST_MESSAGE_BOX_ANSWER": answer or "ok",
            "WEBKIT_DISABLE_COMPOSITING_MODE": "1"}
+    if answer is not None:  # None: real message boxes (screenshots)
+        env["VELTO_TEST_MESSAGE_BOX_LOG"] = boxes_log
     env.update(extra_env or {})
     spec = {"program": folder.program, "env": env, "others": list(others), "probe_class": probe_class,
-            "kill_after_probe": kill_after_probe, "wait_for_file": wait_for_file, "timeout": timeout}
+            "kill_after_probe": kill_after_probe, "wait_for_file": wait_for_file, "timeout": timeout,
+            "screenshots": list(screenshots)}
     spec_path, result_path = folder.other("spec.json"), folder.other("result.json")
     with open(spec_path, "w") as f:
         json.dump(spec, f)

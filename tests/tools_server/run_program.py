@@ -7,7 +7,9 @@ updater's search for a running launcher sees only the test's processes.
 
 SPEC: {"program": path, "env": {...}, "others": [[path, args...], ...],
        "probe_class": "Update", "kill_after_probe": false,
-       "wait_for_file": path or null, "timeout": seconds}
+       "wait_for_file": path or null, "timeout": seconds,
+       "screenshots": [[seconds after the window showed, png path, "window"|"area"], ...]}
+       (after the last screenshot the program is ended)
 RESULT: {"exit": code or null, "signal": n or null, "others": ["killed"|"running"|"exited"],
          "window": {"name": ..., "width": w, "height": h, "x": x, "y": y} or null,
          "waited_file": true/false}
@@ -20,22 +22,26 @@ import subprocess
 import sys
 import time
 
-WINDOW_LINE = re.compile(r'^\s*0x[0-9a-f]+ "(.*)": \("([^"]*)" "([^"]*)"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)')
+WINDOW_LINE = re.compile(r'^\s*(0x[0-9a-f]+) "(.*)": \("([^"]*)" "([^"]*)"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)')
 
 
 def find_window(cls):
-    """The program's top-level window as xwininfo lists it (name, size, place)."""
+    """The program's main window as xwininfo lists it (name, size, place)."""
     try:
         out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
                              timeout=10).stdout
     except (OSError, subprocess.TimeoutExpired):
         return None
+    found = None
     for line in out.splitlines():
         m = WINDOW_LINE.match(line)
-        if m and m.group(3) == cls and int(m.group(4)) > 10:
-            return {"name": m.group(1), "width": int(m.group(4)), "height": int(m.group(5)),
-                    "x": int(m.group(6)), "y": int(m.group(7))}
-    return None
+        if m and m.group(4) == cls and int(m.group(5)) > 10:
+            w = {"id": m.group(1), "name": m.group(2), "width": int(m.group(5)),
+                 "height": int(m.group(6)), "x": int(m.group(7)), "y": int(m.group(8))}
+            # The largest: message boxes of the program share its class.
+            if not found or w["width"] * w["height"] > found["width"] * found["height"]:
+                found = w
+    return found
 
 
 def main():
@@ -46,10 +52,24 @@ def main():
     program = subprocess.Popen([spec["program"]], env=env, cwd=os.path.dirname(spec["program"]))
     deadline = time.monotonic() + spec.get("timeout", 120)
     probe = spec.get("probe_class")
+    shots = list(spec.get("screenshots", []))
+    shown = None
     while program.poll() is None and time.monotonic() < deadline:
         if probe and result["window"] is None:
             result["window"] = find_window(probe)
+            shown = time.monotonic()
             if result["window"] and spec.get("kill_after_probe"):
+                program.terminate()
+        if result["window"] and shots and time.monotonic() - shown >= shots[0][0]:
+            _, path, what = shots.pop(0)
+            w = find_window(probe) or result["window"]  # where it is now
+            if what == "window":
+                cmd = ["import", "-window", w["id"], path]
+            else:  # the window's place on the screen, with what lies above it
+                cmd = ["import", "-window", "root", "-crop",
+                       "%dx%d+%d+%d" % (w["width"], w["height"], w["x"], w["y"]), "+repage", path]
+            subprocess.run(cmd, check=False, timeout=30)
+            if not shots:
                 program.terminate()
         time.sleep(0.1)
     if program.poll() is None:  # a hang: end it, the test reports it

@@ -34,7 +34,7 @@ SETTINGS = {
     "check": "new",          # update check: "new" (有新版本) or "none"
     "update_end": "runtool",  # update page after unpacking: runtool | stoprun | none
     "softpick": "manual",    # choose-software page: manual | stoprun | stoprun-empty |
-                             # command1001 | ask-cancel | runexe-fail
+                             # command1001 | ask-cancel | runexe-fail | showcase
     "rate": "0",             # bytes per second for files, 0: no limit
 }
 LOCK = threading.Lock()
