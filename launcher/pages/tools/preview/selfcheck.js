@@ -1,6 +1,15 @@
 /* ?scene=check: drives the main page the way a player would and prints
  * "check: ok NAME" or "check: FAIL NAME ..." lines on the console. */
 $(window).load(function () {
+  if (window.previewQuery.scene !== "check-bad") return;
+  var ext = window.external;
+  AddMethod("/games/new/new.exe", "1", "新游戏");
+  var ok = ext.GetConfigString("GameData", "Data", "") === "{not json" &&
+      $("#sortable2 li").length === 1 && $("#sortable2 li span").text() === "新游戏";
+  console.log("check: " + (ok ? "ok" : "FAIL") + " unreadable library kept, session goes on");
+});
+
+$(window).load(function () {
   if (window.previewQuery.scene !== "check") return;
   var log = window.bridgeLog;
   var ext = window.external;
