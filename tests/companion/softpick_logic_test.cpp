@@ -6,23 +6,15 @@
 
 #include <filesystem>
 
-#include "tests/support/temp_dir.h"
 #include "tests/updater/dialog_host_fake.h"
 
 namespace companion {
 namespace {
 
-using testing_support::Exists;
-using testing_support::FakeDialogHost;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
-using testing_support::WriteFile;
-
-std::string Folder(const TempDir& dir) { return dir.path() + "/"; }
+using namespace testing_support;
 
 TEST(SoftpickConfig, TitleAndIdComeFromVtCfg) {
-  std::string longText;
-  for (int i = 0; i < 300; ++i) longText += "游";
+  const std::string longText = Repeat("游", 300);
   struct Case {
     const char* name;
     std::string cfg;  // "": no vt.cfg

@@ -143,11 +143,13 @@ class Run:
         self.others = result["others"]
         self.window = result["window"]
         self.waited_file = result["waited_file"]
+        self.probes = result["probes"]
         self.boxes = boxes  # [(caption, text, type, answer)]
 
 
 def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_after_probe=False,
-                wait_for_file=None, extra_env=None, namespace=True, timeout=120, screenshots=()):
+                wait_for_file=None, extra_env=None, namespace=True, timeout=120, screenshots=(),
+                wait_seconds=20, wait_for_no_process=None, pointer=(), pointer_after=None):
     boxes_log = folder.other("boxes.log")
     if os.path.exists(boxes_log):
         os.remove(boxes_log)
@@ -159,7 +161,9 @@ def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_a
     env.update(extra_env or {})
     spec = {"program": folder.program, "env": env, "others": list(others), "probe_class": probe_class,
             "kill_after_probe": kill_after_probe, "wait_for_file": wait_for_file, "timeout": timeout,
-            "screenshots": list(screenshots)}
+            "screenshots": list(screenshots), "wait_seconds": wait_seconds,
+            "wait_for_no_process": wait_for_no_process, "pointer": list(pointer),
+            "pointer_after": pointer_after}
     spec_path, result_path = folder.other("spec.json"), folder.other("result.json")
     with open(spec_path, "w") as f:
         json.dump(spec, f)

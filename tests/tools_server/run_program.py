@@ -7,10 +7,15 @@ updater's search for a running launcher sees only the test's processes.
 
 SPEC: {"program": path, "env": {...}, "others": [[path, args...], ...],
        "probe_class": "Update", "kill_after_probe": false,
-       "wait_for_file": path or null, "timeout": seconds,
-       "screenshots": [[seconds after the window showed, png path, "window"|"area"], ...]}
+       "wait_for_file": path or null, "wait_seconds": 20,
+       "wait_for_no_process": executable file name or null, "timeout": seconds,
+       "screenshots": [[seconds after the window showed, png path, "window"|"area"], ...],
+       "pointer_after": [file, text]: the pointer steps wait until the file holds the text,
+       "pointer": [["drag", x, y, dx, dy] | ["click", x, y] | ["probe"], ...]}
+       (x, y relative to the window's place at that moment; "probe" records it)
        (after the last screenshot the program is ended)
 RESULT: {"exit": code or null, "signal": n or null, "others": ["killed"|"running"|"exited"],
+         "probes": [window, ...],
          "window": {"name": ..., "width": w, "height": h, "x": x, "y": y} or null,
          "waited_file": true/false}
 """
@@ -44,9 +49,49 @@ def find_window(cls):
     return found
 
 
+def running(exe_name):
+    """Whether a process of this namespace runs an executable of that name."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if os.path.basename(os.readlink("/proc/%s/exe" % pid)) == exe_name:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def file_holds(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return text in f.read()
+    except OSError:
+        return False
+
+
+def pointer_step(step, cls, result):
+    w = find_window(cls)
+    if not w:
+        return
+    if step[0] == "probe":
+        result["probes"].append(w)
+        return
+    x, y = w["x"] + step[1], w["y"] + step[2]
+    if step[0] == "click":
+        cmd = ["mousemove", str(x), str(y), "click", "1"]
+    else:  # a press, a move in a few steps, a release
+        dx, dy = step[3], step[4]
+        cmd = ["mousemove", str(x), str(y), "mousedown", "1"]
+        for i in range(1, 5):
+            cmd += ["sleep", "0.1", "mousemove", str(x + dx * i // 4), str(y + dy * i // 4)]
+        cmd += ["sleep", "0.1", "mouseup", "1"]
+    subprocess.run(["xdotool"] + cmd, check=False, timeout=30)
+    time.sleep(0.5)
+
+
 def main():
     spec = json.load(open(sys.argv[1]))
-    result = {"exit": None, "signal": None, "others": [], "window": None, "waited_file": False}
+    result = {"exit": None, "signal": None, "others": [], "window": None, "waited_file": False,
+              "probes": []}
     others = [subprocess.Popen(cmd) for cmd in spec.get("others", [])]
     env = dict(os.environ, **spec.get("env", {}))
     program = subprocess.Popen([spec["program"]], env=env, cwd=os.path.dirname(spec["program"]))
@@ -54,7 +99,11 @@ def main():
     probe = spec.get("probe_class")
     shots = list(spec.get("screenshots", []))
     shown = None
+    steps = list(spec.get("pointer", []))
+    after = spec.get("pointer_after")
     while program.poll() is None and time.monotonic() < deadline:
+        if result["window"] and steps and (not after or file_holds(*after)):
+            pointer_step(steps.pop(0), probe, result)
         if probe and result["window"] is None:
             result["window"] = find_window(probe)
             shown = time.monotonic()
@@ -77,12 +126,16 @@ def main():
     code = program.wait()
     result["exit"] = code if code >= 0 else None
     result["signal"] = -code if code < 0 else None
+    # What the program started may go on after it: wait (bounded) for it.
+    limit = time.monotonic() + spec.get("wait_seconds", 20)
     wait_file = spec.get("wait_for_file")
     if wait_file:
-        limit = time.monotonic() + 20
         while not os.path.exists(wait_file) and time.monotonic() < limit:
             time.sleep(0.05)
         result["waited_file"] = os.path.exists(wait_file)
+    gone = spec.get("wait_for_no_process")
+    while gone and running(gone) and time.monotonic() < limit:
+        time.sleep(0.05)
     for p in others:
         status = p.poll()
         if status is None:

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "updater/dialog_host.h"
 #include "webhost/window/message_box.h"
 
 namespace testing_support {
+
+// A temporary folder as a program folder ("/" at the end).
+inline std::string Folder(const TempDir& dir) { return dir.path() + "/"; }
+
+inline std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 class FakeDialogHost : public updater::DialogHost {
  public:

@@ -11,23 +11,15 @@
 #include <filesystem>
 
 #include "platform/process_list.h"
-#include "tests/support/temp_dir.h"
 #include "tests/updater/dialog_host_fake.h"
 
 namespace updater {
 namespace {
 
-using testing_support::Exists;
-using testing_support::FakeDialogHost;
-using testing_support::ScopedEnv;
-using testing_support::TempDir;
-using testing_support::WriteFile;
-
-std::string Folder(const TempDir& dir) { return dir.path() + "/"; }
+using namespace testing_support;
 
 TEST(InstalledVersion, ComesFromConfigIniCutTo255Characters) {
-  std::string longVersion;
-  for (int i = 0; i < 300; ++i) longVersion += "版";
+  const std::string longVersion = Repeat("版", 300);
   struct Case {
     const char* name;
     std::string content;  // "" : no config.ini
