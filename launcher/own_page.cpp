@@ -39,7 +39,6 @@ void ApplyTestHook(WebKitWebView* view) {
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);
   g_free(source);
-  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
 }
 
 }  // namespace launcher

@@ -20,9 +20,8 @@ std::string OwnPageAddress(const std::string& name);
 GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height);
 
 // Test hook, off unless VELTO_TEST_SCRIPT names a script file: that script
-// is added to the view's pages (main frame, at document end) and the pages'
-// console messages go to standard output. The display tests drive the real
-// pages with it.
+// is added to the view's pages (main frame, at document end). The display
+// tests drive the real pages with it.
 void ApplyTestHook(WebKitWebView* view);
 
 }  // namespace launcher

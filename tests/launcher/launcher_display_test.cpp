@@ -1,0 +1,377 @@
+// The real launcher under X with a window manager: its main window, the
+// navigation guard and dropped files, the main-window and settings-window
+// bridges as the pages see them, the plug-in windows and the update
+// hand-off. Each test starts the launcher in a program folder of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtk/gtk.h>
+
+#include <atomic>
+
+#include "common/ini_file.h"
+#include "platform/registry.h"
+#include "tests/launcher/launcher_process.h"
+#include "tests/services/http_test_server.h"
+
+namespace {
+
+using launcher_test::FindWindows;
+using launcher_test::LauncherProcess;
+using launcher_test::Shell;
+using launcher_test::WaitFor;
+using launcher_test::WindowGeometry;
+using launcher_test::WindowState;
+using testing_support::Exists;
+using testing_support::HttpConnection;
+using testing_support::HttpRequest;
+using testing_support::HttpTestServer;
+using testing_support::WriteFile;
+using namespace std::chrono_literals;
+
+constexpr char kNotAGame[] = "文件格式不正确，请添加.exe文件。";
+
+// The registry stand-in of a launcher's config folder.
+struct ScopedConfig : testing_support::ScopedEnv {
+  explicit ScopedConfig(const std::string& folder) : ScopedEnv("XDG_CONFIG_HOME", folder) {}
+};
+
+int PortOf(const std::string& url) {
+  std::string rest = url.substr(url.rfind(':') + 1);
+  return std::stoi(rest.substr(0, rest.find('/')));
+}
+
+// Records AddMethod and AlertBox calls of the launcher into T's "calls".
+constexpr char kRecordPageCalls[] = R"JS(
+var calls = [];
+function record(text) { calls.push(text); T.put('calls', calls.join(';')); }
+window.AddMethod = function (p, t, n) { record('AddMethod(' + [p, t, n].join('|') + ')'); };
+window.AlertBox = function (m, c, k) { record('AlertBox(' + [m, c, k].join('|') + ')'); };
+)JS";
+
+// Runs the GTK main loop of this process until `done` holds.
+template <typename Pred>
+bool SpinUntil(Pred done, std::chrono::milliseconds limit = 20s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+void GiveUri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gchar* uri) {
+  gchar* uris[] = {uri, nullptr};
+  gtk_selection_data_set_uris(data, uris);
+}
+
+// Drags the file's address from a window of this process and drops it at
+// (x, y) on the screen, moving the pointer with the X test extension as a
+// user's hand would.
+void DragFileOnto(const std::string& path, int x, int y) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 80, 80);
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  GtkWidget* source = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(window), source);
+  GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(source, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  g_signal_connect(source, "drag-data-get", G_CALLBACK(GiveUri), uri);
+  gtk_widget_show_all(window);
+  SpinUntil([&] { return gtk_widget_get_mapped(window); });
+  SpinUntil([] { return false; }, 300ms);
+  int wx = 0, wy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window), &wx, &wy);
+  const std::string from = std::to_string(wx + 40) + " " + std::to_string(wy + 40);
+  const std::string to = std::to_string(x) + " " + std::to_string(y);
+  GPid pid = 0;
+  gchar* argv[] = {const_cast<gchar*>("sh"), const_cast<gchar*>("-c"), nullptr, nullptr};
+  const std::string script = "xdotool mousemove " + from + " mousedown 1 sleep 0.2 mousemove_relative 10 10 sleep 0.2 mousemove " + to +
+                             " sleep 0.3 mousemove_relative 5 5 sleep 0.3 mouseup 1";
+  argv[2] = const_cast<gchar*>(script.c_str());
+  bool ended = false;
+  if (g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
+                    nullptr, nullptr, &pid, nullptr)) {
+    g_child_watch_add(pid, +[](GPid, gint, gpointer flag) { *static_cast<bool*>(flag) = true; }, &ended);
+    SpinUntil([&] { return ended; });
+  }
+  SpinUntil([] { return false; }, 500ms);
+  gtk_widget_destroy(window);
+  g_free(uri);
+}
+
+class LauncherDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { wm_ = new launcher_test::WindowManager(); }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+  }
+  void SetUp() override {
+    if (!g_display()) GTEST_SKIP() << "no display";
+    if (!wm_->ok()) GTEST_SKIP() << "no window manager (openbox)";
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for the drag source";
+  }
+  static bool g_display() { return getenv("DISPLAY") != nullptr; }
+
+  // The main window once it is shown.
+  std::string MainWindow(LauncherProcess& launcher) {
+    std::vector<std::string> found;
+    WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); });
+    return found.empty() ? "" : found.front();
+  }
+
+  static launcher_test::WindowManager* wm_;
+};
+
+launcher_test::WindowManager* LauncherDisplayTest::wm_ = nullptr;
+
+TEST_F(LauncherDisplayTest, MinimisedUntilThePageCompletesThenCentredAndKeysNeverClose) {
+  std::atomic<bool> release{false};
+  HttpTestServer server([&](const HttpRequest&, HttpConnection& c) {
+    WaitFor([&] { return release.load(); }, 60s);
+    testing_support::SendAnswer(c, 404, "", "");
+  });
+  // A picture the page waits for holds its load until the test lets it go.
+  LauncherProcess launcher(std::string(R"JS(
+if (T.page === '104') {
+  var img = new Image();
+  img.src = 'http://127.0.0.1:)JS") + std::to_string(PortOf(server.Url("/"))) + R"JS(/hold.png';
+  document.body.appendChild(img);
+  window.addEventListener('load', function () { T.put('loaded', '1'); });
+  var keys = [];
+  window.addEventListener('keydown', function (e) { keys.push(e.key); T.put('keys', keys.join(',')); }, true);
+  T.put('held', '1');
+}
+)JS");
+  launcher.Start();
+  ASSERT_EQ(launcher.WaitResult("held"), "1");
+  const std::string window = MainWindow(launcher);
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(WindowState(window), "Iconic") << "minimised while the page loads";
+  EXPECT_EQ(Shell("xprop -id " + window + " WM_NAME").find("星岚") != std::string::npos, true);
+
+  release = true;
+  ASSERT_EQ(launcher.WaitResult("loaded"), "1");
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  auto [screenW, screenH] = launcher_test::ScreenSize();
+  auto g = WindowGeometry(window);
+  EXPECT_EQ(g.width, 1000);
+  EXPECT_EQ(g.height, 600);
+  EXPECT_NEAR(g.x, (screenW - 1000) / 2, 1);
+  EXPECT_NEAR(g.y, (screenH - 600) / 2, 1);
+
+  Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape Return");
+  ASSERT_TRUE(launcher.WaitResultContains("keys", "Escape"));
+  ASSERT_TRUE(launcher.WaitResultContains("keys", "Enter"));
+  EXPECT_TRUE(launcher.Running());
+  EXPECT_EQ(WindowState(window), "Normal");
+}
+
+TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames) {
+  LauncherProcess launcher(std::string("if (T.page === '104') {") + kRecordPageCalls + R"JS(
+  function press(id) { var e = document.createElement('div'); e.id = id; document.body.appendChild(e); e.click(); }
+  window.addEventListener('load', function () {
+    window.external.OpenPage('136');
+    T.when('pressOK', function () { press('ButtonOK'); });
+    T.when('where', function () { T.put('href', location.href); });
+    T.when('cancel', function () { press('ButtonCancel'); });
+  });
+}
+)JS");
+  WriteFile(launcher.folder() / "readme.txt", "not a game");
+  WriteFile(launcher.folder() / "my game.Exe", "MZ");
+  launcher.Start();
+  const std::string alert = std::string("AlertBox(") + kNotAGame + "||1)";
+  ASSERT_TRUE(launcher.WaitResultContains("calls", alert)) << "page 136 is refused";
+  launcher.Tell("pressOK", "1");
+  ASSERT_TRUE(launcher.WaitResultContains("calls", alert + ";" + alert)) << "ButtonOK loads 136: refused";
+
+  // Files dropped on the window: the browser navigates to them, the guard
+  // refuses and hands the decoded path on.
+  const std::string window = MainWindow(launcher);
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const auto g = WindowGeometry(window);
+  DragFileOnto(launcher.folder() / "my game.Exe", g.x + 350, g.y + 400);
+  const std::string added = "AddMethod(" + launcher.folder() / "my game.Exe" + "|1|)";
+  ASSERT_TRUE(launcher.WaitResultContains("calls", added)) << launcher.Result("calls");
+  DragFileOnto(launcher.folder() / "readme.txt", g.x + 350, g.y + 400);
+  ASSERT_TRUE(launcher.WaitResultContains("calls", added + ";" + alert)) << launcher.Result("calls");
+  EXPECT_EQ(launcher.Result("calls"), alert + ";" + alert + ";" + added + ";" + alert);
+
+  launcher.Tell("where", "1");
+  EXPECT_EQ(launcher.WaitResult("href"), "res://" + launcher.folder() / "Velto/104") << "the page stays";
+  launcher.Tell("cancel", "1");
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ButtonCancel ends the launcher";
+}
+
+TEST_F(LauncherDisplayTest, BridgeMethodsAndTheSettingsWindow) {
+  LauncherProcess launcher(R"JS(
+var x = window.external;
+if (T.page === '104') window.addEventListener('load', function () {
+  var folder = x.GetAppPath(0);
+  T.put('appFile', x.GetAppPath(1));
+  T.put('appFolder', folder + '|' + x.GetAppPath(2));
+  T.put('name', x.GetAppName());
+  T.put('res', x.GetResPath('JPG/#153'));
+  T.put('version', x.web_GetClientVersion());
+  T.put('run', x.GetConfigString('system', 'run', ''));
+  x.SetConfigString('probe', 'k', 'written', '');
+  T.put('copy', x.CopyFile(folder + 'a.txt', folder + 'b.txt') !== 0);
+  T.put('delete', x.DeleteFile(folder + 'b.txt') !== 0);
+  T.put('runMissing', x.RunExe(folder + 'missing.exe'));
+  try { x.RunExe('nofolder'); T.put('runNoFolder', 'returned'); } catch (e) { T.put('runNoFolder', 'threw'); }
+  T.put('autorun', x.web_SetAutoRun('1'));
+  x.web_SaveIcon('/no/such/game.exe', 'Pic001');
+  T.put('openSet', 'waiting');
+  T.put('openSet', x.web_OpenSetWnd());
+});
+if (T.page === '103') window.addEventListener('load', function () {
+  T.put('settingsRun', x.GetConfigString('system', 'run', ''));
+  T.put('settingsName', x.GetAppName());
+  T.when('closeSettings', function () { x.CloseWindow(); });
+});
+)JS");
+  common::WriteIniString("system", "run", "game-data", launcher.folder() / "GameData.ini");
+  common::WriteIniString("system", "run", "config", launcher.folder() / "config.ini");
+  WriteFile(launcher.folder() / "a.txt", "a");
+  launcher.Start();
+
+  ASSERT_EQ(launcher.WaitResult("openSet"), "waiting");
+  EXPECT_EQ(launcher.Result("autorun"), "true");
+  const std::string folder = launcher.folder().path() + "/";
+  EXPECT_EQ(launcher.Result("appFile"), folder + "Velto");
+  EXPECT_EQ(launcher.Result("appFolder"), folder + "|" + folder);
+  EXPECT_EQ(launcher.Result("name"), "Velto");
+  EXPECT_EQ(launcher.Result("res"), "res://Velto/JPG/#153");
+  EXPECT_EQ(launcher.Result("version"), "V1.0.5");
+  EXPECT_EQ(launcher.Result("run"), "game-data");
+  EXPECT_EQ(common::ReadIniString("probe", "k", folder + "GameData.ini"), "written");
+  EXPECT_EQ(launcher.Result("copy"), "true");
+  EXPECT_EQ(launcher.Result("delete"), "true");
+  EXPECT_EQ(launcher.Result("runMissing"), "false");
+  EXPECT_EQ(launcher.Result("runNoFolder"), "threw");
+  EXPECT_TRUE(Exists(launcher.config() / "autostart/Velto.desktop"));
+  EXPECT_TRUE(Exists(folder + "GamePic/Pic001.png"));
+
+  // The settings window: modal above the main window, its own default file.
+  ASSERT_EQ(launcher.WaitResult("settingsName"), "Velto");
+  EXPECT_EQ(launcher.Result("settingsRun"), "config");
+  EXPECT_EQ(launcher.Result("openSet"), "waiting");
+  std::vector<std::string> settings;
+  ASSERT_TRUE(WaitFor([&] { return !(settings = FindWindows(launcher.pid(), "系统设置", 462, 312)).empty(); }));
+  const auto main = WindowGeometry(MainWindow(launcher));
+  const auto g = WindowGeometry(settings.front());
+  EXPECT_NEAR(g.x, main.x + (1000 - 462) / 2, 1);
+  EXPECT_NEAR(g.y, main.y + (600 - 312) / 2, 1);
+  launcher.Tell("closeSettings", "1");
+  EXPECT_TRUE(launcher.WaitResultContains("openSet", "true")) << "web_OpenSetWnd returns once it closed";
+  EXPECT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "系统设置", 462, 312).empty(); }));
+}
+
+TEST_F(LauncherDisplayTest, PluginWindowsAndTheMainWindowsOperations) {
+  std::atomic<bool> release{false};
+  HttpTestServer server([&](const HttpRequest& r, HttpConnection& c) {
+    if (r.target != "/Velto/GamePlugin/index.html") return testing_support::SendAnswer(c, 404, "", "");
+    WaitFor([&] { return release.load(); }, 60s);
+    testing_support::SendAnswer(c, 200, "Content-Type: text/html; charset=utf-8\r\n",
+                                "<html><body>plug-in<script>window.external.ShowParentWindow();</script></body></html>");
+  });
+  LauncherProcess launcher(R"JS(
+var x = window.external;
+if (T.page === '104') window.addEventListener('load', function () {
+  T.put('plugins', [x.OpenGamePlugin(), x.OpenGamePlugin()].join(','));
+  T.when('min', function () { x.web_MinWindow(); T.put('minimised', 1); });
+  T.when('hide', function () { x.web_HideWindow(); T.put('hidden', 1); });
+  T.when('close', function () { x.web_CloseWindow(); });
+});
+)JS", PortOf(server.Url("/")));
+  launcher.Start();
+  ASSERT_EQ(launcher.WaitResult("plugins"), "true,true");
+  std::vector<std::string> plugins;
+  ASSERT_TRUE(WaitFor([&] { return (plugins = FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 2; }));
+  for (const auto& w : plugins) EXPECT_EQ(WindowState(w), "Iconic") << "minimised until the page shows it";
+
+  release = true;
+  for (const auto& w : plugins) EXPECT_TRUE(WaitFor([&] { return WindowState(w) == "Normal"; })) << w;
+  auto [screenW, screenH] = launcher_test::ScreenSize();
+  auto g = WindowGeometry(plugins.front());
+  EXPECT_NEAR(g.x, (screenW - 860) / 2, 1);
+  EXPECT_NEAR(g.y, (screenH - 600) / 2, 1);
+
+  // Closing a plug-in window leaves the launcher running.
+  Shell("xdotool windowactivate --sync " + plugins.front() + " key --clearmodifiers alt+F4");
+  ASSERT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "游戏插件", 860, 600).size() == 1; }));
+  EXPECT_TRUE(launcher.Running());
+
+  const std::string main = MainWindow(launcher);
+  ASSERT_TRUE(WaitFor([&] { return WindowState(main) == "Normal"; }));
+  launcher.Tell("min", "1");
+  EXPECT_TRUE(WaitFor([&] { return WindowState(main) == "Iconic"; }));
+  launcher.Tell("hide", "1");
+  EXPECT_TRUE(WaitFor([&] { return WindowState(main) == "Withdrawn"; }));
+  launcher.Tell("close", "1");
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(LauncherDisplayTest, RegistryGamesAreImportedIntoTheRealPageOnce) {
+  LauncherProcess launcher(R"JS(
+if (T.page === '104') window.addEventListener('load', function () {
+  setTimeout(function () {
+    T.put('renameShown', $('#cmm').is(':visible'));
+    T.put('games', window.external.GetConfigString('GameData', 'Data', ''));
+  }, 0);
+});
+)JS");
+  {
+    ScopedConfig config(launcher.config().path());
+    platform::Registry registry;
+    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
+    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
+  }
+  launcher.Start();
+  const std::string games = launcher.WaitResult("games");
+  EXPECT_NE(games.find("\"Name\":\"太空射击\""), std::string::npos) << games;
+  EXPECT_NE(games.find("\"Path\":\"/g/space.exe\""), std::string::npos) << games;
+  EXPECT_NE(games.find("\"Name\":\"Race\""), std::string::npos) << games;
+  EXPECT_EQ(launcher.Result("renameShown"), "false") << "named games need no rename";
+  ScopedConfig config(launcher.config().path());
+  EXPECT_FALSE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+}
+
+// web_UpdateBegin from the page: the launcher ends either way.
+TEST_F(LauncherDisplayTest, UpdateBeginWithTheUpdaterPresentFetchesNothingAndEnds) {
+  HttpTestServer server([](const HttpRequest&, HttpConnection& c) { testing_support::SendAnswer(c, 404, "", ""); });
+  LauncherProcess launcher(std::string("if (T.page === '104') {") + kRecordPageCalls + R"JS(
+  window.addEventListener('load', function () { window.external.web_UpdateBegin(); T.put('returned', 1); });
+}
+)JS", PortOf(server.Url("/")));
+  WriteFile(launcher.folder() / "Update", "#!/bin/sh\ntouch \"$(dirname \"$0\")/updater-started\"\n");
+  ::chmod((launcher.folder() / "Update").c_str(), 0755);
+  launcher.Start();
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(WaitFor([&] { return Exists(launcher.folder() / "updater-started"); }));
+  for (const auto& r : server.Requests()) EXPECT_NE(r.target, "/VeltoToolWeb/Update.exe");
+  EXPECT_EQ(launcher.Result("calls"), "");
+}
+
+TEST_F(LauncherDisplayTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {
+  LauncherProcess launcher(std::string("if (T.page === '104') {") + kRecordPageCalls + R"JS(
+  window.addEventListener('load', function () { window.external.web_UpdateBegin(); });
+}
+)JS");
+  launcher.Start();
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(launcher.Result("calls"), "AlertBox(更新工具下载失败!||1)");
+  EXPECT_FALSE(Exists(launcher.folder() / "Update"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "tests/launcher/launcher_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "common/ini_file.h"
+
+extern char** environ;
+
+namespace launcher_test {
+namespace {
+
+// Defines T for the test scripts (the temporary paths hold no quotes).
+std::string Prelude(const std::string& results, const std::string& requests) {
+  return "var T = {results: " + std::string("'") + results + "', requests: '" + requests + "',\n"
+         "  page: location.href.slice(-3),\n"
+         "  put: function (k, v) { window.external.SetConfigString('t', k, String(v), T.results); },\n"
+         "  get: function (k) { return window.external.GetConfigString('t', k, T.requests); },\n"
+         "  when: function (k, f) { var id = setInterval(function () {\n"
+         "    if (T.get(k) !== '') { clearInterval(id); f(); } }, 50); }};\n";
+}
+
+}  // namespace
+
+LauncherProcess::LauncherProcess(const std::string& script, int toolsPort)
+    : script_(script), toolsPort_(toolsPort) {
+  ::chmod(runtime_.path().c_str(), 0700);
+  std::filesystem::copy(VELTO_PROGRAM_DIR, program_.path(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
+}
+
+LauncherProcess::~LauncherProcess() {
+  if (pid_ > 0 && Running()) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void LauncherProcess::Start() {
+  const std::string scriptFile = program_ / "test-script.js";
+  testing_support::WriteFile(scriptFile,
+                             Prelude(program_ / "results.ini", program_ / "requests.ini") + script_);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+        entry.rfind("VELTO_", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + config_.path());
+  env.push_back("XDG_RUNTIME_DIR=" + runtime_.path());
+  env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
+  env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
+  env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string exe = program_ / "Velto";
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+}
+
+std::string LauncherProcess::Result(const std::string& key) const {
+  return common::ReadIniString("t", key, program_ / "results.ini");
+}
+
+std::string LauncherProcess::WaitResult(const std::string& key, std::chrono::milliseconds limit) const {
+  std::string value;
+  WaitFor([&] { return !(value = Result(key)).empty(); }, limit);
+  return value;
+}
+
+bool LauncherProcess::WaitResultContains(const std::string& key, const std::string& part,
+                                         std::chrono::milliseconds limit) const {
+  return WaitFor([&] { return Result(key).find(part) != std::string::npos; }, limit);
+}
+
+void LauncherProcess::Tell(const std::string& key, const std::string& value) const {
+  common::WriteIniString("t", key, value, program_ / "requests.ini");
+}
+
+int LauncherProcess::WaitExit(std::chrono::milliseconds limit) {
+  int status = -1;
+  const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+  if (!ended) return -1;
+  pid_ = -1;
+  return status;
+}
+
+bool LauncherProcess::Running() {
+  return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+Geometry WindowGeometry(const std::string& window) {
+  Geometry g;
+  std::istringstream in(Shell("xdotool getwindowgeometry " + window));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::sscanf(line.c_str(), " Position: %d,%d", &g.x, &g.y);
+    std::sscanf(line.c_str(), " Geometry: %dx%d", &g.width, &g.height);
+  }
+  return g;
+}
+
+std::vector<std::string> FindWindows(pid_t pid, const std::string& name, int width, int height) {
+  std::vector<std::string> found;
+  std::istringstream in(Shell("xdotool search --pid " + std::to_string(pid) + " --name '^" + name + "$'"));
+  std::string id;
+  while (in >> id) {
+    Geometry g = WindowGeometry(id);
+    if (g.width == width && g.height == height) found.push_back(id);
+  }
+  return found;
+}
+
+std::string WindowState(const std::string& window) {
+  const std::string out = Shell("xprop -id " + window + " WM_STATE");
+  for (const char* state : {"Normal", "Iconic", "Withdrawn"})
+    if (out.find(std::string("window state: ") + state) != std::string::npos) return state;
+  return "Withdrawn";  // no WM_STATE: never managed, or unmapped
+}
+
+std::pair<int, int> ScreenSize() {
+  int w = 0, h = 0;
+  std::sscanf(Shell("xdotool getdisplaygeometry").c_str(), "%d %d", &w, &h);
+  return {w, h};
+}
+
+WindowManager::WindowManager() {
+  auto running = [] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; };
+  if (running()) {
+    ok_ = true;
+    return;
+  }
+  char* argv[] = {const_cast<char*>("openbox"), nullptr};
+  if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
+    pid_ = -1;
+    return;
+  }
+  ok_ = WaitFor(running, 10s);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+}  // namespace launcher_test

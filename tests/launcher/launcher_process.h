@@ -1,0 +1,88 @@
+#pragma once
+// A real launcher run for the display tests: the program folder copied into
+// a temporary folder, private config and runtime folders, the tools server
+// on loopback, and a test script injected into the launcher's own pages
+// (VELTO_TEST_SCRIPT). The script reports through the pages' own bridge
+// into an INI file of the test (T.put(key, value)), and reads the test's
+// requests from another (T.get(key)).
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace launcher_test {
+
+using namespace std::chrono_literals;
+
+class LauncherProcess {
+ public:
+  // `script` runs in every page of the main and settings windows, after the
+  // prelude that defines T (T.page is "104" or "103").
+  explicit LauncherProcess(const std::string& script, int toolsPort = 9);
+  ~LauncherProcess();
+
+  void Start();
+  pid_t pid() const { return pid_; }
+  const testing_support::TempDir& folder() const { return program_; }
+  const testing_support::TempDir& config() const { return config_; }
+
+  // The value the script reported for `key`, "" when none yet.
+  std::string Result(const std::string& key) const;
+  // Waits until `key` has been reported; its value ("" on time-out).
+  std::string WaitResult(const std::string& key, std::chrono::milliseconds limit = 30s) const;
+  // Waits until the reported value of `key` contains `part`.
+  bool WaitResultContains(const std::string& key, const std::string& part,
+                          std::chrono::milliseconds limit = 30s) const;
+  // Sets `key` for the script's T.get.
+  void Tell(const std::string& key, const std::string& value) const;
+
+  // Waits for the process to end: its exit status, -1 on time-out.
+  int WaitExit(std::chrono::milliseconds limit = 30s);
+  bool Running();
+
+ private:
+  testing_support::TempDir program_, config_, runtime_;
+  std::string script_;
+  int toolsPort_;
+  pid_t pid_ = -1;
+};
+
+// X11 helpers over xdotool and xprop.
+std::string Shell(const std::string& command);
+// Top-level windows of `pid` named exactly `name` with that size.
+std::vector<std::string> FindWindows(pid_t pid, const std::string& name, int width, int height);
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+};
+Geometry WindowGeometry(const std::string& window);
+// "Normal", "Iconic" or "Withdrawn" (ICCCM WM_STATE).
+std::string WindowState(const std::string& window);
+std::pair<int, int> ScreenSize();
+// Starts openbox unless a window manager runs; stops what it started.
+class WindowManager {
+ public:
+  WindowManager();
+  ~WindowManager();
+  bool ok() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Polls `done` every 20 ms until it holds or `limit` passes.
+template <typename Pred>
+bool WaitFor(Pred done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ::usleep(20000);
+  }
+  return true;
+}
+
+}  // namespace launcher_test
