@@ -57,6 +57,14 @@ Message Channel::Request(Message request) {
       parked_.erase(parked);
       break;
     }
+    if (waitReadable_) {
+      bool ok = waitReadable_(fd_, [&] { return parked_.count(seq) > 0; });
+      if (ok && parked_.count(seq)) continue;
+      if (!ok) {
+        answer = Message(Kind::Broken, seq, request.page, request.serial, "", nullptr);
+        break;
+      }
+    }
     Message m;
     if (!ReadRaw(m)) {
       answer = Message(Kind::Broken, seq, request.page, request.serial, "", nullptr);

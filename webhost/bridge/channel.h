@@ -24,6 +24,14 @@ class Channel {
   Channel& operator=(const Channel&) = delete;
 
   void SetHandler(RequestHandler handler) { handler_ = std::move(handler); }
+  // How a wait for an answer waits for the socket to become readable. By
+  // default it simply blocks in read(); the UI side iterates its main loop
+  // meanwhile, so that the engine's own synchronous requests (opening a
+  // window, for instance) are answered while a page function runs.
+  // The wait also ends once answered() holds: a nested wait may have read
+  // (and parked) this wait's answer.
+  using WaitReadable = std::function<bool(int fd, const std::function<bool()>& answered)>;
+  void SetWaitReadable(WaitReadable wait) { waitReadable_ = std::move(wait); }
   // Timeout for each read, for peers that are not trusted yet; -1: none.
   void SetReadTimeout(int ms) { timeoutMs_ = ms; }
 
@@ -48,6 +56,7 @@ class Channel {
   int depth_ = 0;
   uint32_t nextSeq_ = 1;
   RequestHandler handler_;
+  WaitReadable waitReadable_;
   std::map<uint32_t, wire::Message> parked_;  // answers for outer waits
 };
 

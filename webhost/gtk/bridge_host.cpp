@@ -1,5 +1,7 @@
 #include "webhost/gtk/bridge_host.h"
 
+#include "webhost/gtk/main_loop_wait.h"
+
 #include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <sys/random.h>
@@ -125,6 +127,7 @@ int BridgeHost::OnReadable(int, unsigned, void* data) {
     }
     connection->trusted = true;
     connection->channel.SetReadTimeout(-1);
+    connection->channel.SetWaitReadable(IterateMainLoopUntilReadable);
     connection->channel.Send(Message(Kind::Reply, hello.seq, 0, 0, "", nullptr));
     return G_SOURCE_CONTINUE;
   }

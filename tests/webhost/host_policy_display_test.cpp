@@ -1,0 +1,230 @@
+// The document host with the real engine: res scheme, dialog look, script
+// errors, frames and other origins, new windows, element events, window
+// methods, context menu, navigation guard, the bridge socket's gate.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/webhost/web_fixture.h"
+#include "webhost/bridge/wire.h"
+#include "webhost/gtk/bridge_host.h"
+#include "webhost/gtk/web_context.h"
+
+namespace webhost::test {
+namespace {
+
+// A second scheme, another origin than the trusted res pages.
+void RegisterOtherScheme() {
+  static bool done = [] {
+    webkit_web_context_register_uri_scheme(
+        SharedWebContext(), "vtest",
+        [](WebKitURISchemeRequest* request, gpointer) {
+          static const char page[] =
+              "<html><head><title>x</title></head><body><script>"
+              "document.title = 'external:' + typeof window.external;</script></body></html>";
+          GInputStream* s = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+          webkit_uri_scheme_request_finish(request, s, sizeof page - 1, "text/html");
+          g_object_unref(s);
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+std::string Title(WebFixture& f) {
+  const char* t = webkit_web_view_get_title(f.ctrl.View());
+  return t ? t : "";
+}
+
+TEST(HostPolicyDisplay, ResSchemeAndDialogLook) {
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));
+  ASSERT_TRUE(f.CallPage("RunPolicies"));
+  const std::pair<const char*, const char*> expected[] = {
+      {"script-after-error", "ran"},  // a script error shows nothing, later scripts run
+      {"script-file", "yes"},         // JS/#2
+      {"css", "rgb(1, 2, 3)"},        // CSS/#3
+      {"bmp", "2"},                   // JPG/#4 holds a BMP
+      {"root-bmp", "2"},              // /JPG/#4
+      {"png", "3"},                   // PNG/#5
+      {"missing", "0"},               // JPG/#999: an error, no picture
+      {"text-select", "none"},
+      {"field-select", "text"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(f.Report(key), value) << key;
+  EXPECT_TRUE(f.boxes.empty()) << "no dialog for the script error";
+}
+
+TEST(HostPolicyDisplay, UnknownResourceIsAnErrorNotAnEmptyPage) {
+  WebFixture f;
+  bool failed = false;
+  g_signal_connect(f.ctrl.View(), "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, bool* flag) -> gboolean {
+                     *flag = true;
+                     return TRUE;
+                   }),
+                   &failed);
+  f.ctrl.Navigate(WebFixture::ResUrl("999"));
+  EXPECT_TRUE(RunUntil([&] { return failed; }));
+}
+
+TEST(HostPolicyDisplay, OtherOriginsGetNoBridge) {
+  RegisterOtherScheme();
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));
+  ASSERT_TRUE(f.CallPage("GoElsewhere", {std::string("vtest://other/page")}));
+  ASSERT_TRUE(RunUntil([&] { return Title(f).rfind("external:", 0) == 0; }));
+  EXPECT_EQ(Title(f), "external:undefined");
+  EXPECT_EQ(f.ctrl.CurrentDocument(), nullptr);
+
+  // Trusted from the start: the same page gets it when Navigate named it.
+  f.ctrl.Navigate("vtest://other/page");
+  ASSERT_TRUE(RunUntil([&] { return Title(f) == "external:object"; }));
+}
+
+TEST(HostPolicyDisplay, NewWindowsOpenOutside) {
+  WebFixture f;
+  std::vector<std::string> opened;
+  f.ctrl.onNewWindow = [&](const std::string& url) { opened.push_back(url); };
+  ASSERT_TRUE(f.Load("1"));
+  std::string before = webkit_web_view_get_uri(f.ctrl.View());
+  ASSERT_TRUE(f.CallPage("ClickNewWindowLink"));
+  RunUntil([&] { return opened.size() >= 1; });
+  ASSERT_TRUE(f.CallPage("OpenNewWindow"));
+  ASSERT_TRUE(RunUntil([&] { return opened.size() >= 2; }));
+  EXPECT_EQ(opened[0], "http://127.0.0.1:8088/new-window");
+  EXPECT_EQ(opened[1], "http://127.0.0.1:8088/opened");
+  EXPECT_EQ(webkit_web_view_get_uri(f.ctrl.View()), before);
+}
+
+TEST(HostPolicyDisplay, ElementEventsReachTheHostById) {
+  WebFixture f;
+  std::vector<ElementEvent> events;
+  f.ctrl.SetElementEvents({"hdr", "nav"}, {"ok", "ButtonCancel"});
+  f.ctrl.onElementEvent = [&](const ElementEvent& e) { events.push_back(e); };
+  ASSERT_TRUE(f.Load("1"));
+  ASSERT_TRUE(f.CallPage("Events"));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].id, "hdr");  // pressed on a child of the element
+  EXPECT_EQ(events[0].type, "mousedown");
+  EXPECT_EQ(events[1].id, "ok");
+  EXPECT_EQ(events[1].type, "click");
+}
+
+TEST(HostPolicyDisplay, WindowMethodsReachTheHostWindow) {
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));
+  ASSERT_TRUE(f.CallPage("SendHost", {f.host->Handle()}));
+  EXPECT_EQ(f.Report("send"), "99");
+  ASSERT_TRUE(f.CallPage("SendHost", {12345}));
+  EXPECT_EQ(f.Report("send"), "0") << "a handle that names no window";
+  ASSERT_TRUE(f.CallPage("CloseMe"));
+  EXPECT_EQ(f.Report("after-close"), "yes");
+  ASSERT_GE(f.messages.size(), 2u);
+  EXPECT_EQ(f.messages[0], (std::pair<uint32_t, intptr_t>{WM_HOST_COMMAND, 7}));
+  EXPECT_EQ(f.messages.back().first, WM_CLOSE);
+}
+
+TEST(HostPolicyDisplay, RightClickOpensNoMenu) {
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));
+  // A real right click on the page, through the X server.
+  gtk_window_present(GTK_WINDOW(f.window));
+  RunUntil([] { return false; }, 300);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(f.ctrl.Widget()), &x, &y);
+  std::string command = "xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 60) + " click 3";
+  ASSERT_TRUE(g_spawn_command_line_async(command.c_str(), nullptr));
+  // The page saw the right click...
+  EXPECT_TRUE(RunUntil([&] {
+    f.CallPage("ContextMenus");
+    return f.Report("context-menus") == "1";
+  }));
+  RunUntil([] { return false; }, 300);  // ...and no menu appears
+  bool menuShown = false;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* t = tops; t; t = t->next)
+    if (GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(t->data))) && gtk_widget_get_visible(GTK_WIDGET(t->data)))
+      menuShown = true;
+  g_list_free(tops);
+  EXPECT_FALSE(menuShown);
+}
+
+TEST(HostPolicyDisplay, NavigationGuardSeesEveryNavigationAndCanCancel) {
+  WebFixture f;
+  std::vector<NavigationRequest> asked;
+  f.ctrl.onBeforeNavigate = [&](const NavigationRequest& r) {
+    asked.push_back(r);
+    return r.url.find("/3") == std::string::npos && r.url.rfind("file:", 0) != 0;
+  };
+  ASSERT_TRUE(f.Load("1"));
+  ASSERT_TRUE(f.CallPage("GoElsewhere", {std::string("3")}));
+  ASSERT_TRUE(RunUntil([&] { return asked.size() >= 3; }));
+  // A dropped file reaches the view as a load of its address.
+  webkit_web_view_load_uri(f.ctrl.View(), "file:///tmp/My%20Game/game.exe");
+  ASSERT_TRUE(RunUntil([&] { return asked.size() >= 4; }));
+  RunUntil([] { return false; }, 300);
+  EXPECT_EQ(Title(f), "Test Page") << "both navigations were cancelled";
+  bool sawFrame = false, sawFile = false;
+  for (const auto& r : asked) {
+    if (r.url == WebFixture::ResUrl("2")) sawFrame = true;
+    if (r.localPath == "/tmp/My Game/game.exe") sawFile = true;
+  }
+  EXPECT_TRUE(sawFrame) << "the frame's navigation is asked too";
+  EXPECT_TRUE(sawFile) << "a file address arrives with its decoded path";
+}
+
+TEST(HostPolicyDisplay, MissingPlaceholderCreatesNothing) {
+  WebFixture f;
+  CHtmlCtrl other;
+  EXPECT_FALSE(other.CreateFromPlaceholder(4242, f.window));
+  EXPECT_EQ(other.View(), nullptr);
+  EXPECT_FALSE(other.CreateFromPlaceholder(nullptr));
+}
+
+// A peer without the token gets nothing and is cut off.
+TEST(HostPolicyDisplay, ForeignSocketPeerGetsNothing) {
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));  // the bridge is up
+  const std::string path = BridgeHost::Instance().SocketPath();
+  struct Attempt {
+    const char* what;
+    wire::Message first;
+  };
+  const Attempt attempts[] = {
+      {"wrong token", wire::Message(wire::Kind::Hello, 1, 0, 0, "0123456789abcdef", nullptr)},
+      {"call without hello",
+       wire::Message(wire::Kind::Call, 1, webkit_web_view_get_page_id(f.ctrl.View()), 1, "GetVersion", nullptr)},
+  };
+  for (const auto& a : attempts) {
+    std::atomic<int> outcome{-1};  // 0: closed without answer, 1: got an answer
+    std::thread peer([&] {
+      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        outcome = 2;
+        ::close(fd);
+        return;
+      }
+      wire::WriteFrame(fd, a.first);
+      wire::Message answer;
+      outcome = wire::ReadFrame(fd, answer, 10000) ? 1 : 0;
+      ::close(fd);
+    });
+    RunUntil([&] { return outcome.load() >= 0; });
+    peer.join();
+    EXPECT_EQ(outcome.load(), 0) << a.what;
+  }
+  // The real page still works.
+  EXPECT_TRUE(f.CallPage("Args", {1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace webhost::test
