@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The launcher's start: the time from starting the process to the main page
+# having loaded (the page's load event; the window is shown on it), median of
+# START_BENCH_ROUNDS runs, and the resident memory of the launcher and its web
+# processes at idle with 100 games in the library (median too). Under Xvfb
+# with openbox (started here when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+ROUNDS=${START_BENCH_ROUNDS:-10}
+IDLE_SECONDS=${START_BENCH_IDLE:-5}
+
+if [[ -z ${DISPLAY:-} ]]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
+fi
+[[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
+
+work=$(mktemp -d /tmp/velto-start-bench-XXXXXX)
+wm_pid=""
+launcher_pid=""
+cleanup() {
+  [[ -n $launcher_pid ]] && kill -9 "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+fi
+
+# The program folder with a library of 100 games and the first-run guide done.
+prog=$work/prog
+mkdir -p "$prog" "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+cp -r "$BUILD_DIR"/Velto/. "$prog"/
+python3 - "$prog" <<'PY'
+import json, sys
+prog = sys.argv[1]
+games = {"Game%d" % i: {"Name": "游戏%d" % i, "Type": "1", "Path": "/opt/games/game%d.exe" % i,
+                        "Img": "GamePic/pic%03d.png" % i} for i in range(1, 101)}
+with open(prog + "/GameData.ini", "w", encoding="utf-8") as f:
+    f.write("[GameData]\nData=%s\n[GameId]\nids=%s\n[LastRunId]\nids=1,2,3,4,5,6,7\n"
+            % (json.dumps(games, ensure_ascii=False, separators=(",", ":")),
+               ",".join(str(i) for i in range(1, 101))))
+with open(prog + "/config.ini", "w") as f:
+    f.write("[system]\nsetup=false\nupdate=2\n")
+PY
+cat > "$work/script.js" <<JS
+if (location.href.slice(-3) === '104')
+  window.addEventListener('load', function () {
+    window.external.SetConfigString('bench', 'loaded', String(Date.now()), '$work/result.ini');
+  });
+JS
+
+# Resident memory of a process and all its descendants, in KiB.
+tree_rss() {
+  local pids=($1) i=0
+  while ((i < ${#pids[@]})); do
+    for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
+    i=$((i + 1))
+  done
+  local total=0
+  for p in "${pids[@]}"; do
+    kb=$(awk '/^VmRSS:/ {print $2}' /proc/"$p"/status 2>/dev/null || true)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total"
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+starts=() rss=()
+for round in $(seq "$ROUNDS"); do
+  rm -f "$work/result.ini"
+  t0=$(date +%s%3N)
+  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
+    VELTO_TEST_SCRIPT=$work/script.js "$prog/Velto" >/dev/null 2>&1 &
+  launcher_pid=$!
+  for _ in $(seq 600); do
+    grep -q '^loaded=' "$work/result.ini" 2>/dev/null && break
+    sleep 0.05
+  done
+  t1=$(sed -n 's/^loaded=//p' "$work/result.ini" 2>/dev/null || true)
+  [[ -n $t1 ]] || { echo "round $round: the page did not load" >&2; exit 1; }
+  starts+=($((t1 - t0)))
+  sleep "$IDLE_SECONDS"
+  rss+=($(tree_rss "$launcher_pid"))
+  echo "round $round: start ${starts[-1]} ms, rss $((rss[-1] / 1024)) MiB"
+  kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
+  launcher_pid=""
+  sleep 0.5  # let the web processes notice and go
+done
+
+echo "start_to_page_ms: $(printf '%s\n' "${starts[@]}" | median)"
+echo "idle_rss_mb: $(printf '%s\n' "${rss[@]}" | median | awk '{printf "%.0f", $1 / 1024}')"
