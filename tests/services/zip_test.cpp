@@ -272,6 +272,7 @@ TEST_F(ZipTest, ReaderDescribesEntriesInAnyOrder) {
     EXPECT_EQ(item.unpackedSize, e.unpacked);
     EXPECT_LT(item.packedSize, e.unpacked + 20);
   }
+  EXPECT_EQ(reader.SetBaseFolder(""), kZipBadArgument);
   ASSERT_EQ(reader.SetBaseFolder(dest_), kZipOk);
   EXPECT_EQ(reader.BaseFolder(), dest_ + "/");
   EXPECT_EQ(reader.ExtractItem(1, "renamed.txt"), kZipOk);

@@ -102,9 +102,10 @@ void ZipReader::Close() {
 }
 
 uint32_t ZipReader::SetBaseFolder(const std::string& folder) {
-  if (!open_) return kZipBadArgument;
+  // An empty folder would make the base "/", the root of the file system.
+  if (!open_ || folder.empty()) return kZipBadArgument;
   std::string base = folder;
-  if (base.empty() || base.back() != '/') base.push_back('/');
+  if (base.back() != '/') base.push_back('/');
   destination_.SetBase(std::move(base));
   return kZipOk;
 }

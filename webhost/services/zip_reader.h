@@ -37,7 +37,8 @@ class ZipReader {
   // folder becomes the current folder.
   uint32_t Open(const std::string& path);
   bool IsOpen() const { return open_; }
-  // The base folder becomes `folder`, with "/" appended unless it ends in one.
+  // The base folder becomes `folder`, with "/" appended unless it ends in one
+  // (an empty folder is a bad argument).
   uint32_t SetBaseFolder(const std::string& folder);
   const std::string& BaseFolder() const { return destination_.base(); }
   // Index -1: item.index is the number of entries, every other field empty.
