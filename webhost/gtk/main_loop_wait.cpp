@@ -6,8 +6,17 @@
 #include <vector>
 
 namespace webhost {
+namespace {
+constexpr int kQuickWaitMs = 1;
+}
 
 bool IterateMainLoopUntilReadable(int fd, const std::function<bool()>& answered) {
+  // Most answers come within a millisecond: wait for the socket alone first,
+  // which is much cheaper than a main-loop iteration.
+  if (answered()) return true;
+  pollfd quick{fd, POLLIN, 0};
+  if (::poll(&quick, 1, kQuickWaitMs) > 0) return true;
+
   GMainContext* context = g_main_context_default();
   if (!g_main_context_acquire(context)) return true;  // not ours: let read() block
   std::vector<GPollFD> fds(16);
