@@ -1,0 +1,184 @@
+// The launcher's tray icon as a panel sees it: this test owns the
+// StatusNotifierWatcher name on the private session bus, takes the
+// launcher's registration, clicks the icon and reads and uses its menu.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "tests/launcher/launcher_process.h"
+
+namespace {
+
+using launcher_test::FindWindows;
+using launcher_test::LauncherProcess;
+using launcher_test::WaitFor;
+using launcher_test::WindowState;
+using namespace std::chrono_literals;
+
+template <typename Pred>
+bool SpinUntil(Pred done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+// Owns org.kde.StatusNotifierWatcher and records the items that register.
+class Watcher {
+ public:
+  bool Start() {
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus_) return false;
+    static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(R"(<node>
+      <interface name="org.kde.StatusNotifierWatcher">
+        <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
+        <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+      </interface></node>)", nullptr);
+    static const GDBusInterfaceVTable vtable = {
+        +[](GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant*,
+            GDBusMethodInvocation* invocation, gpointer self) {
+          static_cast<Watcher*>(self)->item = sender;
+          g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+        +[](GDBusConnection*, const char*, const char*, const char*, const char*, GError**, gpointer) -> GVariant* {
+          return g_variant_new_boolean(TRUE);
+        },
+        nullptr, {}};
+    g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0], &vtable, this,
+                                      nullptr, nullptr);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* do not queue */), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    guint result = 0;
+    if (reply) {
+      g_variant_get(reply, "(u)", &result);
+      g_variant_unref(reply);
+    }
+    return result == 1;  // primary owner
+  }
+  ~Watcher() {
+    if (bus_) g_object_unref(bus_);
+  }
+
+  GVariant* Call(const char* path, const char* iface, const char* method, GVariant* args) {
+    return g_dbus_connection_call_sync(bus_, item.c_str(), path, iface, method, args, nullptr,
+                                       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+  }
+  std::string MenuPath() {
+    GVariant* reply = Call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
+    if (!reply) return "/";
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string path = g_variant_get_string(value, nullptr);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return path;
+  }
+  std::string Title() {
+    GVariant* reply = Call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Title"));
+    if (!reply) return "";
+    GVariant* value = nullptr;
+    g_variant_get(reply, "(v)", &value);
+    std::string title = g_variant_get_string(value, nullptr);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return title;
+  }
+  // The visible top-level entries of the menu: (id, label, "-" for separators).
+  std::vector<std::pair<int, std::string>> Menu() {
+    const std::string path = MenuPath();
+    GVariant* shown = Call(path.c_str(), "com.canonical.dbusmenu", "AboutToShow", g_variant_new("(i)", 0));
+    if (shown) g_variant_unref(shown);
+    std::vector<std::pair<int, std::string>> entries;
+    GVariant* reply = Call(path.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                           g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    if (!reply) return entries;
+    GVariant* root = g_variant_get_child_value(reply, 1);
+    GVariant* children = g_variant_get_child_value(root, 2);
+    for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+      GVariant* boxed = g_variant_get_child_value(children, i);
+      GVariant* child = g_variant_get_variant(boxed);
+      int id = 0;
+      g_variant_get_child(child, 0, "i", &id);
+      GVariant* values = g_variant_get_child_value(child, 1);
+      GVariantDict props;
+      g_variant_dict_init(&props, values);
+      const char* text = "";
+      gboolean visible = TRUE;
+      g_variant_dict_lookup(&props, "visible", "b", &visible);
+      std::string label = g_variant_dict_lookup(&props, "label", "&s", &text) ? text : "";
+      if (g_variant_dict_lookup(&props, "type", "&s", &text) && std::string(text) == "separator") label = "-";
+      if (visible) entries.emplace_back(id, label);
+      g_variant_dict_clear(&props);
+      for (GVariant* v : {values, child, boxed}) g_variant_unref(v);
+    }
+    for (GVariant* v : {children, root, reply}) g_variant_unref(v);
+    return entries;
+  }
+  std::vector<std::string> Labels() {
+    std::vector<std::string> labels;
+    for (const auto& e : Menu()) labels.push_back(e.second);
+    return labels;
+  }
+  void Click(const std::string& label) {
+    for (const auto& [id, text] : Menu())
+      if (text == label) {
+        GVariant* r = Call(MenuPath().c_str(), "com.canonical.dbusmenu", "Event",
+                           g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
+        if (r) g_variant_unref(r);
+      }
+  }
+  void Activate() {
+    GVariant* r = Call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+    if (r) g_variant_unref(r);
+  }
+
+  std::string item;
+
+ private:
+  GDBusConnection* bus_ = nullptr;
+};
+
+TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  Watcher watcher;
+  if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+
+  LauncherProcess launcher("");
+  launcher.Start();
+  ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); })) << "the launcher registers its icon";
+  std::vector<std::string> found;
+  ASSERT_TRUE(WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); }));
+  const std::string window = found.front();
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  EXPECT_EQ(watcher.Title(), "星岚");
+  EXPECT_EQ(watcher.Labels(), (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
+
+  watcher.Activate();  // a left click hides the shown window
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
+  EXPECT_EQ(watcher.Labels().front(), "显示窗口");
+  watcher.Activate();  // and shows it again
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+
+  // A minimised window counts as visible: the click hides it.
+  launcher_test::Shell("xdotool windowminimize --sync " + window);
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Iconic"; }));
+  EXPECT_EQ(watcher.Labels().front(), "隐藏窗口");
+  watcher.Activate();
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
+  watcher.Click("显示窗口");
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+
+  watcher.Click("退出");
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "退出 ends the launcher";
+}
+
+}  // namespace
