@@ -115,6 +115,21 @@ TEST(BridgeDisplay, ANewDocumentReplacesTheOldOneForPageCalls) {
   EXPECT_EQ(f.Report("callback"), "2");
 }
 
+TEST(BridgeDisplay, TwoControlsShareOneSlotAndEachKeepsItsBridge) {
+  WebFixture first, second;
+  ASSERT_TRUE(first.Load("1"));
+  ASSERT_TRUE(second.Load("1"));
+  ASSERT_TRUE(first.CallPage("Register"));
+  ASSERT_TRUE(second.CallPage("Register"));
+  EXPECT_TRUE(common::FireCallBack(3));
+  EXPECT_EQ(second.Report("callback"), "3");
+  EXPECT_EQ(first.Report("callback"), "<none>") << "the page that registered last gets the call";
+  // Each page's bridge calls reach its own control's table.
+  ASSERT_TRUE(first.CallPage("RunRules"));
+  EXPECT_EQ(first.Report("lower"), "number:1");
+  EXPECT_EQ(second.Report("lower"), "<none>");
+}
+
 TEST(BridgeDisplay, AlertAndConfirmFromInsideAPageCallUseTheHostMessageBox) {
   WebFixture f;
   ASSERT_TRUE(f.Load("1"));

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace webhost {
@@ -53,14 +54,25 @@ Message ErrorAnswer(const Message& request, uint32_t code, const std::string& te
 }
 
 BridgeHost& BridgeHost::Instance() {
-  static BridgeHost* host = new BridgeHost();  // lives as long as the process
+  // Lives as long as the process (web processes may call until the end);
+  // only its socket and folder are removed at exit.
+  static BridgeHost* host = [] {
+    std::atexit([] { Instance().RemoveSocket(); });
+    return new BridgeHost();
+  }();
   return *host;
+}
+
+void BridgeHost::RemoveSocket() {
+  if (!socketPath_.empty()) g_unlink(socketPath_.c_str());
+  if (!folder_.empty()) g_rmdir(folder_.c_str());
+  socketPath_.clear();
+  folder_.clear();
 }
 
 BridgeHost::~BridgeHost() {
   if (listenFd_ >= 0) ::close(listenFd_);
-  if (!socketPath_.empty()) g_unlink(socketPath_.c_str());
-  if (!folder_.empty()) g_rmdir(folder_.c_str());
+  RemoveSocket();
 }
 
 bool BridgeHost::Start() {

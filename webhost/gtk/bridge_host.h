@@ -46,6 +46,7 @@ class BridgeHost {
 
  private:
   BridgeHost() = default;
+  void RemoveSocket();
   static int OnAccept(int fd, unsigned condition, void* self);
   static int OnReadable(int fd, unsigned condition, void* connection);
   wire::Message Route(const std::shared_ptr<BridgeConnection>& connection, const wire::Message& m);
