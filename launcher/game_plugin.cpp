@@ -1,8 +1,8 @@
 #include "launcher/game_plugin.h"
 
 #include "common/tools_server.h"
-#include "launcher/plugin_bridge.h"
 #include "webhost/gtk/host_window.h"
+#include "webhost/web_control_table.h"
 
 namespace launcher {
 namespace {
@@ -47,7 +47,7 @@ bool GamePlugin::OnInitDialog() {
   gtk_container_add(GTK_CONTAINER(window), fixed);
 
   html_ = std::make_unique<webhost::CHtmlCtrl>();
-  html_->SetMethodTable(BuildPluginWindowTable());
+  html_->SetMethodTable(webhost::BuildWebControlTable(webhost::Program::Launcher));
   if (!html_->CreateFromPlaceholder(kPlaceholderId, window_)) return false;
   html_->MoveWindow(0, 0, kWidth, kHeight);
   html_->Navigate(common::GamePluginUrl());

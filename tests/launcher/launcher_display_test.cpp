@@ -275,11 +275,17 @@ if (T.page === '103') window.addEventListener('load', function () {
 
 TEST_F(LauncherDisplayTest, PluginWindowsAndTheMainWindowsOperations) {
   std::atomic<bool> release{false};
+  std::string results;  // set before the first plug-in page is asked for
   HttpTestServer server([&](const HttpRequest& r, HttpConnection& c) {
     if (r.target != "/Velto/GamePlugin/index.html") return testing_support::SendAnswer(c, 404, "", "");
     WaitFor([&] { return release.load(); }, 60s);
-    testing_support::SendAnswer(c, 200, "Content-Type: text/html; charset=utf-8\r\n",
-                                "<html><body>plug-in<script>window.external.ShowParentWindow();</script></body></html>");
+    // The page has the web control's bridge: it reports and shows its window.
+    testing_support::SendAnswer(
+        c, 200, "Content-Type: text/html; charset=utf-8\r\n",
+        "<html><body>plug-in<script>var x = window.external;"
+        "x.SetConfigString('t', 'pluginBridge', [x.GetVersion(), typeof x.DownloadFile].join(','), '" +
+            results + "');"
+        "x.ShowParentWindow();</script></body></html>");
   });
   LauncherProcess launcher(R"JS(
 var x = window.external;
@@ -290,6 +296,7 @@ if (T.page === '104') window.addEventListener('load', function () {
   T.when('close', function () { x.web_CloseWindow(); });
 });
 )JS", PortOf(server.Url("/")));
+  results = launcher.folder() / "results.ini";
   launcher.Start();
   ASSERT_EQ(launcher.WaitResult("plugins"), "true,true");
   std::vector<std::string> plugins;
@@ -298,6 +305,7 @@ if (T.page === '104') window.addEventListener('load', function () {
 
   release = true;
   for (const auto& w : plugins) EXPECT_TRUE(WaitFor([&] { return WindowState(w) == "Normal"; })) << w;
+  EXPECT_EQ(launcher.Result("pluginBridge"), "1,function");
   auto [screenW, screenH] = launcher_test::ScreenSize();
   auto g = WindowGeometry(plugins.front());
   EXPECT_NEAR(g.x, (screenW - 860) / 2, 1);
