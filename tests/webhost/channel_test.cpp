@@ -14,12 +14,7 @@ namespace {
 using wire::Kind;
 using wire::Message;
 
-int32_t IntArg(const Message& m, size_t i) {
-  GVariant* v = m.Arg(i);
-  int32_t out = v ? g_variant_get_int32(v) : -999;
-  if (v) g_variant_unref(v);
-  return out;
-}
+int32_t IntArg(const Message& m, size_t i) { return m.IntArg(i); }
 
 Message IntAnswer(const Message& request, int32_t value) {
   return Message(Kind::Reply, request.seq, request.page, request.serial, "",

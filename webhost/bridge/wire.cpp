@@ -72,6 +72,54 @@ GVariant* Message::Arg(size_t i) const {
   return inner;
 }
 
+namespace {
+
+// Calls read(value) when argument i exists and has the given type.
+template <typename T, typename Read>
+T TypedArg(const Message& m, size_t i, const GVariantType* type, Read read) {
+  GVariant* v = m.Arg(i);
+  T out{};
+  if (v && g_variant_is_of_type(v, type)) out = read(v);
+  if (v) g_variant_unref(v);
+  return out;
+}
+
+}  // namespace
+
+std::string Message::StringArg(size_t i) const {
+  return TypedArg<std::string>(*this, i, G_VARIANT_TYPE_STRING,
+                               [](GVariant* v) { return std::string(g_variant_get_string(v, nullptr)); });
+}
+int32_t Message::IntArg(size_t i) const {
+  return TypedArg<int32_t>(*this, i, G_VARIANT_TYPE_INT32, g_variant_get_int32);
+}
+uint32_t Message::UintArg(size_t i) const {
+  return TypedArg<uint32_t>(*this, i, G_VARIANT_TYPE_UINT32, g_variant_get_uint32);
+}
+bool Message::BoolArg(size_t i) const {
+  return TypedArg<bool>(*this, i, G_VARIANT_TYPE_BOOLEAN,
+                        [](GVariant* v) { return g_variant_get_boolean(v) != FALSE; });
+}
+
+GVariant* ToVariant(const Tagged& value) {
+  GVariant* text = g_variant_ref_sink(Text(value.text));
+  GVariant* out = g_variant_new("(yds)", static_cast<guchar>(value.tag), value.number,
+                                g_variant_get_string(text, nullptr));
+  g_variant_unref(text);
+  return out;
+}
+
+Tagged FromVariant(GVariant* value) {
+  Tagged out;
+  if (!value || !g_variant_is_of_type(value, G_VARIANT_TYPE("(yds)"))) return out;
+  guchar tag;
+  const char* text;
+  g_variant_get(value, "(yd&s)", &tag, &out.number, &text);
+  out.tag = static_cast<char>(tag);
+  out.text = text;
+  return out;
+}
+
 GVariant* Args(std::initializer_list<GVariant*> items) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE("av"));

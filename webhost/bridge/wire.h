@@ -44,6 +44,12 @@ class Message {
   size_t ArgCount() const { return args_ ? g_variant_n_children(args_) : 0; }
   // The i-th argument's inner value (new reference), nullptr when missing.
   GVariant* Arg(size_t i) const;
+  // The i-th argument as a value of that type; the type's zero value when it
+  // is missing or of another type.
+  std::string StringArg(size_t i) const;
+  int32_t IntArg(size_t i) const;
+  uint32_t UintArg(size_t i) const;
+  bool BoolArg(size_t i) const;
 
   static bool IsRequest(Kind k) { return k != Kind::Reply && k != Kind::Error && k != Kind::Broken; }
 
@@ -56,6 +62,17 @@ GVariant* Args(std::initializer_list<GVariant*> items);
 GVariant* NoArgs();
 // A string variant; invalid UTF-8 is repaired rather than rejected.
 GVariant* Text(const std::string& s);
+
+// A script value on the wire: "(yds)", a tag ('u' undefined, 'n' null,
+// 'd' number, 'b' boolean, 's' string, 'a' array, 'o' object, 'D' document),
+// the number (booleans as 0/1) and the text.
+struct Tagged {
+  char tag = 'u';
+  double number = 0;
+  std::string text;
+};
+GVariant* ToVariant(const Tagged& value);
+Tagged FromVariant(GVariant* value);  // 'u' for anything else
 
 // Whole-frame I/O on a blocking socket. timeoutMs < 0 waits without limit.
 bool WriteFrame(int fd, const Message& m);

@@ -20,11 +20,7 @@ bool DocumentCaller::CallOnUiThread(const std::string& name, const std::vector<c
   }
   wire::Message answer = connection->channel.Request(
       wire::Message(wire::Kind::PageCall, 0, page_, serial_, name, g_variant_builder_end(&b)));
-  if (answer.kind != wire::Kind::Reply) return false;
-  GVariant* called = answer.Arg(0);
-  bool ok = called && g_variant_is_of_type(called, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(called);
-  if (called) g_variant_unref(called);
-  return ok;
+  return answer.kind == wire::Kind::Reply && answer.BoolArg(0);
 }
 
 }  // namespace webhost

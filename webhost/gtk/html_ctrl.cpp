@@ -36,49 +36,24 @@ GVariant* Strings(const std::vector<std::string>& items) {
 }
 
 ScriptValue FromWire(GVariant* tagged) {
-  guchar tag = 'u';
-  double number = 0;
-  const char* text = "";
-  if (tagged && g_variant_is_of_type(tagged, G_VARIANT_TYPE("(yds)")))
-    g_variant_get(tagged, "(yd&s)", &tag, &number, &text);
-  switch (tag) {
+  wire::Tagged v = wire::FromVariant(tagged);
+  switch (v.tag) {
     case 'n': return ScriptValue::Null();
-    case 'd': return ScriptValue::Number(number);
-    case 'b': return ScriptValue::Boolean(number != 0);
-    case 's': return ScriptValue::String(text);
-    case 'a': return ScriptValue::Array(text);
-    case 'o': return ScriptValue::Object(text);
+    case 'd': return ScriptValue::Number(v.number);
+    case 'b': return ScriptValue::Boolean(v.number != 0);
+    case 's': return ScriptValue::String(std::move(v.text));
+    case 'a': return ScriptValue::Array(std::move(v.text));
+    case 'o': return ScriptValue::Object(std::move(v.text));
     case 'D': return ScriptValue::Document();
     default: return ScriptValue::Undefined();
   }
 }
 
 GVariant* ToWire(const MethodResult& r) {
-  if (auto* i = std::get_if<int32_t>(&r)) return g_variant_new("(yds)", 'd', static_cast<double>(*i), "");
-  if (auto* b = std::get_if<bool>(&r)) return g_variant_new("(yds)", 'b', *b ? 1.0 : 0.0, "");
-  if (auto* s = std::get_if<std::string>(&r)) {
-    GVariant* text = g_variant_ref_sink(wire::Text(*s));
-    GVariant* out = g_variant_new("(yds)", 's', 0.0, g_variant_get_string(text, nullptr));
-    g_variant_unref(text);
-    return out;
-  }
-  return g_variant_new("(yds)", 'u', 0.0, "");
-}
-
-std::string StringArg(const Message& m, size_t i) {
-  GVariant* v = m.Arg(i);
-  std::string out;
-  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) out = g_variant_get_string(v, nullptr);
-  if (v) g_variant_unref(v);
-  return out;
-}
-
-int32_t IntArg(const Message& m, size_t i) {
-  GVariant* v = m.Arg(i);
-  int32_t out = 0;
-  if (v && g_variant_is_of_type(v, G_VARIANT_TYPE_INT32)) out = g_variant_get_int32(v);
-  if (v) g_variant_unref(v);
-  return out;
+  if (auto* i = std::get_if<int32_t>(&r)) return wire::ToVariant({'d', static_cast<double>(*i), ""});
+  if (auto* b = std::get_if<bool>(&r)) return wire::ToVariant({'b', *b ? 1.0 : 0.0, ""});
+  if (auto* s = std::get_if<std::string>(&r)) return wire::ToVariant({'s', 0, *s});
+  return wire::ToVariant({'u', 0, ""});
 }
 
 Message Answer(const Message& request, std::initializer_list<GVariant*> args) {
@@ -141,7 +116,7 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
   }
 
   Message OnDialog(const Message& m) {
-    std::string text = StringArg(m, 0);
+    std::string text = m.StringArg(0);
     bool confirm = m.name == "confirm", prompt = m.name == "prompt";
     // Browser notices about ActiveX are never shown.
     if (text.find(" ActiveX ") != std::string::npos)
@@ -150,12 +125,12 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
     int button = ShowMessageBox({owner_->ParentWindow(), text, title ? title : "",
                                  (confirm || prompt) ? MB_OKCANCEL : MB_OK | MB_ICONWARNING});
     bool ok = button == IDOK;
-    return Answer(m, {g_variant_new_boolean(ok), wire::Text(prompt && ok ? StringArg(m, 1) : "")});
+    return Answer(m, {g_variant_new_boolean(ok), wire::Text(prompt && ok ? m.StringArg(1) : "")});
   }
 
   Message OnEvent(const Message& m) {
     if (grantedSerial_ != 0 && m.serial == grantedSerial_ && owner_->onElementEvent) {
-      ElementEvent e{m.name, StringArg(m, 0), IntArg(m, 1), IntArg(m, 2), IntArg(m, 3)};
+      ElementEvent e{m.name, m.StringArg(0), m.IntArg(1), m.IntArg(2), m.IntArg(3)};
       owner_->onElementEvent(e);
     }
     return Answer(m, {});

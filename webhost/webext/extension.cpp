@@ -50,7 +50,7 @@ PageState* FindPage(uint64_t id) {
 // ---- values between script and wire -------------------------------------
 
 GVariant* Tagged(char tag, double number, const char* text) {
-  return g_variant_new("(yds)", static_cast<guchar>(tag), number, text ? text : "");
+  return webhost::wire::ToVariant({tag, number, text ? text : ""});
 }
 
 GVariant* ScriptToWire(JSCValue* v) {
@@ -69,15 +69,11 @@ GVariant* ScriptToWire(JSCValue* v) {
 }
 
 JSCValue* WireToScript(JSCContext* ctx, GVariant* tagged) {
-  guchar tag = 'u';
-  double number = 0;
-  const char* text = "";
-  if (tagged && g_variant_is_of_type(tagged, G_VARIANT_TYPE("(yds)")))
-    g_variant_get(tagged, "(yd&s)", &tag, &number, &text);
-  switch (tag) {
-    case 'd': return jsc_value_new_number(ctx, number);
-    case 'b': return jsc_value_new_boolean(ctx, number != 0);
-    case 's': return jsc_value_new_string(ctx, text);
+  webhost::wire::Tagged v = webhost::wire::FromVariant(tagged);
+  switch (v.tag) {
+    case 'd': return jsc_value_new_number(ctx, v.number);
+    case 'b': return jsc_value_new_boolean(ctx, v.number != 0);
+    case 's': return jsc_value_new_string(ctx, v.text.c_str());
     default: return jsc_value_new_undefined(ctx);
   }
 }
@@ -85,17 +81,9 @@ JSCValue* WireToScript(JSCContext* ctx, GVariant* tagged) {
 void ThrowError(JSCContext* ctx, const Message& answer) {
   std::string text = "The bridge is not available.";
   if (answer.kind == Kind::Error) {
-    guint32 code = 0;
-    const char* message = "";
-    GVariant* c = answer.Arg(0);
-    GVariant* m = answer.Arg(1);
-    if (c && g_variant_is_of_type(c, G_VARIANT_TYPE_UINT32)) code = g_variant_get_uint32(c);
-    if (m && g_variant_is_of_type(m, G_VARIANT_TYPE_STRING)) message = g_variant_get_string(m, nullptr);
     char hex[16];
-    g_snprintf(hex, sizeof hex, "0x%08X", code);
-    text = std::string(message) + " (" + hex + ")";
-    if (c) g_variant_unref(c);
-    if (m) g_variant_unref(m);
+    g_snprintf(hex, sizeof hex, "0x%08X", answer.UintArg(0));
+    text = answer.StringArg(1) + " (" + hex + ")";
   }
   jsc_context_throw_with_name(ctx, "Error", text.c_str());
 }
@@ -198,16 +186,8 @@ JSCValue* OnDialog(GPtrArray* args, gpointer data) {
     answer = g_channel->Request(Message(Kind::Dialog, 0, target->page, page->serial, target->kind,
                                         webhost::wire::Args({g_variant_new_string(text(0).c_str()),
                                                              g_variant_new_string(text(1).c_str())})));
-  bool ok = false;
-  std::string value;
-  if (answer.kind == Kind::Reply) {
-    GVariant* b = answer.Arg(0);
-    GVariant* s = answer.Arg(1);
-    if (b && g_variant_is_of_type(b, G_VARIANT_TYPE_BOOLEAN)) ok = g_variant_get_boolean(b);
-    if (s && g_variant_is_of_type(s, G_VARIANT_TYPE_STRING)) value = g_variant_get_string(s, nullptr);
-    if (b) g_variant_unref(b);
-    if (s) g_variant_unref(s);
-  }
+  bool ok = answer.kind == Kind::Reply && answer.BoolArg(0);
+  std::string value = answer.kind == Kind::Reply ? answer.StringArg(1) : "";
   if (target->kind == "confirm") return jsc_value_new_boolean(ctx, ok);
   if (target->kind == "prompt")
     return ok ? jsc_value_new_string(ctx, value.c_str()) : jsc_value_new_null(ctx);
