@@ -142,11 +142,14 @@ if (T.page === '104') {
   img.src = 'http://127.0.0.1:)JS") + std::to_string(PortOf(server.Url("/"))) + R"JS(/hold.png';
   document.body.appendChild(img);
   window.addEventListener('load', function () { T.put('loaded', '1'); });
+  document.getElementById('nav_guide').addEventListener('click', function () { T.put('guide', 1); });
+  window.addEventListener('mousedown', function (e) { T.put('pressed', e.target.id || e.target.className); }, true);
   var keys = [];
   window.addEventListener('keydown', function (e) { keys.push(e.key); T.put('keys', keys.join(',')); }, true);
   T.put('held', '1');
 }
 )JS");
+  common::WriteIniString("system", "setup", "false", launcher.folder() / "config.ini");  // no guide
   launcher.Start();
   ASSERT_EQ(launcher.WaitResult("held"), "1");
   const std::string window = MainWindow(launcher);
@@ -169,6 +172,22 @@ if (T.page === '104') {
   ASSERT_TRUE(launcher.WaitResultContains("keys", "Enter"));
   EXPECT_TRUE(launcher.Running());
   EXPECT_EQ(WindowState(window), "Normal");
+
+  // Pressing the header itself (here: through its logo) moves the window.
+  const std::string press = "xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 45) +
+                            " mousedown 1 sleep 0.4 mousemove_relative 30 20 sleep 0.2 mousemove_relative 30 20"
+                            " sleep 0.4 mouseup 1";
+  Shell(press);
+  EXPECT_TRUE(WaitFor([&] {
+    auto moved = WindowGeometry(window);
+    return moved.x == g.x + 60 && moved.y == g.y + 40;
+  }, 10s)) << "moved to " << WindowGeometry(window).x << "," << WindowGeometry(window).y << " pressed "
+            << launcher.Result("pressed");
+  // A button inside the header is pressed, not dragged.
+  const auto before = WindowGeometry(window);
+  Shell("xdotool mousemove " + std::to_string(before.x + 688) + " " + std::to_string(before.y + 50) + " click 1");
+  EXPECT_EQ(launcher.WaitResult("guide"), "1");
+  EXPECT_EQ(WindowGeometry(window).x, before.x);
 }
 
 TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames) {
