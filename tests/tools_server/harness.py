@@ -171,7 +171,7 @@ def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_a
     if namespace and prefix is None:
         raise RuntimeError("no PID namespace available")
     subprocess.run((prefix or []) + [sys.executable, RUNNER, spec_path, result_path],
-                   check=True, timeout=timeout + 60)
+                   check=True, timeout=timeout + wait_seconds + 60)
     with open(result_path) as f:
         result = json.load(f)
     boxes = []

@@ -121,13 +121,14 @@ def main():
             if not shots:
                 program.terminate()
         time.sleep(0.1)
-    if program.poll() is None:  # a hang: end it, the test reports it
+    hung = program.poll() is None
+    if hung:  # end it; the test reports it
         program.kill()
     code = program.wait()
     result["exit"] = code if code >= 0 else None
     result["signal"] = -code if code < 0 else None
     # What the program started may go on after it: wait (bounded) for it.
-    limit = time.monotonic() + spec.get("wait_seconds", 20)
+    limit = time.monotonic() + (0 if hung else spec.get("wait_seconds", 20))
     wait_file = spec.get("wait_for_file")
     if wait_file:
         while not os.path.exists(wait_file) and time.monotonic() < limit:

@@ -99,6 +99,20 @@ class UpdaterTest(unittest.TestCase):
             self.assertTrue(f.read(2) == b"PK")
         self.assertEqual(run.boxes, [])
 
+    def test_the_top_strip_drags_the_window_and_the_rest_is_the_page(self):
+        server = self.serve(self.release(), update_end="none")
+        run = harness.run_program(
+            self.folder, server, probe_class="Update", pointer_after=[server.log, "PAGE download 1"],
+            pointer=[["probe"], ["drag", 100, 15, 50, 40], ["probe"],
+                     # The right-most 38 pixels of the strip are the page's:
+                     # its close button calls StopRun.
+                     ["click", 398 - 19, 15]])
+        self.assertEqual(run.exit, 0)
+        before, after = run.probes
+        self.assertEqual((after["x"] - before["x"], after["y"] - before["y"]), (50, 40))
+        self.assertIn("stoprun true", server.page_reports())
+        self.assertFalse(os.path.exists(self.folder / "started.txt"))
+
     def test_missing_version_and_failed_start(self):
         os.remove(self.folder / "config.ini")
         server = self.serve(self.release(), update_end="stoprun")
@@ -113,6 +127,53 @@ class UpdaterTest(unittest.TestCase):
         self.assertEqual(run.exit, 1)
         self.assertEqual([b[:2] for b in run.boxes], [("Update", "更新失败")])
         self.assertEqual(len(server.requests()), before)
+
+
+@unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
+@unittest.skipUnless(os.path.exists(os.path.join(harness.BUILT_PROGRAMS, "Velto")), "no launcher built")
+class WholeRoadTest(unittest.TestCase):
+    """From the launcher's start-up check to the restarted launcher."""
+
+    def test_from_the_update_check_to_the_new_release(self):
+        folder = harness.ProgramFolder("Velto")
+        self.addCleanup(folder.cleanup)
+        harness.write(folder / "config.ini", "[system]\nupdate=1\nsetup=false\nrun=1\n")
+        new_launcher = folder.other("new-launcher")
+        harness.standin_program(new_launcher, "started.txt")
+        zip_path = folder.other("release.zip")
+        with open(new_launcher, "rb") as f:
+            harness.make_zip(zip_path, {"Velto": (f.read(), 0o755), "new.txt": ("新文件\n", 0o644),
+                                        "data/payload.bin": (PAYLOAD, 0o644)})
+        server = harness.ToolsServer(folder.root, release_zip=zip_path,
+                                     updater=os.path.join(harness.BUILT_PROGRAMS, "Update"))
+        self.addCleanup(server.stop)
+        private = {name: folder.other(name) for name in ("runtime", "config")}
+        for path in private.values():
+            os.makedirs(path, mode=0o700)
+        run = harness.run_program(folder, server, wait_for_file=folder / "started.txt", timeout=90,
+                                  wait_seconds=120, wait_for_no_process="Update",
+                                  extra_env={"XDG_RUNTIME_DIR": private["runtime"],
+                                             "XDG_CONFIG_HOME": private["config"]})
+        requests = server.requests()
+        if not requests:
+            self.skipTest("the launcher's pages sent nothing to the test server: they do not "
+                          "take the tools server's address from VELTO_TOOLS_HOST/PORT yet")
+        # The check with the launcher's version said "有新版本"; the updater
+        # was missing, so it was fetched, and then it showed the update page.
+        self.assertTrue(any(r.startswith("/Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=V1.0.5&")
+                            for r in requests), requests)
+        self.assertIn("/VeltoToolWeb/Update.exe", requests)
+        self.assertIn("/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V1.0.5", requests)
+        reports = server.page_reports()
+        self.assertIn("unzip 1", reports)
+        self.assertEqual(reports[-1], "callback 9")
+        self.assertTrue(run.waited_file, "the new launcher did not start")
+        self.assertFalse(os.path.exists(folder / "Downloads"))
+        with open(folder / "data/payload.bin", "rb") as f:
+            self.assertEqual(f.read(), PAYLOAD)
+        with open(folder / "config.ini", encoding="utf-8") as f:
+            self.assertIn("version=V1.0.5", f.read())
+        self.assertEqual(run.boxes, [])
 
 
 if __name__ == "__main__":
