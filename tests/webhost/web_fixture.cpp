@@ -21,7 +21,7 @@ std::string WebFixture::ResUrl(const std::string& tail) {
   return "res:///opt/Velto%20Games/Velto/" + tail;
 }
 
-WebFixture::WebFixture() {
+void StartKit() {
   static bool started = [] {
     gtk_init(nullptr, nullptr);
     SetWebExtensionDirectory(VELTO_PROGRAM_DIR "/webext");
@@ -29,6 +29,10 @@ WebFixture::WebFixture() {
     return true;
   }();
   (void)started;
+}
+
+WebFixture::WebFixture() {
+  StartKit();
   previousBox_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
     boxes.push_back(r);
     return boxAnswer;

@@ -17,6 +17,8 @@ namespace webhost::test {
 // Iterates the main loop until done() holds; false when it did not within a
 // generous limit (a hang, not a speed check).
 bool RunUntil(const std::function<bool()>& done, int limitMs = 20000);
+// Starts GTK and points the kit at the build's web extension (once).
+void StartKit();
 
 class WebFixture {
  public:
