@@ -79,14 +79,16 @@ bool BridgeHost::Start() {
   if (listenFd_ >= 0) return true;
   token_ = RandomToken();
   if (token_.empty()) return false;
-  std::string base = g_get_user_runtime_dir();
-  gchar* folder = g_build_filename(base.c_str(), "velto-bridge-XXXXXX", nullptr);
-  if (!g_mkdtemp_full(folder, 0700)) {
+  // The user's runtime folder, or the temporary folder when that path would
+  // be too long for a socket address.
+  for (const char* base : {g_get_user_runtime_dir(), g_get_tmp_dir()}) {
+    gchar* folder = g_build_filename(base, "velto-bridge-XXXXXX", nullptr);
+    if (strlen(folder) + sizeof "/socket" <= sizeof(sockaddr_un::sun_path) && g_mkdtemp_full(folder, 0700))
+      folder_ = folder;
     g_free(folder);
-    return false;
+    if (!folder_.empty()) break;
   }
-  folder_ = folder;
-  g_free(folder);
+  if (folder_.empty()) return false;
   socketPath_ = folder_ + "/socket";
 
   sockaddr_un addr{};

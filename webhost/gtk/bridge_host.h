@@ -37,6 +37,7 @@ class BridgeHost {
   // False when the socket could not be created (no bridge then).
   bool Start();
   const std::string& SocketPath() const { return socketPath_; }
+  const std::string& Folder() const { return folder_; }
   const std::string& Token() const { return token_; }
 
   void AddEndpoint(BridgeEndpoint* endpoint);

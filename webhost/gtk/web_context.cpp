@@ -65,6 +65,9 @@ WebKitWebContext* SharedWebContext() {
     std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext"
                                                    : g_extensionFolder;
     if (BridgeHost::Instance().Start()) {
+      // Where a sandboxed web process must still reach.
+      webkit_web_context_add_path_to_sandbox(ctx, folder.c_str(), TRUE);
+      webkit_web_context_add_path_to_sandbox(ctx, BridgeHost::Instance().Folder().c_str(), FALSE);
       webkit_web_context_set_web_extensions_directory(ctx, folder.c_str());
       g_signal_connect(ctx, "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions), nullptr);
     }
