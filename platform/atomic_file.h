@@ -10,6 +10,10 @@ namespace platform {
 // file untouched) when the folder is not writable, the disk is full, etc.
 bool WriteFileAtomically(const std::string& path, std::string_view content);
 
+// Writes all of `data` to `fd`, retrying short writes and EINTR. False on
+// any other error (the disk is full, for instance).
+bool WriteAll(int fd, std::string_view data);
+
 // Reads a whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <strings.h>
 
+#include "platform/atomic_file.h"
 #include "webhost/services/downloader_table.h"
 
 namespace services {
@@ -176,7 +177,7 @@ size_t Transfer::WriteBody(const char* data, size_t size) {
   if (!answered_) AcceptAnswer();
   if (!accepted_) return CURL_WRITEFUNC_ERROR;
   if (alreadyComplete_) return size;  // the 416 answer's own text
-  if (!WriteAll(data, size)) {
+  if (!platform::WriteAll(fd_, {data, size})) {
     writeFailed_ = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -213,17 +214,6 @@ bool Transfer::AcceptAnswer() {
   if (alreadyComplete_) total_ = startOffset_;
   received_ = 0;
   accepted_ = true;
-  return true;
-}
-
-bool Transfer::WriteAll(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
   return true;
 }
 

@@ -59,7 +59,6 @@ class Transfer {
   size_t WriteBody(const char* data, size_t size);
   // The status and size checks, once per transfer when the answer is known.
   bool AcceptAnswer();
-  bool WriteAll(const char* data, size_t size);
   void CloseFile();
 
   Options options_;

@@ -25,17 +25,6 @@ std::string CurrentFolder() {
 }
 
 // Writes all of `size` bytes, retrying short writes.
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 constexpr unsigned long kFlagEncrypted = 0x1;
 
 // An archive without entries is only its 22-byte directory end (and its
@@ -229,7 +218,7 @@ uint32_t ZipReader::CopyEntryTo(int fd) {
     const int n = ::unzReadCurrentFile(uf, copyBuffer_.get(), kCopyBufferSize);
     if (n < 0) return kZipInflateFailed;
     if (n > 0) {
-      if (!WriteAll(fd, copyBuffer_.get(), static_cast<size_t>(n))) return kZipWriteFailed;
+      if (!platform::WriteAll(fd, {copyBuffer_.get(), static_cast<size_t>(n)})) return kZipWriteFailed;
       continue;
     }
     if (::unzeof(uf) != 1) return kZipInflateFailed;
