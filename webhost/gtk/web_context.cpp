@@ -72,6 +72,10 @@ WebKitWebContext* SharedWebContext() {
       g_signal_connect(ctx, "initialize-web-extensions", G_CALLBACK(OnInitializeWebExtensions), nullptr);
     }
     webkit_web_context_register_uri_scheme(ctx, "res", ServeResource, nullptr, nullptr);
+    // The program's own pages show pictures from the program folder (the
+    // games' pictures), which WebKit allows only to local schemes.
+    webkit_security_manager_register_uri_scheme_as_local(
+        webkit_web_context_get_security_manager(ctx), "res");
     return ctx;
   }();
   return context;
