@@ -20,6 +20,7 @@ namespace {
 // A second scheme, another origin than the trusted res pages.
 void RegisterOtherScheme() {
   static bool done = [] {
+    StartKit();
     webkit_web_context_register_uri_scheme(
         SharedWebContext(), "vtest",
         [](WebKitURISchemeRequest* request, gpointer) {
