@@ -59,7 +59,7 @@ TEST(BridgeDisplay, PageCallsPassArgumentsInOrderAndReportFailures) {
   EXPECT_EQ(f.Report("args"), "number:1,string:two,number:-3");
   EXPECT_FALSE(f.CallPage("NoSuchFunction"));
   EXPECT_FALSE(f.CallPage("Throws"));
-  EXPECT_FALSE(f.CallPage("frameReport")) << "not a function";
+  EXPECT_FALSE(f.CallPage("received")) << "not a function";
   EXPECT_TRUE(f.CallPage("Args", {0, 0, 0})) << "a throwing call leaves later calls working";
 }
 

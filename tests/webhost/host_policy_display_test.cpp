@@ -188,6 +188,19 @@ TEST(HostPolicyDisplay, MissingPlaceholderCreatesNothing) {
   EXPECT_FALSE(other.CreateFromPlaceholder(nullptr));
 }
 
+TEST(HostPolicyDisplay, DestroyingTheWindowLeavesTheControlValid) {
+  WebFixture f;
+  ASSERT_TRUE(f.Load("1"));
+  auto page = f.ctrl.CurrentDocument();
+  gtk_widget_destroy(f.window);
+  f.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);  // for the fixture's own clean-up
+  EXPECT_EQ(f.ctrl.View(), nullptr);
+  EXPECT_EQ(f.ctrl.ParentWindow(), 0);
+  f.ctrl.Navigate(WebFixture::ResUrl("1"));  // nothing to navigate, no crash
+  RunUntil([] { return false; }, 300);
+  EXPECT_FALSE(page->CallPageFunction("Args", {1, 2, 3})) << "the page is gone with its view";
+}
+
 // A peer without the token gets nothing and is cut off.
 TEST(HostPolicyDisplay, ForeignSocketPeerGetsNothing) {
   WebFixture f;

@@ -216,7 +216,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   }
   g_free(specs);
 
-  g_object_weak_ref(G_OBJECT(view_), &CHtmlCtrl::OnViewDestroyed, this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(&CHtmlCtrl::OnViewDestroyed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
@@ -314,9 +314,11 @@ int32_t CHtmlCtrl::ParentWindow() const {
   return host ? host->Handle() : 0;
 }
 
-void CHtmlCtrl::OnViewDestroyed(gpointer self, GObject*) {
+void CHtmlCtrl::OnViewDestroyed(GtkWidget* view, gpointer self) {
+  // The window owns the view; the control object stays valid without it.
   auto* ctrl = static_cast<CHtmlCtrl*>(self);
   BridgeHost::Instance().RemoveEndpoint(ctrl->endpoint_.get());
+  g_signal_handlers_disconnect_by_data(view, ctrl);
   ctrl->view_ = nullptr;
 }
 
@@ -324,7 +326,6 @@ void CHtmlCtrl::Detach() {
   BridgeHost::Instance().RemoveEndpoint(endpoint_.get());
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
-  g_object_weak_unref(G_OBJECT(view_), &CHtmlCtrl::OnViewDestroyed, this);
   view_ = nullptr;
 }
 

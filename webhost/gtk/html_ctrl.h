@@ -95,7 +95,7 @@ class CHtmlCtrl {
   class Endpoint;
   bool Create(GtkWidget* placeholder);
   void Detach();
-  static void OnViewDestroyed(gpointer self, GObject* view);
+  static void OnViewDestroyed(GtkWidget* view, gpointer self);
 
   WebKitWebView* view_ = nullptr;
   Origin m_strTrustedOrigin;
