@@ -19,6 +19,12 @@ bool FireDownloadProgress(int32_t event, int32_t high, int32_t low, int32_t perc
   return CallPageFunction("OnDownloadProgress", {event, high, low, percent});
 }
 
-bool FireCallBack(int32_t code) { return CallPageFunction("OnCallBack", {code}); }
+bool FireCallBack(int32_t code) {
+  // Built step by step: a one-element initializer list of variants trips a
+  // false "may be used uninitialized" in GCC 12.
+  std::vector<PageArg> args;
+  args.emplace_back(code);
+  return CallPageFunction("OnCallBack", args);
+}
 
 }  // namespace common
