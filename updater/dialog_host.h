@@ -22,7 +22,7 @@ class DialogHost {
 };
 
 // Empties `folder` and removes it; failures are silent and leave what could
-// not be deleted in place.
+// not be deleted in place. A symbolic link is removed, never followed.
 void RemoveFolder(const std::string& folder);
 
 }  // namespace updater

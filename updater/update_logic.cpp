@@ -1,5 +1,6 @@
 #include "updater/update_logic.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/ini_file.h"
@@ -15,6 +16,13 @@ namespace updater {
 constexpr size_t kVersionMaxChars = 255;
 
 void RemoveFolder(const std::string& folder) {
+  // A download folder that is a symbolic link goes as a link: emptying it
+  // would delete whatever lies where it points, outside the program folder.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    ::unlink(folder.c_str());
+    return;
+  }
   services::EmptyFolder(folder);
   ::rmdir(folder.c_str());
 }

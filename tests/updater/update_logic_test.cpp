@@ -87,6 +87,16 @@ TEST_F(Finishing, WhatCannotBeDeletedStaysSilently) {
   EXPECT_FALSE(Exists(dir / "Downloads/release.zip"));
 }
 
+TEST_F(Finishing, ADownloadsLinkIsRemovedWithoutTouchingWhereItPoints) {
+  TempDir outside;
+  WriteFile(outside / "mine.txt", "keep");
+  std::filesystem::remove_all(dir / "Downloads");
+  std::filesystem::create_directory_symlink(outside.path(), dir / "Downloads");
+  RunFinishingSequence(Folder(dir), host);
+  EXPECT_FALSE(Exists(dir / "Downloads"));
+  EXPECT_EQ(testing_support::ReadFile(outside / "mine.txt"), "keep");
+}
+
 TEST_F(Finishing, NoDownloadsFolderIsNoFault) {
   std::filesystem::remove_all(dir / "Downloads");
   RunFinishingSequence(Folder(dir), host);
