@@ -90,13 +90,15 @@ void ThrowError(JSCContext* ctx, const Message& answer) {
 
 // ---- window.external ------------------------------------------------------
 
-struct CallTarget {
+// What a native function installed in a page acts for: the page and the
+// bridge method or dialog kind.
+struct NativeTarget {
   uint64_t page;
-  std::string method;
+  std::string name;
 };
 
 JSCValue* OnBridgeCall(GPtrArray* args, gpointer data) {
-  auto* target = static_cast<CallTarget*>(data);
+  auto* target = static_cast<NativeTarget*>(data);
   JSCContext* ctx = jsc_context_get_current();
   PageState* page = FindPage(target->page);
   if (!g_channel || !page) {
@@ -108,7 +110,7 @@ JSCValue* OnBridgeCall(GPtrArray* args, gpointer data) {
   for (guint i = 0; args && i < args->len; ++i)
     g_variant_builder_add(&b, "v", ScriptToWire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
   Message answer = g_channel->Request(Message(Kind::Call, 0, target->page, page->serial,
-                                              target->method, g_variant_builder_end(&b)));
+                                              target->name, g_variant_builder_end(&b)));
   if (answer.kind != Kind::Reply) {
     ThrowError(ctx, answer);
     return jsc_value_new_undefined(ctx);
@@ -134,8 +136,8 @@ JSCValue* ExternalGetProperty(JSCClass*, JSCContext* ctx, gpointer instance, con
   auto cached = page->functions.find(*method);
   if (cached != page->functions.end()) return JSC_VALUE(g_object_ref(cached->second));
   JSCValue* fn = jsc_value_new_function_variadic(
-      ctx, method->c_str(), G_CALLBACK(OnBridgeCall), new CallTarget{pageId, *method},
-      [](gpointer d) { delete static_cast<CallTarget*>(d); }, JSC_TYPE_VALUE);
+      ctx, method->c_str(), G_CALLBACK(OnBridgeCall), new NativeTarget{pageId, *method},
+      [](gpointer d) { delete static_cast<NativeTarget*>(d); }, JSC_TYPE_VALUE);
   page->functions[*method] = JSC_VALUE(g_object_ref(fn));
   return fn;
 }
@@ -165,13 +167,8 @@ void InstallExternal(JSCContext* ctx, uint64_t pageId) {
 
 // ---- alert, confirm, prompt ------------------------------------------------
 
-struct DialogTarget {
-  uint64_t page;
-  std::string kind;
-};
-
 JSCValue* OnDialog(GPtrArray* args, gpointer data) {
-  auto* target = static_cast<DialogTarget*>(data);
+  auto* target = static_cast<NativeTarget*>(data);
   JSCContext* ctx = jsc_context_get_current();
   auto text = [&](guint i) -> std::string {
     if (!args || i >= args->len) return "";
@@ -183,13 +180,13 @@ JSCValue* OnDialog(GPtrArray* args, gpointer data) {
   PageState* page = FindPage(target->page);
   Message answer;
   if (g_channel && page)
-    answer = g_channel->Request(Message(Kind::Dialog, 0, target->page, page->serial, target->kind,
+    answer = g_channel->Request(Message(Kind::Dialog, 0, target->page, page->serial, target->name,
                                         webhost::wire::Args({g_variant_new_string(text(0).c_str()),
                                                              g_variant_new_string(text(1).c_str())})));
   bool ok = answer.kind == Kind::Reply && answer.BoolArg(0);
   std::string value = answer.kind == Kind::Reply ? answer.StringArg(1) : "";
-  if (target->kind == "confirm") return jsc_value_new_boolean(ctx, ok);
-  if (target->kind == "prompt")
+  if (target->name == "confirm") return jsc_value_new_boolean(ctx, ok);
+  if (target->name == "prompt")
     return ok ? jsc_value_new_string(ctx, value.c_str()) : jsc_value_new_null(ctx);
   return jsc_value_new_undefined(ctx);
 }
@@ -198,8 +195,8 @@ void InstallDialogs(JSCContext* ctx, uint64_t pageId) {
   JSCValue* global = jsc_context_get_global_object(ctx);
   for (const char* kind : {"alert", "confirm", "prompt"}) {
     JSCValue* fn = jsc_value_new_function_variadic(
-        ctx, kind, G_CALLBACK(OnDialog), new DialogTarget{pageId, kind},
-        [](gpointer d) { delete static_cast<DialogTarget*>(d); }, JSC_TYPE_VALUE);
+        ctx, kind, G_CALLBACK(OnDialog), new NativeTarget{pageId, kind},
+        [](gpointer d) { delete static_cast<NativeTarget*>(d); }, JSC_TYPE_VALUE);
     jsc_value_object_set_property(global, kind, fn);
     g_object_unref(fn);
   }
