@@ -21,6 +21,7 @@ namespace {
 using launcher_test::FindWindows;
 using launcher_test::LauncherProcess;
 using launcher_test::Shell;
+using launcher_test::SpinUntil;
 using launcher_test::WaitFor;
 using launcher_test::WindowGeometry;
 using launcher_test::WindowState;
@@ -51,17 +52,6 @@ window.AddMethod = function (p, t, n) { record('AddMethod(' + [p, t, n].join('|'
 window.AlertBox = function (m, c, k) { record('AlertBox(' + [m, c, k].join('|') + ')'); };
 )JS";
 
-// Runs the GTK main loop of this process until `done` holds.
-template <typename Pred>
-bool SpinUntil(Pred done, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
-
 void GiveUri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gchar* uri) {
   gchar* uris[] = {uri, nullptr};
   gtk_selection_data_set_uris(data, uris);
@@ -89,8 +79,11 @@ void DragFileOnto(const std::string& path, int x, int y) {
   const std::string to = std::to_string(x) + " " + std::to_string(y);
   GPid pid = 0;
   gchar* argv[] = {const_cast<gchar*>("sh"), const_cast<gchar*>("-c"), nullptr, nullptr};
-  const std::string script = "xdotool mousemove " + from + " mousedown 1 sleep 0.2 mousemove_relative 10 10 sleep 0.2 mousemove " + to +
-                             " sleep 0.3 mousemove_relative 5 5 sleep 0.3 mouseup 1";
+  // Generous pauses: each side answers the other's drag messages from its
+  // main loop, on a machine that may be busy.
+  const std::string script = "xdotool mousemove " + from + " mousedown 1 sleep 0.5 mousemove_relative 10 10 sleep 0.5 "
+                             "mousemove " + to + " sleep 1 mousemove_relative 5 5 sleep 1 mousemove_relative 5 5 "
+                             "sleep 1.5 mouseup 1";
   argv[2] = const_cast<gchar*>(script.c_str());
   bool ended = false;
   if (g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
@@ -155,7 +148,10 @@ if (T.page === '104') {
   const std::string window = MainWindow(launcher);
   ASSERT_FALSE(window.empty());
   EXPECT_EQ(WindowState(window), "Iconic") << "minimised while the page loads";
-  EXPECT_EQ(Shell("xprop -id " + window + " WM_NAME").find("星岚") != std::string::npos, true);
+  EXPECT_NE(Shell("xprop -id " + window + " WM_NAME").find("星岚"), std::string::npos);
+  EXPECT_NE(Shell("xprop -id " + window + " _NET_WM_ICON").find("_NET_WM_ICON(CARDINAL)"), std::string::npos)
+      << "the program's icon for the window and the taskbar";
+  EXPECT_EQ(Shell("xprop -id " + window + " _NET_WM_STATE").find("SKIP_TASKBAR"), std::string::npos);
 
   release = true;
   ASSERT_EQ(launcher.WaitResult("loaded"), "1");
@@ -214,11 +210,18 @@ TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames)
   const std::string window = MainWindow(launcher);
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
   const auto g = WindowGeometry(window);
-  DragFileOnto(launcher.folder() / "my game.Exe", g.x + 350, g.y + 400);
+  // A synthetic drag now and then gets lost between the two programs (no
+  // drop at all); only then is it made again.
+  auto drop = [&](const std::string& file, const std::string& expected) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      DragFileOnto(launcher.folder() / file, g.x + 350, g.y + 400);
+      if (launcher.WaitResultContains("calls", expected, 8s)) return true;
+    }
+    return false;
+  };
   const std::string added = "AddMethod(" + launcher.folder() / "my game.Exe" + "|1|)";
-  ASSERT_TRUE(launcher.WaitResultContains("calls", added)) << launcher.Result("calls");
-  DragFileOnto(launcher.folder() / "readme.txt", g.x + 350, g.y + 400);
-  ASSERT_TRUE(launcher.WaitResultContains("calls", added + ";" + alert)) << launcher.Result("calls");
+  ASSERT_TRUE(drop("my game.Exe", added)) << launcher.Result("calls");
+  ASSERT_TRUE(drop("readme.txt", added + ";" + alert)) << launcher.Result("calls");
   EXPECT_EQ(launcher.Result("calls"), alert + ";" + alert + ";" + added + ";" + alert);
 
   launcher.Tell("where", "1");
@@ -287,6 +290,13 @@ if (T.page === '103') window.addEventListener('load', function () {
   const auto g = WindowGeometry(settings.front());
   EXPECT_NEAR(g.x, main.x + (1000 - 462) / 2, 1);
   EXPECT_NEAR(g.y, main.y + (600 - 312) / 2, 1);
+  // Its top strip drags it; the page's close button lies right of the strip.
+  Shell("xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 20) +
+        " mousedown 1 sleep 0.4 mousemove_relative 10 10 sleep 0.2 mousemove_relative 10 10 sleep 0.4 mouseup 1");
+  EXPECT_TRUE(WaitFor([&] {
+    auto moved = WindowGeometry(settings.front());
+    return moved.x == g.x + 20 && moved.y == g.y + 20;
+  }, 10s)) << "the drag strip moves the settings window";
   launcher.Tell("closeSettings", "1");
   EXPECT_TRUE(launcher.WaitResultContains("openSet", "true")) << "web_OpenSetWnd returns once it closed";
   EXPECT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "系统设置", 462, 312).empty(); }));
@@ -394,6 +404,7 @@ TEST_F(LauncherDisplayTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnd
   window.addEventListener('load', function () { window.external.web_UpdateBegin(); });
 }
 )JS");
+  ::unlink((launcher.folder() / "Update").c_str());  // the build's updater
   launcher.Start();
   const int status = launcher.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

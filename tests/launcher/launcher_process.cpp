@@ -147,7 +147,15 @@ std::pair<int, int> ScreenSize() {
 }
 
 WindowManager::WindowManager() {
-  auto running = [] { return Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; };
+  // The root's check window must exist: a manager that has gone leaves the
+  // property behind.
+  auto running = [] {
+    const std::string check = Shell("xprop -root _NET_SUPPORTING_WM_CHECK");
+    const size_t at = check.find("window id # ");
+    if (at == std::string::npos) return false;
+    const std::string id = check.substr(at + 12, check.find_first_of(" \n", at + 12) - at - 12);
+    return Shell("xprop -id " + id + " _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+  };
   if (running()) {
     ok_ = true;
     return;

@@ -5,6 +5,7 @@
 // (VELTO_TEST_SCRIPT). The script reports through the pages' own bridge
 // into an INI file of the test (T.put(key, value)), and reads the test's
 // requests from another (T.get(key)).
+#include <glib.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -81,6 +82,18 @@ bool WaitFor(Pred done, std::chrono::milliseconds limit = 30s) {
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     ::usleep(20000);
+  }
+  return true;
+}
+
+// The same, running this process's main loop meanwhile (for a drag source
+// or a D-Bus object of the test).
+template <typename Pred>
+bool SpinUntil(Pred done, std::chrono::milliseconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
   }
   return true;
 }

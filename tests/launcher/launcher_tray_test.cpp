@@ -10,20 +10,11 @@
 namespace {
 
 using launcher_test::FindWindows;
+using launcher_test::SpinUntil;
 using launcher_test::LauncherProcess;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
 using namespace std::chrono_literals;
-
-template <typename Pred>
-bool SpinUntil(Pred done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
-  }
-  return true;
-}
 
 // Owns org.kde.StatusNotifierWatcher and records the items that register.
 class Watcher {
@@ -67,27 +58,20 @@ class Watcher {
     return g_dbus_connection_call_sync(bus_, item.c_str(), path, iface, method, args, nullptr,
                                        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   }
-  std::string MenuPath() {
+  std::string ItemProperty(const char* name) {
     GVariant* reply = Call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"));
-    if (!reply) return "/";
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    std::string path = g_variant_get_string(value, nullptr);
-    g_variant_unref(value);
-    g_variant_unref(reply);
-    return path;
-  }
-  std::string Title() {
-    GVariant* reply = Call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Title"));
+                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
     if (!reply) return "";
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    std::string title = g_variant_get_string(value, nullptr);
+    std::string text = g_variant_get_string(value, nullptr);
     g_variant_unref(value);
     g_variant_unref(reply);
-    return title;
+    return text;
+  }
+  std::string MenuPath() {
+    std::string path = ItemProperty("Menu");
+    return path.empty() ? "/" : path;
   }
   // The visible top-level entries of the menu: (id, label, "-" for separators).
   std::vector<std::pair<int, std::string>> Menu() {
@@ -158,7 +142,7 @@ TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
   ASSERT_TRUE(WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); }));
   const std::string window = found.front();
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
-  EXPECT_EQ(watcher.Title(), "星岚");
+  EXPECT_EQ(watcher.ItemProperty("Title"), "星岚");
   EXPECT_EQ(watcher.Labels(), (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
 
   watcher.Activate();  // a left click hides the shown window
