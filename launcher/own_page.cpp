@@ -1,6 +1,7 @@
 #include "launcher/own_page.h"
 
 #include "common/paths.h"
+#include "launcher/page_sites.h"
 
 namespace launcher {
 
@@ -24,6 +25,7 @@ GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int 
   gtk_container_add(GTK_CONTAINER(window), overlay);
   if (!ctrl.CreateFromPlaceholder(placeholder)) return nullptr;
   gtk_widget_show_all(overlay);
+  ApplySiteSettings(ctrl.View());
   ApplyTestHook(ctrl.View());
   return overlay;
 }
