@@ -57,24 +57,28 @@ if (location.href.slice(-3) === '104')
   });
 JS
 
-# Resident memory of a process and all its descendants, in KiB.
+# Resident memory of a process and all its descendants, in KiB: the sum of
+# their RSS (shared libraries counted in each) and of their PSS (shared pages
+# split between the processes that map them).
 tree_rss() {
   local pids=($1) i=0
   while ((i < ${#pids[@]})); do
     for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
     i=$((i + 1))
   done
-  local total=0
+  local rss=0 pss=0
   for p in "${pids[@]}"; do
     kb=$(awk '/^VmRSS:/ {print $2}' /proc/"$p"/status 2>/dev/null || true)
-    total=$((total + ${kb:-0}))
+    rss=$((rss + ${kb:-0}))
+    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    pss=$((pss + ${kb:-0}))
   done
-  echo "$total"
+  echo "$rss $pss"
 }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-starts=() rss=()
+starts=() rss=() pss=()
 for round in $(seq "$ROUNDS"); do
   rm -f "$work/result.ini"
   t0=$(date +%s%3N)
@@ -89,12 +93,15 @@ for round in $(seq "$ROUNDS"); do
   [[ -n $t1 ]] || { echo "round $round: the page did not load" >&2; exit 1; }
   starts+=($((t1 - t0)))
   sleep "$IDLE_SECONDS"
-  rss+=($(tree_rss "$launcher_pid"))
-  echo "round $round: start ${starts[-1]} ms, rss $((rss[-1] / 1024)) MiB"
+  read -r r p < <(tree_rss "$launcher_pid")
+  rss+=("$r")
+  pss+=("$p")
+  echo "round $round: start ${starts[-1]} ms, rss $((r / 1024)) MiB, pss $((p / 1024)) MiB"
   kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
   launcher_pid=""
   sleep 0.5  # let the web processes notice and go
 done
 
+echo "idle_pss_mb: $(printf '%s\n' "${pss[@]}" | median | awk '{printf "%.0f", $1 / 1024}')"
 echo "start_to_page_ms: $(printf '%s\n' "${starts[@]}" | median)"
 echo "idle_rss_mb: $(printf '%s\n' "${rss[@]}" | median | awk '{printf "%.0f", $1 / 1024}')"
