@@ -14,9 +14,9 @@ namespace launcher {
 // where an address needs it (spaces, "#", "?"); UTF-8 stays as it is.
 std::string OwnPageAddress(const std::string& name);
 
-// Fills `window` (empty, undecorated, width x height, not resizable) with
-// `ctrl`'s view and returns the overlay holding it, for areas above the page.
-// False-y (nullptr) when the control could not be created.
+// Makes the empty `window` an undecorated, fixed width x height window that
+// shows `ctrl`'s view; returns the overlay holding the view, for areas laid
+// above the page, or nullptr when the control could not be created.
 GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height);
 
 // Test hook, off unless VELTO_TEST_SCRIPT names a script file: that script
