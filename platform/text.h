@@ -11,6 +11,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 std::string_view TrimSpaces(std::string_view s);
 
+// The text with ASCII letters in lower case; other bytes unchanged.
+std::string AsciiLower(std::string text);
+
 // The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
 std::string UserConfigFolder();
 

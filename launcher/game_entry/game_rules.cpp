@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace game_entry {
 namespace {
 
-std::string AsciiLower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
+using platform::AsciiLower;
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&

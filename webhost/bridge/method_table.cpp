@@ -3,18 +3,11 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/text.h"
 #include "webhost/bridge/value_conversion.h"
 
 namespace webhost {
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 CallError FromConversion(ConversionError e) {
   return e == ConversionError::Overflow ? CallError::Overflow : CallError::TypeMismatch;
@@ -122,13 +115,13 @@ MethodTable& MethodTable::AddVoid(std::string name, std::vector<ArgKind> params,
 
 const MethodEntry* MethodTable::Find(std::string_view name) const {
   for (const auto& e : entries_)
-    if (EqualsNoCase(e.name, name)) return &e;
+    if (platform::EqualsIgnoreCase(e.name, name)) return &e;
   return nullptr;
 }
 
 int MethodTable::DispatchId(std::string_view name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
-    if (EqualsNoCase(entries_[i].name, name)) return static_cast<int>(i + 1);
+    if (platform::EqualsIgnoreCase(entries_[i].name, name)) return static_cast<int>(i + 1);
   return -1;
 }
 

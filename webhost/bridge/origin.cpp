@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
+
 namespace webhost {
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 int DefaultPort(const std::string& scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
@@ -29,7 +25,7 @@ Origin OriginOf(const std::string& url) {
     unsigned char c = static_cast<unsigned char>(url[i]);
     if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return o;
   }
-  o.scheme = Lower(url.substr(0, colon));
+  o.scheme = platform::AsciiLower(url.substr(0, colon));
   o.port = DefaultPort(o.scheme);
   o.valid = true;
   if (url.compare(colon + 1, 2, "//") != 0) return o;  // no authority
@@ -53,7 +49,7 @@ Origin OriginOf(const std::string& url) {
       port = authority.substr(pc + 1);
     }
   }
-  o.host = Lower(host);
+  o.host = platform::AsciiLower(host);
   if (!port.empty()) {
     if (port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit)) return Origin{};
     o.port = std::stoi(port);

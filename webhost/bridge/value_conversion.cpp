@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text.h"
+
 namespace webhost {
 namespace {
 
@@ -29,14 +31,6 @@ std::optional<double> ParseRadix(const std::string& digits, int radix) {
     value = value * radix + d;
   }
   return value;
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && !b[i];
 }
 
 }  // namespace
@@ -145,8 +139,8 @@ BoolConversion ToBool(const ScriptValue& v) {
     case T::String:
     case T::Array:
     case T::Object: {
-      if (EqualsNoCase(v.text, "true") || EqualsNoCase(v.text, "#true#")) return {true, ConversionError::None};
-      if (EqualsNoCase(v.text, "false") || EqualsNoCase(v.text, "#false#")) return {false, ConversionError::None};
+      if (platform::EqualsIgnoreCase(v.text, "true") || platform::EqualsIgnoreCase(v.text, "#true#")) return {true, ConversionError::None};
+      if (platform::EqualsIgnoreCase(v.text, "false") || platform::EqualsIgnoreCase(v.text, "#false#")) return {false, ConversionError::None};
       auto n = ParseAutomationNumber(v.text);
       if (!n) return {false, ConversionError::TypeMismatch};
       return {*n != 0, ConversionError::None};
