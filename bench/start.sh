@@ -15,41 +15,22 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 [[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
 
+source bench/launcher_env.sh
 work=$(mktemp -d /tmp/velto-start-bench-XXXXXX)
-wm_pid=""
-launcher_pid=""
+launcher_pid="" wm_pid=""
 cleanup() {
   [[ -n $launcher_pid ]] && kill -9 "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
-fi
+start_window_manager
 
 # The program folder with a library of 100 games and the first-run guide done.
 prog=$work/prog
-mkdir -p "$prog" "$work/config" "$work/runtime"
+mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
-cp -r "$BUILD_DIR"/Velto/. "$prog"/
-python3 - "$prog" <<'PY'
-import json, sys
-prog = sys.argv[1]
-games = {"Game%d" % i: {"Name": "游戏%d" % i, "Type": "1", "Path": "/opt/games/game%d.exe" % i,
-                        "Img": "GamePic/pic%03d.png" % i} for i in range(1, 101)}
-with open(prog + "/GameData.ini", "w", encoding="utf-8") as f:
-    f.write("[GameData]\nData=%s\n[GameId]\nids=%s\n[LastRunId]\nids=1,2,3,4,5,6,7\n"
-            % (json.dumps(games, ensure_ascii=False, separators=(",", ":")),
-               ",".join(str(i) for i in range(1, 101))))
-with open(prog + "/config.ini", "w") as f:
-    f.write("[system]\nsetup=false\nupdate=2\n")
-PY
+make_program_folder "$prog" 100
 cat > "$work/script.js" <<JS
 if (location.href.slice(-3) === '104')
   window.addEventListener('load', function () {
@@ -75,8 +56,6 @@ tree_rss() {
   done
   echo "$rss $pss"
 }
-
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 starts=() rss=() pss=()
 for round in $(seq "$ROUNDS"); do

@@ -1,0 +1,37 @@
+# Shared set-up of the benchmarks that run the real launcher (sourced):
+# a window manager under the display, and a program folder with a library.
+
+# Starts openbox when no window manager runs; sets wm_pid ("" otherwise).
+start_window_manager() {
+  wm_pid=""
+  if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
+  fi
+}
+
+# make_program_folder DIR GAMES: a copy of the program folder holding a
+# library of GAMES games, the first-run guide done and no update offers.
+make_program_folder() {
+  local prog=$1 games=$2
+  mkdir -p "$prog"
+  cp -r "$BUILD_DIR"/Velto/. "$prog"/
+  python3 - "$prog" "$games" <<'PY'
+import json, sys
+prog, count = sys.argv[1], int(sys.argv[2])
+games = {"Game%d" % i: {"Name": "游戏%d" % i, "Type": "1", "Path": "/opt/games/game%d.exe" % i,
+                        "Img": "GamePic/pic%03d.png" % i} for i in range(1, count + 1)}
+with open(prog + "/GameData.ini", "w", encoding="utf-8") as f:
+    f.write("[GameData]\nData=%s\n[GameId]\nids=%s\n[LastRunId]\nids=1,2,3,4,5,6,7\n"
+            % (json.dumps(games, ensure_ascii=False, separators=(",", ":")),
+               ",".join(str(i) for i in range(1, count + 1))))
+with open(prog + "/config.ini", "w") as f:
+    f.write("[system]\nsetup=false\nupdate=2\n")
+PY
+}
+
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
