@@ -111,7 +111,8 @@ TEST(HostPolicyDisplay, ElementEventsReachTheHostById) {
   ASSERT_TRUE(f.Load("1"));
   ASSERT_TRUE(f.CallPage("Events"));
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].id, "hdr");  // pressed on a child of the element
+  // The press on a child of "hdr" does not count; the one on "hdr" itself does.
+  EXPECT_EQ(events[0].id, "hdr");
   EXPECT_EQ(events[0].type, "mousedown");
   EXPECT_EQ(events[1].id, "ok");
   EXPECT_EQ(events[1].type, "click");

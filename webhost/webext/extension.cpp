@@ -225,13 +225,14 @@ JSCValue* OnElementEvent(GPtrArray* args, gpointer data) {
 }
 
 // Listens in the capture phase on the window, so the page's own handlers
-// cannot hide the events; an event reaches every listed element on its path.
+// cannot hide the events. An entry applies only when the event's own target
+// (the innermost element under the pointer) bears the id: a press on an
+// element inside it does not count.
 constexpr const char* kEventInstaller = R"JS((function (notify, downIds, clickIds) {
   function forward(type, ids) {
     return function (e) {
-      for (var n = e.target; n; n = n.parentNode) {
-        if (n.id && ids.indexOf(n.id) >= 0) notify(n.id, type, e.screenX, e.screenY, e.button);
-      }
+      var n = e.target;
+      if (n && n.id && ids.indexOf(n.id) >= 0) notify(n.id, type, e.screenX, e.screenY, e.button);
     };
   }
   if (downIds.length) window.addEventListener('mousedown', forward('mousedown', downIds), true);
