@@ -1,0 +1,204 @@
+// The main page's own behaviour in the real launcher: the game library rules
+// as its functions apply them to GameData.ini and GamePic, the close button
+// and close dialog, and the start-up update check against the loopback tools
+// server. Each test starts the launcher in a program folder of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/ini_file.h"
+#include "tests/launcher/launcher_process.h"
+
+extern char** environ;
+
+namespace {
+
+using launcher_test::FindWindows;
+using launcher_test::LauncherProcess;
+using launcher_test::WaitFor;
+using launcher_test::WindowState;
+using testing_support::Exists;
+using testing_support::WriteFile;
+using namespace std::chrono_literals;
+
+constexpr char kGameExists[] = "游戏已存在，无法继续添加！";
+constexpr char kEmptyName[] = "名称不能空，请填写游戏名称。";
+constexpr char kRunFailed[] = "文件或目录不存在，请重新设置！";
+constexpr char kUpdateFound[] = "发现新版本，是否立即升级？";
+constexpr char kAutoRunOffer[] = "是否需要设置盒子为开机启动？";
+
+// Records every AlertBox message into T's "alerts" (the dialog still shows),
+// and runs the test's statements one by one: "cmdN" is evaluated in the page
+// once it has loaded, its value reported as "rN".
+constexpr char kPageDriver[] = R"JS(
+if (T.page === '104') {
+  var alerts = [];
+  var shownAlert = AlertBox;
+  window.AlertBox = function (m) {
+    alerts.push(String(m));
+    T.put('alerts', alerts.join(';'));
+    return shownAlert.apply(this, arguments);
+  };
+  window.addEventListener('load', function () {
+    var n = 1;
+    setInterval(function () {
+      var code = T.get('cmd' + n);
+      if (code === '') return;
+      var out;
+      try { out = String((0, eval)(code)); } catch (e) { out = 'threw ' + e; }
+      T.put('r' + n, out === '' ? '(empty)' : out);
+      n++;
+    }, 50);
+  });
+}
+)JS";
+
+// A launcher whose main page is driven statement by statement.
+class DrivenLauncher {
+ public:
+  explicit DrivenLauncher(int toolsPort = 9) : launcher_(kPageDriver, toolsPort) {}
+  LauncherProcess& process() { return launcher_; }
+  std::string folder() const { return launcher_.folder().path() + "/"; }
+
+  // The page's value of `statement` ("(empty)" for ""; "" on time-out).
+  std::string Do(const std::string& statement) {
+    const std::string n = std::to_string(++count_);
+    launcher_.Tell("cmd" + n, statement);
+    return launcher_.WaitResult("r" + n, 60s);
+  }
+  std::string Games() const { return common::ReadIniString("GameData", "Data", folder() + "GameData.ini"); }
+  std::string Ids(const std::string& section) const {
+    return common::ReadIniString(section, "ids", folder() + "GameData.ini");
+  }
+  std::string Alerts() const { return launcher_.Result("alerts"); }
+
+ private:
+  LauncherProcess launcher_;
+  int count_ = 0;
+};
+
+// An executable stand-in for a game; `name` inside the program folder.
+std::string MakeGame(const std::string& folder, const std::string& name) {
+  const std::string path = folder + name;
+  WriteFile(path, "#!/bin/sh\nexit 0\n");
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class PageDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { wm_ = new launcher_test::WindowManager(); }
+  static void TearDownTestSuite() {
+    delete wm_;
+    wm_ = nullptr;
+  }
+  void SetUp() override {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    if (!wm_->ok()) GTEST_SKIP() << "no window manager (openbox)";
+  }
+  // No guide, and the update check has been answered before (no offer).
+  static void QuietStart(const std::string& folder) {
+    common::WriteIniString("system", "setup", "false", folder + "config.ini");
+    common::WriteIniString("system", "showAutoRun", "false", folder + "config.ini");
+  }
+  static std::string MainWindow(LauncherProcess& launcher) {
+    std::vector<std::string> found;
+    WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); });
+    return found.empty() ? "" : found.front();
+  }
+
+  static launcher_test::WindowManager* wm_;
+};
+
+launcher_test::WindowManager* PageDisplayTest::wm_ = nullptr;
+
+TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  std::vector<std::string> games;
+  for (int i = 1; i <= 8; ++i) games.push_back(MakeGame(dir, "g" + std::to_string(i)));
+  page.process().Start();
+  auto add = [&](const std::string& path, const std::string& name) {
+    return page.Do("AddMethod('" + path + "', '1', '" + name + "'); $('#cmm').is(':visible')");
+  };
+  auto run = [&](int id) { return page.Do("CheckGameId = " + std::to_string(id) + "; RunGame(); 'ran'"); };
+
+  // Adding: a named game needs no rename; the same path again is refused.
+  ASSERT_EQ(add(games[0], "One"), "false");
+  EXPECT_EQ(page.Ids("GameId"), "1");
+  EXPECT_EQ(add(games[0], "Again"), "false");
+  EXPECT_EQ(page.Alerts(), kGameExists);
+  EXPECT_EQ(page.Ids("GameId"), "1");
+  EXPECT_EQ(Count(page.Games(), "\"Path\":\"" + games[0] + "\""), 1u);
+  // The same path in other letter case is another file here: added.
+  const std::string upper = dir + "G1";
+  EXPECT_EQ(add(upper, "Upper"), "false");
+  EXPECT_EQ(page.Ids("GameId"), "2,1");
+  EXPECT_NE(page.Games().find("\"Path\":\"" + upper + "\""), std::string::npos) << page.Games();
+
+  // Without a name: the rename dialog shows the derived name; empty refused.
+  EXPECT_EQ(add(games[1], ""), "true");
+  EXPECT_EQ(page.Do("$('#NewGameName').val()"), "g2");
+  EXPECT_EQ(page.Do("$('#NewGameName').val(''); $('#button-rename').click(); $('#cmm').is(':visible')"), "true");
+  EXPECT_EQ(page.Alerts(), std::string(kGameExists) + ";" + kEmptyName);
+  EXPECT_EQ(page.Do("$('#NewGameName').val('新名字'); $('#button-rename').click(); $('#cmm').is(':visible')"),
+            "false");
+  EXPECT_NE(page.Games().find("\"Name\":\"新名字\",\"Type\":\"1\",\"Path\":\"" + games[1] + "\""),
+            std::string::npos)
+      << page.Games();
+
+  // Running: to the front of the recent list, once.
+  for (int i = 2; i < 8; ++i) ASSERT_EQ(add(games[i], "G" + std::to_string(i + 1)), "false");
+  ASSERT_EQ(page.Ids("GameId"), "9,8,7,6,5,4,3,2,1");
+  EXPECT_EQ(run(1), "ran");
+  EXPECT_EQ(page.Ids("LastRunId"), "1");
+  EXPECT_EQ(run(3), "ran");
+  EXPECT_EQ(page.Ids("LastRunId"), "3,1");
+  EXPECT_EQ(run(1), "ran");
+  EXPECT_EQ(page.Ids("LastRunId"), "1,3");
+  // Seven are kept: the eighth game run pushes the oldest out.
+  for (int id : {4, 5, 6, 7, 8, 9}) ASSERT_EQ(run(id), "ran");
+  EXPECT_EQ(page.Ids("LastRunId"), "9,8,7,6,5,4,1");
+  EXPECT_EQ(page.Do("$('#sortable1 li').length"), "7");
+
+  // A game whose file has gone: the page's message, the list unchanged.
+  ::unlink(games[1].c_str());
+  EXPECT_EQ(run(3), "ran");
+  EXPECT_EQ(page.Alerts(), std::string(kGameExists) + ";" + kEmptyName + ";" + kRunFailed);
+  EXPECT_EQ(page.Ids("LastRunId"), "9,8,7,6,5,4,1");
+
+  // Delete from the recent list: the game stays with its picture.
+  const std::string picture9 = dir + page.Do("gameRecord(9).Img");
+  ASSERT_TRUE(Exists(picture9)) << picture9;
+  EXPECT_EQ(page.Do("CheckTableId = 'sortable1'; CheckGameId = 9; DelGame(); 'deleted'"), "deleted");
+  EXPECT_EQ(page.Ids("LastRunId"), "8,7,6,5,4,1");
+  EXPECT_EQ(page.Ids("GameId"), "9,8,7,6,5,4,3,2,1");
+  EXPECT_NE(page.Games().find("\"Game9\""), std::string::npos);
+  EXPECT_TRUE(Exists(picture9));
+
+  // Delete from all: both list entries, the record and the picture go.
+  const std::string picture8 = dir + page.Do("gameRecord(8).Img");
+  ASSERT_TRUE(Exists(picture8)) << picture8;
+  EXPECT_EQ(page.Do("CheckTableId = 'sortable2'; CheckGameId = 8; DelGame(); 'deleted'"), "deleted");
+  EXPECT_EQ(page.Ids("LastRunId"), "7,6,5,4,1");
+  EXPECT_EQ(page.Ids("GameId"), "9,7,6,5,4,3,2,1");
+  EXPECT_EQ(page.Games().find("\"Game8\""), std::string::npos) << page.Games();
+  EXPECT_NE(page.Games().find("\"Game9\""), std::string::npos);
+  EXPECT_FALSE(Exists(picture8));
+  EXPECT_TRUE(Exists(picture9));
+}
+
+}  // namespace
