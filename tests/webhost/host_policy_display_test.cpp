@@ -3,12 +3,15 @@
 // methods, context menu, navigation guard, the bridge socket's gate.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
+#include "tests/support/temp_dir.h"
 #include "tests/webhost/web_fixture.h"
 #include "webhost/bridge/wire.h"
 #include "webhost/gtk/bridge_host.h"
@@ -241,5 +244,35 @@ TEST(HostPolicyDisplay, ForeignSocketPeerGetsNothing) {
   EXPECT_TRUE(f.CallPage("Args", {1, 2, 3}));
 }
 
+// A folder holding a Unix socket at "socket", listening or left behind.
+int PlantSocketFolder(const std::string& folder, bool listening) {
+  ::mkdir(folder.c_str(), 0700);
+  const std::string path = folder + "/socket";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::listen(fd, 1);
+  if (listening) return fd;
+  ::close(fd);  // the socket file stays, as after a kill
+  return -1;
+}
+
+TEST(BridgeFolders, OnlyFoldersOfKilledProgramsAreRemoved) {
+  testing_support::TempDir base;
+  PlantSocketFolder(base / "velto-bridge-stale", false);
+  int live = PlantSocketFolder(base / "velto-bridge-live", true);
+  ::mkdir((base / "velto-bridge-starting").c_str(), 0700);  // not bound yet
+  PlantSocketFolder(base / "other-program", false);
+  BridgeHost::RemoveStaleBridgeFolders(base.path().c_str());
+  EXPECT_FALSE(testing_support::Exists(base / "velto-bridge-stale"));
+  EXPECT_TRUE(testing_support::Exists(base / "velto-bridge-live/socket"));
+  EXPECT_TRUE(testing_support::Exists(base / "velto-bridge-starting"));
+  EXPECT_TRUE(testing_support::Exists(base / "other-program/socket"));
+  ::close(live);
+}
+
 }  // namespace
 }  // namespace webhost::test
+

@@ -5,11 +5,13 @@
 #include <glib-unix.h>
 #include <glib/gstdio.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +77,34 @@ BridgeHost::~BridgeHost() {
   RemoveSocket();
 }
 
+// Removes the socket folders that programs killed before they could clean up
+// left in `base`: ours (same owner, a real folder), whose socket nobody
+// listens on any more.
+void BridgeHost::RemoveStaleBridgeFolders(const char* base) {
+  GDir* dir = g_dir_open(base, 0, nullptr);
+  if (!dir) return;
+  while (const gchar* name = g_dir_read_name(dir)) {
+    if (!g_str_has_prefix(name, "velto-bridge-")) continue;
+    const std::string folder = std::string(base) + "/" + name;
+    const std::string socket = folder + "/socket";
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socket.size() >= sizeof addr.sun_path) continue;
+    std::memcpy(addr.sun_path, socket.c_str(), socket.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) continue;
+    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+                         errno == ECONNREFUSED;
+    ::close(fd);
+    if (!refused) continue;
+    ::unlink(socket.c_str());
+    ::rmdir(folder.c_str());
+  }
+  g_dir_close(dir);
+}
+
 bool BridgeHost::Start() {
   if (listenFd_ >= 0) return true;
   token_ = RandomToken();
@@ -82,6 +112,7 @@ bool BridgeHost::Start() {
   // The user's runtime folder, or the temporary folder when that path would
   // be too long for a socket address.
   for (const char* base : {g_get_user_runtime_dir(), g_get_tmp_dir()}) {
+    RemoveStaleBridgeFolders(base);
     gchar* folder = g_build_filename(base, "velto-bridge-XXXXXX", nullptr);
     if (strlen(folder) + sizeof "/socket" <= sizeof(sockaddr_un::sun_path) && g_mkdtemp_full(folder, 0700))
       folder_ = folder;

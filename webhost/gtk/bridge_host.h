@@ -36,6 +36,9 @@ class BridgeHost {
   static BridgeHost& Instance();
   // False when the socket could not be created (no bridge then).
   bool Start();
+  // Removes the socket folders in `base` that programs of this user left
+  // when they were killed (nobody listens on their socket any more).
+  static void RemoveStaleBridgeFolders(const char* base);
   const std::string& SocketPath() const { return socketPath_; }
   const std::string& Folder() const { return folder_; }
   const std::string& Token() const { return token_; }
