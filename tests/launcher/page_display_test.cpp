@@ -72,6 +72,8 @@ class DrivenLauncher {
     launcher_.Tell("cmd" + n, statement);
     return launcher_.WaitResult("r" + n, 60s);
   }
+  // Runs `statement` without waiting for its value (it may end the launcher).
+  void Send(const std::string& statement) { launcher_.Tell("cmd" + std::to_string(++count_), statement); }
   std::string Games() const { return common::ReadIniString("GameData", "Data", folder() + "GameData.ini"); }
   std::string Ids(const std::string& section) const {
     return common::ReadIniString(section, "ids", folder() + "GameData.ini");
@@ -199,6 +201,58 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
   EXPECT_NE(page.Games().find("\"Game9\""), std::string::npos);
   EXPECT_FALSE(Exists(picture8));
   EXPECT_TRUE(Exists(picture9));
+}
+
+// The close button by system/exit, and the close dialog it asks with when
+// exit is neither 1 nor 2; "不再提醒" stores the choice.
+TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
+  struct Case {
+    const char* exit;    // nullptr: not set
+    const char* choice;  // the dialog's answer, nullptr: no dialog expected
+    bool noMore;
+    const char* storedExit;  // nullptr: still not set
+    bool quits;          // else hidden, still running
+  };
+  const Case cases[] = {
+      {"1", nullptr, false, "1", false},
+      {"2", nullptr, false, "2", true},
+      {"0", "1", true, "1", false},
+      {"0", "2", false, "0", true},
+      {nullptr, "2", true, "2", true},
+      {nullptr, "1", false, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("exit=") + (c.exit ? c.exit : "(none)") + " choice=" + (c.choice ? c.choice : "-") +
+                 (c.noMore ? " 不再提醒" : ""));
+    DrivenLauncher page;
+    const std::string config = page.folder() + "config.ini";
+    QuietStart(page.folder());
+    if (c.exit) common::WriteIniString("system", "exit", c.exit, config);
+    page.process().Start();
+    const std::string window = MainWindow(page.process());
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+    const std::string press = "$('#btn_closewin').click();";
+    if (c.choice) {
+      ASSERT_EQ(page.Do(press + " $('#closeBox').is(':visible') + ',' + $('#checkbox_nomes').prop('checked')"),
+                "true,false");
+      EXPECT_TRUE(page.process().Running());
+      page.Send(std::string("$('#closeBox input[name=quit_set][value=") + c.choice + "]').prop('checked', true);" +
+                " $('#checkbox_nomes').prop('checked', " + (c.noMore ? "true" : "false") + ");" +
+                " $('#closeBox .btn_ok').click();");
+    } else {
+      page.Send(press);
+    }
+    if (c.quits) {
+      const int status = page.process().WaitExit(60s);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }, 60s));
+      EXPECT_TRUE(page.process().Running());
+    }
+    const std::string stored = common::ReadIniString("system", "exit", config);
+    EXPECT_EQ(stored, c.storedExit ? c.storedExit : "");
+  }
 }
 
 }  // namespace
