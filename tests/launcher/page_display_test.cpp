@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,7 +35,8 @@ constexpr char kRunFailed[] = "文件或目录不存在，请重新设置！";
 constexpr char kUpdateFound[] = "发现新版本，是否立即升级？";
 constexpr char kAutoRunOffer[] = "是否需要设置盒子为开机启动？";
 
-// Records every AlertBox message into T's "alerts" (the dialog still shows),
+// Records every AlertBox message into T's "alerts" (the dialog still shows)
+// and a MesBoxAutoRun call as "autoRunChecked",
 // and runs the test's statements one by one: "cmdN" is evaluated in the page
 // once it has loaded, its value reported as "rN".
 constexpr char kPageDriver[] = R"JS(
@@ -44,6 +47,11 @@ if (T.page === '104') {
     alerts.push(String(m));
     T.put('alerts', alerts.join(';'));
     return shownAlert.apply(this, arguments);
+  };
+  var offerAutoRun = MesBoxAutoRun;
+  window.MesBoxAutoRun = function () {
+    T.put('autoRunChecked', '1');
+    return offerAutoRun.apply(this, arguments);
   };
   window.addEventListener('load', function () {
     var n = 1;
@@ -92,6 +100,41 @@ std::string MakeGame(const std::string& folder, const std::string& name) {
   ::chmod(path.c_str(), 0755);
   return path;
 }
+
+// tests/tools_server/server.py on a free loopback port, logging requests.
+class ToolsServer {
+ public:
+  explicit ToolsServer(const std::string& check) {
+    const std::string script = std::string(VELTO_SOURCE_DIR) + "/tests/tools_server/server.py";
+    const std::string out = folder_ / "out.txt";
+    log_ = folder_ / "log.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> args = {"python3", script, "0", "--log", log_, "--check", check};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid_ > 0)
+      WaitFor([&] { return std::sscanf(testing_support::ReadFile(out).c_str(), "PORT %d", &port_) == 1; });
+  }
+  ~ToolsServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string Log() const { return Exists(log_) ? testing_support::ReadFile(log_) : ""; }
+
+ private:
+  testing_support::TempDir folder_;
+  std::string log_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -252,6 +295,88 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     }
     const std::string stored = common::ReadIniString("system", "exit", config);
     EXPECT_EQ(stored, c.storedExit ? c.storedExit : "");
+  }
+}
+
+// The start-up update check against the tools server, by its answer and
+// system/update, then the start-with-Windows offer, and the user's check.
+TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
+  struct Case {
+    const char* check;  // the server's answer: "new" (有新版本) or "none"
+    const char* update;
+    const char* setup;
+    const char* showAutoRun;
+    const char* run;
+    bool updaterStarts;
+    std::string alerts;  // at start-up; a final offer is accepted
+  };
+  const std::string offer = kAutoRunOffer;
+  const Case cases[] = {
+      {"new", "1", nullptr, nullptr, nullptr, true, ""},
+      {"new", "2", "false", nullptr, nullptr, false, offer},
+      {"new", nullptr, "false", nullptr, nullptr, false, kUpdateFound},  // Cancel goes on to the offer
+      {"none", "1", "false", nullptr, "1", false, ""},
+      {"none", nullptr, "false", "false", nullptr, false, ""},
+      {"none", nullptr, nullptr, nullptr, nullptr, false, offer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("check=") + c.check + " update=" + (c.update ? c.update : "(none)") +
+                 " setup=" + (c.setup ? c.setup : "(none)"));
+    ToolsServer server(c.check);
+    ASSERT_GT(server.port(), 0);
+    DrivenLauncher page(server.port());
+    const std::string dir = page.folder();
+    const std::string config = dir + "config.ini";
+    auto set = [&](const char* key, const char* value) {
+      if (value) common::WriteIniString("system", key, value, config);
+    };
+    set("update", c.update);
+    set("setup", c.setup);
+    set("showAutoRun", c.showAutoRun);
+    set("run", c.run);
+    WriteFile(dir + "Update", "#!/bin/sh\ntouch \"$(dirname \"$0\")/updater-started\"\n");
+    ::chmod((dir + "Update").c_str(), 0755);
+    page.process().Start();
+
+    EXPECT_TRUE(WaitFor([&] { return server.Log().find("GET /Manager/Update/checkupdate.ashx") != std::string::npos; }));
+    EXPECT_NE(server.Log().find("GET /Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=V1.0.5&SetUp=" +
+                                std::string(c.setup ? c.setup : "") + "&callback="),
+              std::string::npos)
+        << server.Log();
+    if (c.updaterStarts) {
+      const int status = page.process().WaitExit(60s);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      EXPECT_TRUE(WaitFor([&] { return Exists(dir + "updater-started"); }));
+      EXPECT_EQ(page.Alerts(), "");
+    } else {
+      ASSERT_EQ(page.Do("'loaded'"), "loaded");
+      EXPECT_EQ(page.Do("$('#usehelp').is(':visible')"), c.setup ? "false" : "true") << "the first-use guide";
+      std::string expected = c.alerts;
+      if (expected == kUpdateFound) {
+        EXPECT_TRUE(WaitFor([&] { return page.Alerts() == expected; })) << page.Alerts();
+        EXPECT_EQ(page.process().Result("autoRunChecked"), "");
+        page.Do("$('#alert-cc').click(); 'cancelled'");
+        expected += ";" + offer;
+      }
+      EXPECT_EQ(page.process().WaitResult("autoRunChecked"), "1");
+      EXPECT_TRUE(WaitFor([&] { return page.Alerts() == expected; })) << page.Alerts();
+      if (expected.size() >= offer.size() && expected.compare(expected.size() - offer.size(), offer.size(), offer) == 0) {
+        page.Do("$('#alert-ok').click(); 'accepted'");
+        EXPECT_TRUE(WaitFor([&] { return common::ReadIniString("system", "run", config) == "1"; }));
+        EXPECT_TRUE(WaitFor([&] { return Exists(page.process().config() / "autostart/Velto.desktop"); }));
+      } else {
+        EXPECT_EQ(common::ReadIniString("system", "run", config), c.run ? c.run : "");
+      }
+      // The user's check asks whenever the server has an update.
+      const std::string answer = std::string(c.check) == "new" ? kUpdateFound : "没有可更新的版本！";
+      page.Do("AutoCheck('2'); 'asked'");
+      EXPECT_TRUE(WaitFor([&] { return page.Alerts() == (expected.empty() ? "" : expected + ";") + answer; }))
+          << page.Alerts();
+      EXPECT_FALSE(Exists(dir + "updater-started"));
+      EXPECT_EQ(common::ReadIniString("system", "showAutoRun", config), "false") << "the offer is made once";
+    }
+    EXPECT_EQ(common::ReadIniString("system", "setup", config), "false");
+    EXPECT_EQ(common::ReadIniString("veltover", "version", config), "V1.0.5");
   }
 }
 
