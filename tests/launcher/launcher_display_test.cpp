@@ -13,6 +13,7 @@
 
 #include "common/ini_file.h"
 #include "platform/registry.h"
+#include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/services/http_test_server.h"
 
@@ -96,31 +97,15 @@ void DragFileOnto(const std::string& path, int x, int y) {
   g_free(uri);
 }
 
-class LauncherDisplayTest : public ::testing::Test {
+class LauncherDisplayTest : public launcher_test::DisplayFixture {
  protected:
-  static void SetUpTestSuite() { wm_ = new launcher_test::WindowManager(); }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-  }
   void SetUp() override {
-    if (!g_display()) GTEST_SKIP() << "no display";
-    if (!wm_->ok()) GTEST_SKIP() << "no window manager (openbox)";
+    DisplayFixture::SetUp();
+    if (IsSkipped()) return;
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for the drag source";
   }
-  static bool g_display() { return getenv("DISPLAY") != nullptr; }
-
-  // The main window once it is shown.
-  std::string MainWindow(LauncherProcess& launcher) {
-    std::vector<std::string> found;
-    WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); });
-    return found.empty() ? "" : found.front();
-  }
-
-  static launcher_test::WindowManager* wm_;
+  static std::string MainWindow(LauncherProcess& launcher) { return launcher_test::MainWindow(launcher.pid()); }
 };
-
-launcher_test::WindowManager* LauncherDisplayTest::wm_ = nullptr;
 
 TEST_F(LauncherDisplayTest, MinimisedUntilThePageCompletesThenCentredAndKeysNeverClose) {
   std::atomic<bool> release{false};

@@ -133,6 +133,12 @@ std::vector<std::string> FindWindows(pid_t pid, const std::string& name, int wid
   return found;
 }
 
+std::string MainWindow(pid_t launcher) {
+  std::vector<std::string> found;
+  WaitFor([&] { return !(found = FindWindows(launcher, "星岚", 1000, 600)).empty(); });
+  return found.empty() ? "" : found.front();
+}
+
 std::string WindowState(const std::string& window) {
   const std::string out = Shell("xprop -id " + window + " WM_STATE");
   for (const char* state : {"Normal", "Iconic", "Withdrawn"})

@@ -63,6 +63,8 @@ Geometry WindowGeometry(const std::string& window);
 // "Normal", "Iconic" or "Withdrawn" (ICCCM WM_STATE).
 std::string WindowState(const std::string& window);
 std::pair<int, int> ScreenSize();
+// The launcher's main window once it is shown ("" on time-out).
+std::string MainWindow(pid_t launcher);
 // Starts openbox unless a window manager runs; stops what it started.
 class WindowManager {
  public:

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 
 extern char** environ;
 
 namespace {
 
-using launcher_test::FindWindows;
 using launcher_test::LauncherProcess;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
@@ -142,32 +142,14 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-class PageDisplayTest : public ::testing::Test {
+class PageDisplayTest : public launcher_test::DisplayFixture {
  protected:
-  static void SetUpTestSuite() { wm_ = new launcher_test::WindowManager(); }
-  static void TearDownTestSuite() {
-    delete wm_;
-    wm_ = nullptr;
-  }
-  void SetUp() override {
-    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!wm_->ok()) GTEST_SKIP() << "no window manager (openbox)";
-  }
   // No guide, and the update check has been answered before (no offer).
   static void QuietStart(const std::string& folder) {
     common::WriteIniString("system", "setup", "false", folder + "config.ini");
     common::WriteIniString("system", "showAutoRun", "false", folder + "config.ini");
   }
-  static std::string MainWindow(LauncherProcess& launcher) {
-    std::vector<std::string> found;
-    WaitFor([&] { return !(found = FindWindows(launcher.pid(), "星岚", 1000, 600)).empty(); });
-    return found.empty() ? "" : found.front();
-  }
-
-  static launcher_test::WindowManager* wm_;
 };
-
-launcher_test::WindowManager* PageDisplayTest::wm_ = nullptr;
 
 TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
   DrivenLauncher page;
@@ -272,7 +254,7 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     QuietStart(page.folder());
     if (c.exit) common::WriteIniString("system", "exit", c.exit, config);
     page.process().Start();
-    const std::string window = MainWindow(page.process());
+    const std::string window = launcher_test::MainWindow(page.process().pid());
     ASSERT_FALSE(window.empty());
     ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
     const std::string press = "$('#btn_closewin').click();";
