@@ -228,6 +228,71 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
   EXPECT_TRUE(Exists(picture9));
 }
 
+// A game bound to a plug-in asks first: OK starts both, Cancel the game only.
+// The wheel scrolls the grid between its top and its last row; the game menu
+// stays above the window's bottom.
+TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  auto marking = [&](const std::string& name) {
+    WriteFile(dir + name, "#!/bin/sh\ntouch \"$(dirname \"$0\")/" + name + "-ran\"\n");
+    ::chmod((dir + name).c_str(), 0755);
+  };
+  marking("game");
+  marking("plugin");
+  common::WriteIniString("GamePluginBind", "Data", "{\"Game1\":{\"path\":\"" + dir + "\",\"exe\":\"plugin\"}}",
+                         dir + "GameData.ini");
+  page.process().Start();
+  ASSERT_EQ(page.Do("AddMethod('" + dir + "game', '1', 'Game'); $('#sortable2 li').length"), "1");
+
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    ::unlink((dir + "game-ran").c_str());
+    ::unlink((dir + "plugin-ran").c_str());
+    EXPECT_EQ(page.Do("CheckGameId = 1; RunGame(); $('#alertBox .tx_ts').text()"), "是否启动游戏插件？");
+    EXPECT_EQ(page.Do(std::string(ok ? "$('#alert-ok')" : "$('#alert-cc')") + ".click(); 'answered'"), "answered");
+    EXPECT_TRUE(WaitFor([&] { return Exists(dir + "game-ran"); }));
+    if (ok) {
+      EXPECT_TRUE(WaitFor([&] { return Exists(dir + "plugin-ran"); }));
+    }
+    EXPECT_EQ(page.Ids("LastRunId"), "1");
+  }
+  EXPECT_FALSE(Exists(dir + "plugin-ran")) << "Cancel starts no plug-in";
+
+  // 5 rows of 7: 475 pixels in a view of 290, so the grid's top lies in [-185, 0].
+  ASSERT_EQ(page.Do("for (var i = 2; i <= 30; i++) AddMethod('/g/' + i, '1', 'G' + i); $('#sortable2 li').length"),
+            "30");
+  const std::string wheel =
+      "document.getElementById('game-all').dispatchEvent(new WheelEvent('wheel', {deltaY: STEP, bubbles: true,"
+      " cancelable: true})); gridTop";
+  auto turn = [&](int step) {
+    std::string statement = wheel;
+    statement.replace(statement.find("STEP"), 4, std::to_string(step));
+    return page.Do(statement);
+  };
+  EXPECT_EQ(turn(-100), "0") << "the top is the upper bound";
+  EXPECT_EQ(turn(100), "-50");
+  EXPECT_EQ(turn(100), "-100");
+  EXPECT_EQ(turn(100), "-150");
+  EXPECT_EQ(turn(100), "-185") << "the last row is the lower bound";
+  EXPECT_EQ(turn(100), "-185");
+  EXPECT_EQ(turn(-100), "-135");
+  EXPECT_TRUE(WaitFor([&] { return page.Do("$('#sortable2').css('top')") == "-135px"; }));
+
+  struct MenuCase {
+    int clientY;
+    const char* top;
+  };
+  for (const MenuCase& m : {MenuCase{300, "305px"}, MenuCase{420, "425px"}, MenuCase{590, "425px"}}) {
+    EXPECT_EQ(page.Do("$('#sortable2 li').first().trigger($.Event('contextmenu', {clientX: 100, clientY: " +
+                      std::to_string(m.clientY) + "})); $('#yjcd').css('top') + ',' + $('#yjcd').css('left') +"
+                      " ',' + $('#yjcd').is(':visible')"),
+              std::string(m.top) + ",112px,true")
+        << "clientY " << m.clientY;
+  }
+}
+
 // The close button by system/exit, and the close dialog it asks with when
 // exit is neither 1 nor 2; "不再提醒" stores the choice.
 TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
