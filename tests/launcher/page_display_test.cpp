@@ -11,6 +11,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,18 +54,20 @@ if (T.page === '104') {
     T.put('autoRunChecked', '1');
     return offerAutoRun.apply(this, arguments);
   };
-  window.addEventListener('load', function () {
-    var n = 1;
-    setInterval(function () {
-      var code = T.get('cmd' + n);
-      if (code === '') return;
-      var out;
-      try { out = String((0, eval)(code)); } catch (e) { out = 'threw ' + e; }
-      T.put('r' + n, out === '' ? '(empty)' : out);
-      n++;
-    }, 50);
-  });
 }
+// "s" before the keys for the settings page.
+if (T.page === '104' || T.page === '103') window.addEventListener('load', function () {
+  var p = T.page === '104' ? '' : 's';
+  var n = 1;
+  setInterval(function () {
+    var code = T.get(p + 'cmd' + n);
+    if (code === '') return;
+    var out;
+    try { out = String((0, eval)(code)); } catch (e) { out = 'threw ' + e; }
+    T.put(p + 'r' + n, out === '' ? '(empty)' : out);
+    n++;
+  }, 50);
+});
 )JS";
 
 // A launcher whose main page is driven statement by statement.
@@ -75,13 +78,13 @@ class DrivenLauncher {
   std::string folder() const { return launcher_.folder().path() + "/"; }
 
   // The page's value of `statement` ("(empty)" for ""; "" on time-out).
-  std::string Do(const std::string& statement) {
-    const std::string n = std::to_string(++count_);
-    launcher_.Tell("cmd" + n, statement);
-    return launcher_.WaitResult("r" + n, 60s);
+  std::string Do(const std::string& statement) { return DoOn("", statement); }
+  // The same in the settings window's page.
+  std::string DoInSettings(const std::string& statement) { return DoOn("s", statement); }
+  // Runs `statement` without waiting for its value (it may close the page).
+  void Send(const std::string& statement, const std::string& page = "") {
+    launcher_.Tell(page + "cmd" + std::to_string(++count_[page]), statement);
   }
-  // Runs `statement` without waiting for its value (it may end the launcher).
-  void Send(const std::string& statement) { launcher_.Tell("cmd" + std::to_string(++count_), statement); }
   std::string Games() const { return common::ReadIniString("GameData", "Data", folder() + "GameData.ini"); }
   std::string Ids(const std::string& section) const {
     return common::ReadIniString(section, "ids", folder() + "GameData.ini");
@@ -89,8 +92,14 @@ class DrivenLauncher {
   std::string Alerts() const { return launcher_.Result("alerts"); }
 
  private:
+  std::string DoOn(const std::string& page, const std::string& statement) {
+    const std::string n = std::to_string(++count_[page]);
+    launcher_.Tell(page + "cmd" + n, statement);
+    return launcher_.WaitResult(page + "r" + n, 60s);
+  }
+
   LauncherProcess launcher_;
-  int count_ = 0;
+  std::map<std::string, int> count_;
 };
 
 // An executable stand-in for a game; `name` inside the program folder.
@@ -290,6 +299,53 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
                       " ',' + $('#yjcd').is(':visible')"),
               std::string(m.top) + ",112px,true")
         << "clientY " << m.clientY;
+  }
+}
+
+// The settings window shows the stored choices (the markup's defaults for
+// others), OK stores what is checked, Cancel nothing.
+TEST_F(PageDisplayTest, SettingsPageShowsSavesAndCancels) {
+  struct Case {
+    const char *run, *exit, *update;  // stored before; nullptr: none
+    const char* shown;                // start-with-system, exit, update
+    const char* change;               // statement run in the page before the button
+    bool ok;
+    const char *runAfter, *exitAfter, *updateAfter;
+  };
+  const Case cases[] = {
+      {"1", "2", "1", "true,2,1",
+       "$('#checkbox_auto').prop('checked', false); $('#radio_tp').prop('checked', true);"
+       " $('#radio_sd').prop('checked', true);",
+       true, "0", "1", "2"},
+      {nullptr, nullptr, nullptr, "false,0,0",
+       "$('#checkbox_auto').prop('checked', true); $('#radio_tc').prop('checked', true);", false, "", "", ""},
+      {"1", "7", "x", "true,0,0", "", true, "1", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    DrivenLauncher page;
+    const std::string config = page.folder() + "config.ini";
+    QuietStart(page.folder());
+    auto set = [&](const char* key, const char* value) {
+      if (value) common::WriteIniString("system", key, value, config);
+    };
+    set("run", c.run);
+    set("exit", c.exit);
+    set("update", c.update);
+    page.process().Start();
+    ASSERT_EQ(page.Do("'loaded'"), "loaded");
+    page.Send("window.external.web_OpenSetWnd()");  // returns once the window closed
+    EXPECT_EQ(page.DoInSettings("[$('#checkbox_auto').prop('checked'), $('input[name=quit_set]:checked').val(),"
+                                " $('input[name=update_set]:checked').val()].join(',')"),
+              c.shown);
+    page.Send(std::string(c.change) + (c.ok ? " $('#btn_ok').click();" : " $('#btn_cancel').click();"), "s");
+    EXPECT_EQ(page.process().WaitResult("r2"), "true") << "the settings window closed";
+    EXPECT_EQ(common::ReadIniString("system", "run", config), c.runAfter);
+    EXPECT_EQ(common::ReadIniString("system", "exit", config), c.exitAfter);
+    EXPECT_EQ(common::ReadIniString("system", "update", config), c.updateAfter);
+    if (c.ok) {
+      EXPECT_EQ(Exists(page.process().config() / "autostart/Velto.desktop"), std::string(c.runAfter) == "1");
+    }
   }
 }
 
