@@ -1,5 +1,33 @@
 # Shared set-up of the benchmarks that run the real launcher (sourced):
-# a window manager under the display, and a program folder with a library.
+# a display, a window manager, private folders, and a program folder with a
+# library.
+
+# ensure_display "$0" "$@": re-runs the benchmark under Xvfb (with its own
+# session bus) when there is no display; builds the launcher when missing.
+ensure_display() {
+  if [[ -z ${DISPLAY:-} ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$@"
+  fi
+  [[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
+}
+
+# begin_launcher_bench NAME: a work folder ($work, removed at exit with the
+# launcher and window manager still running), private config and runtime
+# folders in it, and a window manager.
+begin_launcher_bench() {
+  work=$(mktemp -d "/tmp/velto-$1-bench-XXXXXX")
+  launcher_pid="" wm_pid=""
+  trap launcher_bench_cleanup EXIT
+  start_window_manager
+  mkdir -p "$work/config" "$work/runtime"
+  chmod 700 "$work/runtime"
+}
+
+launcher_bench_cleanup() {
+  [[ -n $launcher_pid ]] && kill -9 "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  rm -rf "$work"
+}
 
 # Starts openbox when no window manager runs; sets wm_pid ("" otherwise).
 start_window_manager() {

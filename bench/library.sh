@@ -7,23 +7,9 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 REFRESHES=${LIBRARY_BENCH_REFRESHES:-7}
 
-if [[ -z ${DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
-fi
-[[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
-
 source bench/launcher_env.sh
-work=$(mktemp -d /tmp/velto-library-bench-XXXXXX)
-launcher_pid="" wm_pid=""
-cleanup() {
-  [[ -n $launcher_pid ]] && kill -9 "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_window_manager
-mkdir -p "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
+ensure_display "$0" "$@"
+begin_launcher_bench library
 
 # After the load, each refresh is timed by the page's MeasureRefresh; the
 # times go to a result file through the page's own bridge.

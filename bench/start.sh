@@ -10,26 +10,12 @@ BUILD_DIR=${BUILD_DIR:-build}
 ROUNDS=${START_BENCH_ROUNDS:-10}
 IDLE_SECONDS=${START_BENCH_IDLE:-5}
 
-if [[ -z ${DISPLAY:-} ]]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$0" "$@"
-fi
-[[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
-
 source bench/launcher_env.sh
-work=$(mktemp -d /tmp/velto-start-bench-XXXXXX)
-launcher_pid="" wm_pid=""
-cleanup() {
-  [[ -n $launcher_pid ]] && kill -9 "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
-  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_window_manager
+ensure_display "$0" "$@"
+begin_launcher_bench start
 
 # The program folder with a library of 100 games and the first-run guide done.
 prog=$work/prog
-mkdir -p "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
 make_program_folder "$prog" 100
 cat > "$work/script.js" <<JS
 if (location.href.slice(-3) === '104')
