@@ -62,4 +62,24 @@ with open(prog + "/config.ini", "w") as f:
 PY
 }
 
+# start_launcher PROG: starts PROG/Velto in the private folders with the
+# benchmark's page script ($work/script.js) and no reachable tools server;
+# sets launcher_pid. The script reports into $work/result.ini.
+start_launcher() {
+  rm -f "$work/result.ini"
+  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
+    VELTO_TEST_SCRIPT=$work/script.js "$1/Velto" >/dev/null 2>&1 &
+  launcher_pid=$!
+}
+
+# wait_result KEY SECONDS: prints the value the page reported for KEY, or
+# nothing when it did not report within SECONDS.
+wait_result() {
+  for _ in $(seq $(($2 * 20))); do
+    grep -q "^$1=" "$work/result.ini" 2>/dev/null && break
+    sleep 0.05
+  done
+  sed -n "s/^$1=//p" "$work/result.ini" 2>/dev/null || true
+}
+
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }

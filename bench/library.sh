@@ -28,15 +28,8 @@ declare -A ms
 for games in 100 1000 10000; do
   prog=$work/prog$games
   make_program_folder "$prog" "$games"
-  rm -f "$work/result.ini"
-  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
-    VELTO_TEST_SCRIPT=$work/script.js "$prog/Velto" >/dev/null 2>&1 &
-  launcher_pid=$!
-  for _ in $(seq 1200); do
-    grep -q '^refresh=' "$work/result.ini" 2>/dev/null && break
-    sleep 0.1
-  done
-  times=$(sed -n 's/^refresh=//p' "$work/result.ini" 2>/dev/null || true)
+  start_launcher "$prog"
+  times=$(wait_result refresh 120)
   [[ -n $times ]] || { echo "$games games: no result" >&2; exit 1; }
   ms[$games]=$(printf '%s\n' $times | median)
   echo "refresh_${games}_ms: ${ms[$games]}   (each: $times)"

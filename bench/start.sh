@@ -45,16 +45,9 @@ tree_rss() {
 
 starts=() rss=() pss=()
 for round in $(seq "$ROUNDS"); do
-  rm -f "$work/result.ini"
   t0=$(date +%s%3N)
-  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
-    VELTO_TEST_SCRIPT=$work/script.js "$prog/Velto" >/dev/null 2>&1 &
-  launcher_pid=$!
-  for _ in $(seq 600); do
-    grep -q '^loaded=' "$work/result.ini" 2>/dev/null && break
-    sleep 0.05
-  done
-  t1=$(sed -n 's/^loaded=//p' "$work/result.ini" 2>/dev/null || true)
+  start_launcher "$prog"
+  t1=$(wait_result loaded 30)
   [[ -n $t1 ]] || { echo "round $round: the page did not load" >&2; exit 1; }
   starts+=($((t1 - t0)))
   sleep "$IDLE_SECONDS"
