@@ -6,16 +6,15 @@
  * and the names are read in slices between keystrokes: until a name has been
  * read, it matches by its text alone, and the grid is filtered again once the
  * reading is done. A keystroke itself only compares prepared strings and
- * re-appends the grid's existing items.
+ * lays out the rows in view.
  *
  * While a filter is on, dragging in the grid is off: the order written after a
- * drag is that of the grid's items, and a filtered grid holds only some. */
+ * drag is that of the grid's items, and a filtered grid shows only some. */
 
 var searchQuery = "";
 var searchReadings = {};      /* name -> { full: "xingji", initials: "xj" } */
 var searchTableState = "none"; /* none, loading, ready, failed */
 var searchPending = [];        /* names still to read */
-var searchAllItems = null;     /* every grid item, in order, while a filter is on */
 var searchReadyCallbacks = [];
 
 /* ---------- matching (no page needed) ---------- */
@@ -95,8 +94,15 @@ function queueSearchNames() {
 }
 
 /* Reads the queued names, a slice at a time so that typing stays smooth. */
+var searchReadingScheduled = false;
+
 function readPendingNames() {
-  if (searchTableState !== "ready") return;
+  if (searchTableState !== "ready" || searchReadingScheduled) return;
+  readNameSlice();
+}
+
+function readNameSlice() {
+  searchReadingScheduled = false;
   var sliceEnd = Date.now() + 8;
   while (searchPending.length > 0 && Date.now() < sliceEnd) {
     var name = searchPending.pop();
@@ -107,13 +113,15 @@ function readPendingNames() {
     }
   }
   if (searchPending.length > 0) {
-    setTimeout(readPendingNames, 0);
+    searchReadingScheduled = true;
+    setTimeout(readNameSlice, 0);
     return;
   }
   finishSearchReading();
 }
 
 function finishSearchReading() {
+  searchIndex = buildSearchIndex(document.getElementById("sortable2").children);
   if (searchQuery !== "") applySearch(searchQuery);
   var callbacks = searchReadyCallbacks;
   searchReadyCallbacks = [];
@@ -136,65 +144,86 @@ function PrepareSearch(done) {
 
 /* ---------- the grid ---------- */
 
-/* Called by RefreshData after the grid was rebuilt from the library: keeps
- * the full list of items and leaves only the matching ones in the grid. */
+/* The items the all-games grid shows, in order: all of them, or while a
+ * filter is on the matching ones. The others stay in the list (its order is
+ * the library's) but are never laid out, so a keystroke touches only the rows
+ * in view, whatever the size of the library. */
+var searchMatches = null;
+
+function gridItems() {
+  return searchMatches !== null ? searchMatches : document.getElementById("sortable2").children;
+}
+
+/* Called by RefreshData after the grid was rebuilt from the library. */
 function filterGrid(grid) {
-  searchAllItems = null;
+  searchIndex = null;
+  matchGridItems(grid);
+  /* Once search has been used, the new names are read (and the index made)
+   * soon after, not at the next keystroke. */
+  if (searchTableState === "ready") setTimeout(PrepareSearch, 0);
+}
+
+/* What each grid item is searched by: its name in lower case, then its
+ * pinyin and initials (joined by a character no query holds), so that a
+ * keystroke is one string search per game. Made again after the grid was
+ * rebuilt or more names were read. */
+var searchIndex = null;
+
+function buildSearchIndex(items) {
+  var index = [];
+  for (var i = 0; i < items.length; i++) {
+    var rec = gameRecord(items[i].id);
+    var name = rec && rec.Name !== undefined ? String(rec.Name) : "";
+    var reading = searchReadings[name];
+    var lower = name.toLowerCase();
+    var read = reading ? "\u0001" + reading.full + "\u0001" + reading.initials : "";
+    index.push({ item: items[i], name: lower, reading: read, all: lower + read });
+  }
+  return index;
+}
+
+function matchGridItems(grid) {
+  var inView = grid.querySelectorAll("li.inview");
+  for (var j = 0; j < inView.length; j++) inView[j].classList.remove("inview");
+  gridShown = { first: 0, end: 0 };
   if (searchQuery === "") {
+    searchMatches = null;
     enableGridDrag(grid, true);
     return;
   }
-  searchAllItems = Array.prototype.slice.call(grid.children);
-  showMatchingItems(grid);
-  queueSearchNames();
-  readPendingNames();
-}
-
-function showMatchingItems(grid) {
+  if (searchIndex === null) searchIndex = buildSearchIndex(grid.children);
   var forms = searchQueryForms(searchQuery);
-  var shown = document.createDocumentFragment();
-  for (var i = 0; i < searchAllItems.length; i++) {
-    var li = searchAllItems[i];
-    var rec = gameRecord(li.id);
-    var name = rec && rec.Name !== undefined ? String(rec.Name) : "";
-    if (searchNameMatches(name, searchReadings[name], forms)) shown.appendChild(li);
+  var matches = [];
+  var i, entry;
+  if (forms.plain === forms.joined) {
+    for (i = 0; i < searchIndex.length; i++) {
+      entry = searchIndex[i];
+      if (entry.all.indexOf(forms.plain) >= 0) matches.push(entry.item);
+    }
+  } else {
+    for (i = 0; i < searchIndex.length; i++) {
+      entry = searchIndex[i];
+      if (entry.name.indexOf(forms.plain) >= 0 || entry.reading.indexOf(forms.joined) >= 0) {
+        matches.push(entry.item);
+      }
+    }
   }
-  var inView = grid.querySelectorAll("li.inview");
-  for (var j = 0; j < inView.length; j++) inView[j].classList.remove("inview");
-  grid.textContent = "";
-  grid.appendChild(shown);
-  gridShown = { first: 0, end: 0 };
+  searchMatches = matches;
   enableGridDrag(grid, false);
 }
 
 function enableGridDrag(grid, on) {
   var list = $(grid);
-  if (list.data("velto-sortable")) list.sortable(on ? "enable" : "disable");
+  if (list.data("velto-sortable") && list.sortable("option", "disabled") === on) {
+    list.sortable(on ? "enable" : "disable");
+  }
 }
 
 /* Filters the grid by `text`; the empty text shows every game again. */
 function applySearch(text) {
-  var grid = document.getElementById("sortable2");
   var was = searchQuery;
   searchQuery = searchQueryForms(text).plain;
-  if (searchQuery !== "" && was === "") {
-    searchAllItems = Array.prototype.slice.call(grid.children);
-  }
-  if (searchQuery === "") {
-    if (searchAllItems) {
-      var all = document.createDocumentFragment();
-      for (var i = 0; i < searchAllItems.length; i++) all.appendChild(searchAllItems[i]);
-      var inView = grid.querySelectorAll("li.inview");
-      for (var j = 0; j < inView.length; j++) inView[j].classList.remove("inview");
-      grid.textContent = "";
-      grid.appendChild(all);
-      gridShown = { first: 0, end: 0 };
-    }
-    searchAllItems = null;
-    enableGridDrag(grid, true);
-  } else {
-    showMatchingItems(grid);
-  }
+  matchGridItems(document.getElementById("sortable2"));
   if (searchQuery !== was) gridTop = 0;
   layoutGrid();
 }
@@ -217,11 +246,11 @@ function searchDialogOpen() {
 function wireSearch() {
   var field = $("#SearchGame");
   field.on("input", function () {
-    PrepareSearch();
+    if (searchTableState === "none") PrepareSearch();
     applySearch(this.value);
   });
   field.on("focus", function () {
-    PrepareSearch();
+    if (searchTableState === "none") PrepareSearch();
   });
   field.on("keydown", function (e) {
     if (e.keyCode === 27) {
