@@ -36,6 +36,7 @@ SETTINGS = {
     "softpick": "manual",    # choose-software page: manual | stoprun | stoprun-empty |
                              # command1001 | ask-cancel | runexe-fail | showcase
     "rate": "0",             # bytes per second for files, 0: no limit
+    "plugin": "manual",      # game plug-in page: manual | close (closes itself once shown)
 }
 LOCK = threading.Lock()
 
@@ -158,7 +159,7 @@ class Handler(BaseHTTPRequestHandler):
             game = self.raw_query_value(url.query, "GameId")
             self.page("choose_soft.html", GAMEID=html.escape(game), MODE=SETTINGS["softpick"])
         elif path == PLUGIN_PAGE:
-            self.page("plugin.html")
+            self.page("plugin.html", MODE=SETTINGS["plugin"])
         elif path.startswith("/static/") and "/.." not in path:
             name = path[len("/static/"):]
             self.serve_file(os.path.join(PAGES, name),

@@ -7,6 +7,7 @@
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/document_caller.h"
+#include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/web_context.h"
 #include "webhost/window/message_box.h"
@@ -204,6 +205,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  ApplyViewSettings(settings);
 
   gtk_widget_destroy(placeholder);
   gtk_widget_set_name(GTK_WIDGET(view_), name.c_str());

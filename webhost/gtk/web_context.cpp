@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "webhost/gtk/bridge_host.h"
+#include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/gtk/ui_thread.h"
 #include "webhost/res/res_address.h"
@@ -62,6 +63,7 @@ WebKitWebContext* SharedWebContext() {
           heap, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     });
     WebKitWebContext* ctx = webkit_web_context_new();
+    ApplyEngineSettings(ctx);
     std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext"
                                                    : g_extensionFolder;
     if (BridgeHost::Instance().Start()) {

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The launcher over time, with 100 games, under Xvfb with openbox:
+# - reopen_growth_mb: how much the proportional set size (PSS) of the
+#   launcher's process tree grows over opening and closing the settings
+#   window and a game plug-in window (from the loopback test tools server)
+#   SOAK_REOPENS times each, after a few openings of each to warm up;
+# - idle_cpu_percent: the CPU time of the whole tree over IDLE_SECONDS of a
+#   freshly started launcher left alone, in percent of one core.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+REOPENS=${SOAK_REOPENS:-200}
+WARM_UP=${SOAK_WARM_UP:-5}
+IDLE_SECONDS=${SOAK_IDLE_SECONDS:-30}
+
+source bench/launcher_env.sh
+ensure_display "$0" "$@"
+begin_launcher_bench soak
+make_program_folder "$work/prog" 100
+
+server_pid=""
+trap 'kill $server_pid 2>/dev/null; launcher_bench_cleanup' EXIT
+python3 tests/tools_server/server.py 0 --check none --plugin close > "$work/server.out" 2>/dev/null &
+server_pid=$!
+for _ in $(seq 100); do grep -q '^PORT' "$work/server.out" 2>/dev/null && break; sleep 0.05; done
+port=$(sed -n 's/^PORT //p' "$work/server.out")
+[[ -n $port ]] || { echo "the tools server did not start" >&2; exit 1; }
+
+start() {  # starts the launcher with $work/script.js; sets launcher_pid
+  rm -f "$work/result.ini"
+  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=$port \
+    VELTO_TEST_SCRIPT=$work/script.js "$work/prog/Velto" >/dev/null 2>&1 &
+  launcher_pid=$!
+}
+stop() {
+  kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
+  launcher_pid=""
+  sleep 0.5
+}
+tree_pids() {
+  local pids=($1) i=0
+  while ((i < ${#pids[@]})); do
+    for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
+    i=$((i + 1))
+  done
+  echo "${pids[@]}"
+}
+tree_pss() {
+  local pss=0 kb
+  for p in $(tree_pids "$1"); do
+    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    pss=$((pss + ${kb:-0}))
+  done
+  echo "$pss"
+}
+show_tree() {  # with SOAK_DEBUG set: each process of the tree and its PSS
+  [[ -n ${SOAK_DEBUG:-} ]] || return 0
+  for p in $(tree_pids "$1"); do
+    echo "  $p $(tr '\0' ' ' < /proc/"$p"/cmdline | cut -c1-70) $(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup) KiB"
+  done
+}
+tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
+  local ticks=0 t
+  for p in $(tree_pids "$1"); do
+    t=$(awk '{print $14 + $15 + $16 + $17}' /proc/"$p"/stat 2>/dev/null || true)
+    ticks=$((ticks + ${t:-0}))
+  done
+  echo "$ticks"
+}
+
+# Idle CPU of a fresh launcher.
+echo "if (location.href.slice(-3) === '104') window.addEventListener('load', function () {" \
+     "window.external.SetConfigString('bench', 'loaded', '1', '$work/result.ini'); });" > "$work/script.js"
+start
+[[ -n $(wait_result loaded 60) ]] || { echo "the page did not load" >&2; exit 1; }
+sleep 5
+ticks0=$(tree_ticks "$launcher_pid")
+sleep "$IDLE_SECONDS"
+ticks1=$(tree_ticks "$launcher_pid")
+hz=$(getconf CLK_TCK)
+idle_cpu=$(awk -v t=$((ticks1 - ticks0)) -v hz="$hz" -v s="$IDLE_SECONDS" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
+echo "idle over ${IDLE_SECONDS} s: $((ticks1 - ticks0)) ticks of 1/$hz s"
+stop
+
+# Reopening: the main page opens the settings window (modal: the call returns
+# once it has closed itself) and then a plug-in window (which closes itself),
+# one after the other; it reports each phase's end.
+cat > "$work/script.js" <<JS
+if (location.href.slice(-3) === '103') window.addEventListener('load', function () {
+  setTimeout(function () { window.external.CloseWindow(); }, 0);
+});
+if (location.href.slice(-3) === '104') window.addEventListener('load', function () {
+  function put(key, value) { window.external.SetConfigString('bench', key, String(value), '$work/result.ini'); }
+  function phase(name, count, next) {
+    var settingsLeft = count, pluginsLeft = count;
+    (function settings() {
+      if (settingsLeft-- > 0) { window.external.web_OpenSetWnd(); setTimeout(settings, 20); return; }
+      (function plugins() {
+        if (pluginsLeft-- > 0) { window.external.OpenGamePlugin(); setTimeout(plugins, 400); return; }
+        setTimeout(function () { put(name, 1); if (next) next(); }, 1500);
+      })();
+    })();
+  }
+  phase('warm', $WARM_UP, function () {
+    var go = setInterval(function () {
+      if (T_go()) { clearInterval(go); phase('soaked', $REOPENS); }
+    }, 100);
+  });
+  function T_go() { return window.external.GetConfigString('bench', 'go', '$work/go.ini') === '1'; }
+});
+JS
+start
+[[ -n $(wait_result warm 300) ]] || { echo "the warm-up did not end" >&2; exit 1; }
+sleep 3
+before=$(tree_pss "$launcher_pid")
+show_tree "$launcher_pid"
+printf '[bench]\ngo=1\n' > "$work/go.ini"
+[[ -n $(wait_result soaked $((REOPENS * 3 + 120))) ]] || { echo "the reopening did not end" >&2; exit 1; }
+sleep 5
+after=$(tree_pss "$launcher_pid")
+show_tree "$launcher_pid"
+echo "pss after warm-up $((before / 1024)) MiB, after $REOPENS reopenings of each window $((after / 1024)) MiB"
+stop
+
+awk -v a="$after" -v b="$before" 'BEGIN { printf "reopen_growth_mb: %.1f\n", (a - b) / 1024 }'
+echo "idle_cpu_percent: $idle_cpu"
