@@ -29,10 +29,14 @@ port=$(sed -n 's/^PORT //p' "$work/server.out")
 start() {  # starts the launcher with $work/script.js; sets launcher_pid
   rm -f "$work/result.ini"
   XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=$port \
-    VELTO_TEST_SCRIPT=$work/script.js "$work/prog/Velto" >/dev/null 2>&1 &
+    VELTO_TEST_SCRIPT=$work/script.js ${SOAK_WRAP:-} "$work/prog/Velto" >/dev/null 2>&1 &
   launcher_pid=$!
 }
 stop() {
+  if [[ -n ${SOAK_WRAP:-} ]]; then  # a wrapper (heaptrack, valgrind): end the program the regular way
+    pkill -TERM -f "$work/prog/Velto" 2>/dev/null || true
+    wait "$launcher_pid" 2>/dev/null || true
+  fi
   kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
   launcher_pid=""
   sleep 0.5

@@ -79,12 +79,14 @@ bool CVeltoDlg::OnInitDialog() {
   html_->onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
   if (!HostPage(window, *html_, kWidth, kHeight)) return false;
   WatchCaptionPresses();
+  // The page first: the web process starts loading it while the tray and
+  // the window are set up.
+  html_->Navigate(OwnPageAddress("104"));
   InitTray();
 
   // Minimised until the page has completed: the user never sees it empty.
   gtk_window_iconify(window);
   gtk_widget_show(window_);
-  html_->Navigate(OwnPageAddress("104"));
   return true;
 }
 
