@@ -39,7 +39,22 @@ function(velto_add_test name)
     VELTO_PROGRAM_DIR="${VELTO_PROGRAM_DIR}"
     VELTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # Sanitized builds list their tests when CTest runs, under the sanitizer
+  # settings of the test run, not while building.
+  set(discovery POST_BUILD)
+  if(VELTO_SANITIZE)
+    set(discovery PRE_TEST)
+  endif()
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 DISCOVERY_MODE ${discovery})
+  if(T_LABEL STREQUAL "unit")
+    velto_unit_test_target(${name})
+  endif()
+endfunction()
+
+# velto_unit_test_target(target): the unit tests run this program; it joins
+# the unit_tests target.
+function(velto_unit_test_target target)
+  set_property(GLOBAL APPEND PROPERTY VELTO_UNIT_TEST_TARGETS ${target})
 endfunction()

@@ -112,6 +112,39 @@ TEST(PeIconReaderTest, RefusesImagesBeyondTheirSectionOrTooLarge) {
   EXPECT_FALSE(ReadPeIcon(MemorySource(pe), 48, small));
 }
 
+// Files a careless or hostile tool could write: each is well formed but for
+// one field, and the reader must use only what lies where it says.
+TEST(PeIconReaderTest, HostileButPlausibleGroupsAndImages) {
+  const std::vector<Leaf> icons{{kRtIcon, 1, SolidDib32(32, 0xff000001u)},
+                                {kRtIcon, 2, SolidDib32(48, 0xff000002u)}};
+  {
+    SCOPED_TRACE("group count one past its entries");
+    std::string group = GroupIcon({{32, 32, 1}, {48, 32, 2}});
+    group[4] = 3;
+    std::vector<Leaf> leaves = icons;
+    leaves.push_back({kRtGroupIcon, 1, group});
+    EXPECT_EQ(ChosenId(BuildPe(leaves)), 2) << "the two entries present still count";
+  }
+  {
+    SCOPED_TRACE("image data running past the end of its section");
+    std::vector<Leaf> leaves = icons;
+    leaves.push_back({kRtGroupIcon, 1, GroupIcon({{48, 32, 2}, {32, 32, 1}})});
+    // Bytes after the section (an installer's appended data) make the
+    // overlong read possible; only the section's own bytes may be used.
+    std::string pe = BuildPe(leaves) + std::string(64, '\x7f');
+    const uint32_t sectionSize = static_cast<uint32_t>(pe.size() - 64 - kSectionFileOffset);
+    // Data entries follow the root (16 + 2 * 8), the type directories
+    // (16 + 2 * 8 and 16 + 8) and three name directories (16 + 8 each);
+    // icon 2's is the second.
+    const size_t icon2Entry = kSectionFileOffset + 32 + 32 + 24 + 72 + 16;
+    const uint32_t icon2At = game_entry::Le32(reinterpret_cast<const unsigned char*>(pe.data()) + icon2Entry) -
+                             kSectionRva;
+    ASSERT_EQ(ChosenId(pe), 2) << "the preferred image, before the damage";
+    SetLe32(pe, icon2Entry + 4, sectionSize - icon2At + 8);
+    EXPECT_EQ(ChosenId(pe), 1) << "the image that fits its section is used instead";
+  }
+}
+
 TEST(PeIconReaderTest, EveryTruncationOfARealProgramIsHandled) {
   const std::string dir = GAME_ENTRY_PE_DIR;
   if (dir.empty()) GTEST_SKIP() << "mingw-w64 was missing at configure time: no PE fixtures";

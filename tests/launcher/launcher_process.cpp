@@ -44,7 +44,9 @@ LauncherProcess::~LauncherProcess() {
   }
 }
 
-void LauncherProcess::Start() {
+void LauncherProcess::Start() { pid_ = StartAnother(); }
+
+pid_t LauncherProcess::StartAnother() const {
   const std::string scriptFile = program_ / "test-script.js";
   testing_support::WriteFile(scriptFile,
                              Prelude(program_ / "results.ini", program_ / "requests.ini") + script_);
@@ -66,7 +68,9 @@ void LauncherProcess::Start() {
   envp.push_back(nullptr);
   const std::string exe = program_ / "Velto";
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-  if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  return pid;
 }
 
 std::string LauncherProcess::Result(const std::string& key) const {

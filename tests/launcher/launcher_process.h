@@ -26,10 +26,17 @@ class LauncherProcess {
   explicit LauncherProcess(const std::string& script, int toolsPort = 9);
   ~LauncherProcess();
 
+  // Starts the launcher; again after it ended, a new one in the same session
+  // (program, config and runtime folders).
   void Start();
+  // One more launcher of the same session beside this one; the caller waits
+  // for it (waitpid).
+  pid_t StartAnother() const;
   pid_t pid() const { return pid_; }
   const testing_support::TempDir& folder() const { return program_; }
   const testing_support::TempDir& config() const { return config_; }
+  // XDG_RUNTIME_DIR of the session: the instance lock and socket.
+  const testing_support::TempDir& runtime() const { return runtime_; }
 
   // The value the script reported for `key`, "" when none yet.
   std::string Result(const std::string& key) const;

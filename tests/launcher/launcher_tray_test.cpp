@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include "tests/launcher/launcher_process.h"
+#include "tests/support/private_bus.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ using launcher_test::LauncherProcess;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
 using namespace std::chrono_literals;
+
+// The watcher's name is free on a bus of the test's own, whatever panel the
+// machine's session runs.
+const auto* const kPrivateBus = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateSessionBus);
 
 // Owns org.kde.StatusNotifierWatcher and records the items that register.
 class Watcher {

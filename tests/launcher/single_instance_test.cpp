@@ -1,6 +1,9 @@
-// Two real launcher processes in one session: the second gives way, and the
-// lock is free again once the first is killed.
+// Real launcher processes in one session: a later one gives way and brings
+// the running one forward, a killed one leaves nothing that stops the next,
+// and what a launcher starts never holds the session's lock.
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/launcher/display_fixture.h"
+#include "tests/launcher/launcher_process.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -83,6 +88,113 @@ TEST(SingleInstance, SecondLauncherGivesWayUntilFirstIsKilled) {
   EXPECT_EQ(::kill(third, 0), 0);
   ::kill(third, SIGKILL);
   ::waitpid(third, nullptr, 0);
+}
+
+// A launcher with its main window shown, and a window of the test's own
+// that takes the focus from it.
+class SingleInstanceWindows : public launcher_test::DisplayFixture {
+ protected:
+  void SetUp() override {
+    DisplayFixture::SetUp();
+    if (IsSkipped()) return;
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for the test's window";
+    other_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(other_), "other");
+    gtk_window_set_default_size(GTK_WINDOW(other_), 300, 200);
+    gtk_widget_show_all(other_);
+    launcher_test::SpinUntil([&] { return gtk_widget_get_mapped(other_); });
+  }
+  void TearDown() override {
+    if (other_) gtk_widget_destroy(other_);
+  }
+  static std::string ActiveWindow() {
+    std::string id = launcher_test::Shell("xdotool getactivewindow");
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+  }
+  // The test's window becomes the active one.
+  bool ActivateOther() {
+    const std::string id = std::to_string(GDK_WINDOW_XID(gtk_widget_get_window(other_)));
+    launcher_test::Shell("xdotool windowactivate --sync " + id);
+    return launcher_test::SpinUntil([&] { return ActiveWindow() == id; }, 10s);
+  }
+
+  GtkWidget* other_ = nullptr;
+};
+
+TEST_F(SingleInstanceWindows, AfterAKilledLauncherEveryLaterStartBringsTheRunningOneForward) {
+  launcher_test::LauncherProcess launcher("");
+  launcher.Start();
+  ASSERT_FALSE(launcher_test::MainWindow(launcher.pid()).empty());
+  ::kill(launcher.pid(), SIGKILL);
+  launcher.WaitExit();
+  ASSERT_TRUE(testing_support::Exists(launcher.runtime() / "VELTOMutex.sock"))
+      << "a killed launcher leaves its socket behind";
+
+  launcher.Start();  // the next launcher of the session
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(launcher_test::WaitFor([&] { return launcher_test::WindowState(window) == "Normal"; }))
+      << "shown once its page is there";
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("later start " + std::to_string(start));
+    ASSERT_TRUE(ActivateOther());
+    const pid_t later = launcher.StartAnother();
+    ASSERT_GT(later, 0);
+    const int status = WaitExit(later, 20s);
+    ASSERT_NE(status, -1) << "a later launcher must end by itself";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(launcher_test::SpinUntil([&] { return ActiveWindow() == window; }, 10s))
+        << "the running launcher's window comes forward";
+  }
+  EXPECT_TRUE(launcher.Running());
+}
+
+// What the launcher starts: the page's game (RunExe) and the updater at an
+// update. Each program records its process id and keeps running.
+TEST_F(SingleInstanceWindows, ProgramsTheLauncherStartsHoldNoLock) {
+  struct Route {
+    const char* what;
+    const char* call;  // the page's call once loaded
+    const char* program;
+  } routes[] = {
+      {"a game the page runs", "window.external.RunExe(T.get('game'))", "game.sh"},
+      {"the updater at an update", "window.external.web_UpdateBegin()", "Update"},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    launcher_test::LauncherProcess launcher(
+        std::string("if (T.page === '104' && T.get('act') === '1')\n"
+                    "  window.addEventListener('load', function () { ") + route.call + "; });\n");
+    const std::string program = launcher.folder() / route.program;
+    const std::string pidFile = launcher.folder() / "child.pid";
+    testing_support::WriteFile(program, "#!/bin/sh\necho $$ > \"" + pidFile + ".part\"\nmv \"" + pidFile +
+                                            ".part\" \"" + pidFile + "\"\nexec sleep 60\n");
+    ::chmod(program.c_str(), 0755);
+    launcher.Tell("game", program);
+    launcher.Tell("act", "1");
+    launcher.Start();
+    ASSERT_TRUE(launcher_test::WaitFor([&] { return testing_support::Exists(pidFile); }))
+        << "the program did not start";
+    launcher.Tell("act", "0");
+    struct Stop {
+      pid_t pid;
+      ~Stop() { ::kill(pid, SIGKILL); }
+    } child{std::stoi(testing_support::ReadFile(pidFile))};
+    // The launcher closes (the updater's route ends it by itself) while
+    // the program runs on.
+    if (launcher.Running()) ::kill(launcher.pid(), SIGKILL);
+    launcher.WaitExit();
+    ASSERT_EQ(::kill(child.pid, 0), 0) << "the program still runs";
+
+    const int fd = ::open((launcher.runtime() / "VELTOMutex.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the program holds the launcher's lock";
+    ::close(fd);
+    launcher.Start();
+    EXPECT_FALSE(launcher_test::MainWindow(launcher.pid()).empty())
+        << "a new launcher starts while the program runs";
+  }
 }
 
 }  // namespace

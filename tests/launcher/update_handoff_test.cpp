@@ -46,7 +46,9 @@ class StaticServer {
     const char* argv[] = {"python3", "-m", "http.server", "--bind", "127.0.0.1",
                           "--directory", root.c_str(), port.c_str(), nullptr};
     ::posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv), environ);
-    for (int i = 0; i < 200; ++i) {  // wait until it accepts connections
+    // Waits until it accepts connections (a guard: a busy machine starts
+    // Python slowly).
+    for (int i = 0; i < 2400; ++i) {
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in a{};
       a.sin_family = AF_INET;

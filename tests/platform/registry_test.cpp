@@ -52,10 +52,18 @@ TEST_F(RegistryTest, ValuesRoundTripInOrderAndDeleteWithKey) {
   EXPECT_EQ((*values)[1].data, "/games/a");
   EXPECT_FALSE((*values)[2].IsString());
 
+  // A neighbour whose name only begins the same way is another key.
+  const std::string neighbour = std::string(kImportKey) + "2";
+  ASSERT_TRUE(again.CreateKey(platform::kLocalMachine, neighbour));
+  ASSERT_TRUE(again.SetString(platform::kLocalMachine, neighbour, "kept", "/games/kept"));
+
   EXPECT_TRUE(again.DeleteKey(platform::kLocalMachine, kImportKey));
   EXPECT_FALSE(again.KeyExists(platform::kLocalMachine, kImportKey));
   EXPECT_FALSE(again.KeyExists(platform::kLocalMachine, std::string(kImportKey) + "\\sub"));
   EXPECT_TRUE(again.KeyExists(platform::kLocalMachine, "Software\\Tavoro"));
+  const auto kept = again.GetValue(platform::kLocalMachine, neighbour, "kept");
+  ASSERT_TRUE(kept) << "the neighbour key and its value survive";
+  EXPECT_EQ(kept->data, "/games/kept");
   EXPECT_FALSE(again.DeleteKey(platform::kLocalMachine, kImportKey)) << "already gone";
 }
 

@@ -219,6 +219,7 @@ TEST_F(DownloaderTest, AnswersToRangedRequests) {
   };
   const std::vector<AnswerCase> cases = {
       {"200 is the whole resource: start over", "XXXX", raw("200 OK\r\n", whole), 2, whole},
+      {"200 shorter than the partial: only the new bytes", std::string(16, 'X'), raw("200 OK\r\n", whole), 2, whole},
       {"206 appends", "0123", raw("206 P\r\nContent-Range: bytes 4-9/10\r\n", "456789"), 2, whole},
       {"206 for other bytes is refused", "0123", raw("206 P\r\nContent-Range: bytes 2-9/10\r\n", "23456789"), -1, "0123"},
       {"416 with the whole file held", whole, raw("416 R\r\nContent-Range: bytes */10\r\n", "oops"), 2, whole},

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/private_bus.h"
+
 namespace {
 
 using platform::TrayBackend;
@@ -21,6 +23,10 @@ using platform::TrayIcon;
 using platform::TrayMenuItem;
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+
+// The watcher's name is free on a bus of the test's own, whatever panel the
+// machine's session runs.
+const auto* const kPrivateBus = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateSessionBus);
 
 // Runs the main loop until `done` holds. The bound only keeps a broken
 // build from hanging; no test depends on timing.
