@@ -77,6 +77,9 @@ std::string ChooseSoftUrl(const std::string& gameId) {
 std::string MakerSite() { return VELTO_MAKER_SITE; }
 std::string DownloadSite() { return VELTO_DOWNLOAD_SITE; }
 std::string FeedbackPage() { return VELTO_FEEDBACK_PAGE; }
-std::string AdHost() { return VELTO_AD_HOST; }
+std::string AdHost() {
+  std::string host = EnvOr("VELTO_AD_HOST", VELTO_AD_HOST);
+  return IsPlainHost(host) ? host : VELTO_AD_HOST;
+}
 
 }  // namespace common

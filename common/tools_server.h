@@ -3,7 +3,8 @@
 // The values come from the build (CMake cache: VELTO_TOOLS_SCHEME/HOST/PORT,
 // VELTO_MAKER_SITE, VELTO_DOWNLOAD_SITE, VELTO_FEEDBACK_PAGE, VELTO_AD_HOST);
 // VELTO_TOOLS_HOST and VELTO_TOOLS_PORT in the environment replace the tools
-// server's host and port at run time (development and tests).
+// server's host and port at run time, VELTO_AD_HOST the ad server's host
+// (development and tests).
 #include <string>
 
 namespace common {
@@ -30,7 +31,7 @@ std::string ChooseSoftUrl(const std::string& gameId);
 std::string MakerSite();
 std::string DownloadSite();
 std::string FeedbackPage();
-// Empty when the build has no ad server.
+// host[:port]; empty when there is no ad server.
 std::string AdHost();
 
 }  // namespace common

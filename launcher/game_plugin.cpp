@@ -48,6 +48,9 @@ bool GamePlugin::OnInitDialog() {
 
   html_ = std::make_unique<webhost::CHtmlCtrl>();
   html_->SetMethodTable(webhost::BuildWebControlTable(webhost::Program::Launcher));
+  // The server's page may lead to its other pages; only the page it was
+  // opened on keeps the bridge.
+  html_->SetMainFrame(webhost::MainFrame::Any);
   if (!html_->CreateFromPlaceholder(kPlaceholderId, window_)) return false;
   html_->MoveWindow(0, 0, kWidth, kHeight);
   html_->Navigate(common::GamePluginUrl());

@@ -2,32 +2,20 @@
 
 #include <glib.h>
 
+#include "webhost/bridge/page_address.h"
+
 namespace launcher {
-namespace {
 
-std::string Unescaped(const std::string& url) {
-  gchar* text = g_uri_unescape_string(url.c_str(), nullptr);
-  if (!text) return url;  // malformed escapes: compare the address as it is
-  std::string out(text);
-  g_free(text);
-  return out;
+std::string ResPageAddress(const std::string& programPath, const std::string& name) {
+  g_autofree gchar* path = g_uri_escape_string(programPath.c_str(), "/", TRUE);
+  return std::string("res://") + path + "/" + name;
 }
 
-}  // namespace
-
-bool IsAdmittedAddress(const std::string& url, const std::string& moduleName) {
-  if (url.compare(0, 4, "res:") != 0 || moduleName.empty()) return false;
-  const std::string address = Unescaped(url);
-  const size_t last = address.rfind('/');
-  if (last == std::string::npos || last == 0) return false;
-  const size_t before = address.rfind('/', last - 1);
-  if (before == std::string::npos) return false;
-  const std::string tail = address.substr(before + 1);
-  return tail == moduleName + "/104" || tail == moduleName + "/182";
-}
-
-std::string RefusedTarget(const std::string& url, const std::string& localPath) {
-  return localPath.empty() ? url : localPath;
+GuardAnswer JudgeNavigation(const std::string& url, bool dropped, const std::string& programPath) {
+  if (!programPath.empty() && (webhost::IsSamePage(url, ResPageAddress(programPath, "104")) ||
+                               webhost::IsSamePage(url, ResPageAddress(programPath, "182"))))
+    return GuardAnswer::Admit;
+  return dropped ? GuardAnswer::DroppedFile : GuardAnswer::Refuse;
 }
 
 }  // namespace launcher

@@ -1,20 +1,28 @@
 #pragma once
 // Which addresses the main window's browser may show: only the program's own
-// main page (104) and its ad frame (182). Everything else is refused, and a
-// refused address may be a file the user dropped on the window.
+// main page (104) and its ad frame (182), compared as whole addresses (the
+// res scheme, no host, the program file's path, the resource). The engine
+// does not say which frame a navigation is for; the window keeps 182 out of
+// its main frame (only 104 is its own page there, CHtmlCtrl::MainFrame).
+// Only a file the user dropped on the window goes on to the game rules;
+// every other refused address is simply refused.
+//
+//   JudgeNavigation("res:///opt/Velto/Velto/104", false, "/opt/Velto/Velto")  // Admit
+//   JudgeNavigation("file:///home/u/game.exe", true, "/opt/Velto/Velto")     // DroppedFile
 #include <string>
 
 namespace launcher {
 
-// True when `url` is a res address whose last two path parts are
-// `moduleName` + "/104" or `moduleName` + "/182", exactly (case included),
-// after %-escapes are decoded. The program path ends in the program file's
-// name, so these are the addresses "res://" + program path + "/104" and
-// "/182".
-bool IsAdmittedAddress(const std::string& url, const std::string& moduleName);
+// "res://" + the program file's path + "/" + name, the path %-escaped where
+// an address needs it (spaces, "#", "?"); UTF-8 stays as it is.
+std::string ResPageAddress(const std::string& programPath, const std::string& name);
 
-// What a refused navigation hands to the dropped-file rule: the decoded local
-// path of a file address, the address itself otherwise.
-std::string RefusedTarget(const std::string& url, const std::string& localPath);
+enum class GuardAnswer {
+  Admit,        // 104 or 182 of this program
+  DroppedFile,  // refused; a file the user dropped: the game rules decide
+  Refuse,       // refused; nothing else happens
+};
+
+GuardAnswer JudgeNavigation(const std::string& url, bool dropped, const std::string& programPath);
 
 }  // namespace launcher

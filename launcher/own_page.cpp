@@ -1,16 +1,12 @@
 #include "launcher/own_page.h"
 
 #include "common/paths.h"
+#include "launcher/navigation_guard.h"
 #include "launcher/page_sites.h"
 
 namespace launcher {
 
-std::string OwnPageAddress(const std::string& name) {
-  gchar* path = g_uri_escape_string(common::GetModulePath(1).c_str(), "/", TRUE);
-  std::string address = std::string("res://") + path + "/" + name;
-  g_free(path);
-  return address;
-}
+std::string OwnPageAddress(const std::string& name) { return ResPageAddress(common::GetModulePath(1), name); }
 
 GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height) {
   gtk_window_set_decorated(window, FALSE);

@@ -26,7 +26,8 @@ std::string JsString(const std::string& text) {
 }  // namespace
 
 std::string SitesScript() {
-  return "window.VeltoSites = {toolsServer: " + JsString(common::ToolsServerBase()) + "};";
+  return "window.VeltoSites = {toolsServer: " + JsString(common::ToolsServerBase()) +
+         ", adHost: " + JsString(common::AdHost()) + "};";
 }
 
 std::string ToolsServerCorsPattern() {
@@ -37,7 +38,7 @@ std::string ToolsServerCorsPattern() {
 void ApplySiteSettings(WebKitWebView* view) {
   if (!view) return;
   WebKitUserScript* script = webkit_user_script_new(
-      SitesScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      SitesScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   webkit_user_script_unref(script);

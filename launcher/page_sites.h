@@ -9,13 +9,14 @@
 
 namespace launcher {
 
-// The script that defines window.VeltoSites before the pages' own scripts.
+// The script that defines window.VeltoSites before the pages' own scripts
+// (every frame: the ad frame reads the ad server's host from it).
 std::string SitesScript();
 // "scheme://host/*": the allow-list pattern for the tools server. WebKit
 // matches these patterns without the port.
 std::string ToolsServerCorsPattern();
 
-// Adds the sites script (top frame, document start) and allows the page to
+// Adds the sites script (all frames, document start) and allows the page to
 // read the update check's answer from the tools server.
 void ApplySiteSettings(WebKitWebView* view);
 

@@ -74,6 +74,10 @@ bool CVeltoDlg::OnInitDialog() {
   MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256};
   html_->SetMethodTable(BuildMainWindowTable(setup));
   html_->SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
+  // Files dropped on the window are games to add; anything else dropped (a
+  // link, a text) is refused before the engine sees it.
+  html_->SetDrops(webhost::Drops::FilesOnly);
+  html_->onRefusedDrop = [this] { PostDroppedFile(""); };
   html_->onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
   html_->onDocumentComplete = [this](const std::string&) { OnDocumentComplete(); };
   html_->onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
@@ -161,9 +165,20 @@ void CVeltoDlg::OnCancel() {
 }
 
 bool CVeltoDlg::OnBeforeNavigate(const webhost::NavigationRequest& request) {
-  if (IsAdmittedAddress(request.url, common::GetModuleName())) return true;
-  // Refused; a file dropped on the window arrives this way. The page is
-  // called once the browser has its answer.
+  switch (JudgeNavigation(request.url, request.dropped, common::GetModulePath(1))) {
+    case GuardAnswer::Admit: return true;
+    case GuardAnswer::Refuse:
+      g_log("velto-launcher", G_LOG_LEVEL_MESSAGE, "navigation refused: %s", request.url.c_str());
+      return false;
+    case GuardAnswer::DroppedFile: break;
+  }
+  PostDroppedFile(request.localPath);
+  return false;
+}
+
+void CVeltoDlg::PostDroppedFile(const std::string& path) {
+  // The game rules (an empty path is no game); the page is called once the
+  // drop or the browser has its answer.
   using Drop = std::pair<CVeltoDlg*, std::string>;
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
@@ -172,9 +187,8 @@ bool CVeltoDlg::OnBeforeNavigate(const webhost::NavigationRequest& request) {
         OnDroppedFile(drop->second, drop->first->page_);
         return G_SOURCE_REMOVE;
       },
-      new Drop(this, RefusedTarget(request.url, request.localPath)),
+      new Drop(this, path),
       +[](gpointer data) { delete static_cast<Drop*>(data); });
-  return false;
 }
 
 void CVeltoDlg::OnDocumentComplete() { host_->Show(webhost::SW_SHOWNORMAL); }

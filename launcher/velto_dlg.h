@@ -40,6 +40,7 @@ class CVeltoDlg : private MainWindowActions {
   bool OnInitDialog();
   void OnCancel();
   bool OnBeforeNavigate(const webhost::NavigationRequest& request);
+  void PostDroppedFile(const std::string& path);
   void OnDocumentComplete();
   void OnElementEvent(const webhost::ElementEvent& event);
   void OnCommand(int id);

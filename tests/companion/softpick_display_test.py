@@ -60,6 +60,25 @@ class SoftpickTest(unittest.TestCase):
                 self.assert_untouched(server)
                 self.assertEqual(run.boxes, [])
 
+    def test_a_dropped_page_changes_nothing(self):
+        # The companion takes no drops: a page file dropped on it neither
+        # replaces its page nor runs.
+        self.config("[GameInfo]\nGameId=7\n")
+        server = harness.ToolsServer(self.folder.root)
+        self.addCleanup(server.stop)
+        evil = self.folder.other("evil.html")
+        harness.write_hostile_page(evil, server.port)
+        shot = self.folder.other("after-drops.png")
+        run = harness.run_program(self.folder, server, probe_class="Softpick",
+                                  pointer=harness.hostile_drops(evil, 293, 300),
+                                  pointer_after=[server.log, "GET " + PAGE + "7"],
+                                  screenshots=[[16, shot, "window"]])
+        self.assertIsNotNone(run.window)
+        self.assertTrue(os.path.exists(shot))
+        self.assertNotIn("/dropped-page-ran", server.requests())
+        self.assertEqual(server.requests().count(PAGE + "7"), 1, "the page was never replaced nor reloaded")
+        self.assertEqual(run.boxes, [])
+
     def test_ok_in_the_confirmation_cleans_and_calls_back(self):
         self.config("[GameInfo]\nGameId=7\n")
         server, run = self.run_page("stoprun", answer="ok")

@@ -14,6 +14,7 @@
 #include "common/ini_file.h"
 #include "platform/registry.h"
 #include "tests/launcher/display_fixture.h"
+#include "tests/support/drag_source.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/services/http_test_server.h"
 
@@ -26,6 +27,7 @@ using launcher_test::SpinUntil;
 using launcher_test::WaitFor;
 using launcher_test::WindowGeometry;
 using launcher_test::WindowState;
+using testing_support::DragFileOnto;
 using testing_support::Exists;
 using testing_support::HttpConnection;
 using testing_support::HttpRequest;
@@ -52,50 +54,6 @@ function record(text) { calls.push(text); T.put('calls', calls.join(';')); }
 window.AddMethod = function (p, t, n) { record('AddMethod(' + [p, t, n].join('|') + ')'); };
 window.AlertBox = function (m, c, k) { record('AlertBox(' + [m, c, k].join('|') + ')'); };
 )JS";
-
-void GiveUri(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gchar* uri) {
-  gchar* uris[] = {uri, nullptr};
-  gtk_selection_data_set_uris(data, uris);
-}
-
-// Drags the file's address from a window of this process and drops it at
-// (x, y) on the screen, moving the pointer with the X test extension as a
-// user's hand would.
-void DragFileOnto(const std::string& path, int x, int y) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 80, 80);
-  gtk_window_move(GTK_WINDOW(window), 0, 0);
-  GtkWidget* source = gtk_event_box_new();
-  gtk_container_add(GTK_CONTAINER(window), source);
-  GtkTargetEntry target{const_cast<char*>("text/uri-list"), 0, 0};
-  gtk_drag_source_set(source, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  g_signal_connect(source, "drag-data-get", G_CALLBACK(GiveUri), uri);
-  gtk_widget_show_all(window);
-  SpinUntil([&] { return gtk_widget_get_mapped(window); });
-  SpinUntil([] { return false; }, 300ms);
-  int wx = 0, wy = 0;
-  gdk_window_get_origin(gtk_widget_get_window(window), &wx, &wy);
-  const std::string from = std::to_string(wx + 40) + " " + std::to_string(wy + 40);
-  const std::string to = std::to_string(x) + " " + std::to_string(y);
-  GPid pid = 0;
-  gchar* argv[] = {const_cast<gchar*>("sh"), const_cast<gchar*>("-c"), nullptr, nullptr};
-  // Generous pauses: each side answers the other's drag messages from its
-  // main loop, on a machine that may be busy.
-  const std::string script = "xdotool mousemove " + from + " mousedown 1 sleep 0.5 mousemove_relative 10 10 sleep 0.5 "
-                             "mousemove " + to + " sleep 1 mousemove_relative 5 5 sleep 1 mousemove_relative 5 5 "
-                             "sleep 1.5 mouseup 1";
-  argv[2] = const_cast<gchar*>(script.c_str());
-  bool ended = false;
-  if (g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                    nullptr, nullptr, &pid, nullptr)) {
-    g_child_watch_add(pid, +[](GPid, gint, gpointer flag) { *static_cast<bool*>(flag) = true; }, &ended);
-    SpinUntil([&] { return ended; });
-  }
-  SpinUntil([] { return false; }, 500ms);
-  gtk_widget_destroy(window);
-  g_free(uri);
-}
 
 class LauncherDisplayTest : public launcher_test::DisplayFixture {
  protected:
@@ -176,8 +134,10 @@ TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames)
   function press(id) { var e = document.createElement('div'); e.id = id; document.body.appendChild(e); e.click(); }
   window.addEventListener('load', function () {
     window.external.OpenPage('136');
-    T.when('pressOK', function () { press('ButtonOK'); });
+    T.put('opened', '1');
+    T.when('pressOK', function () { press('ButtonOK'); T.put('pressed', '1'); });
     T.when('where', function () { T.put('href', location.href); });
+    T.when('where2', function () { T.put('href2', location.href); });
     T.when('cancel', function () { press('ButtonCancel'); });
   });
 }
@@ -186,9 +146,15 @@ TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames)
   WriteFile(launcher.folder() / "my game.Exe", "MZ");
   launcher.Start();
   const std::string alert = std::string("AlertBox(") + kNotAGame + "||1)";
-  ASSERT_TRUE(launcher.WaitResultContains("calls", alert)) << "page 136 is refused";
+  ASSERT_EQ(launcher.WaitResult("opened"), "1");
   launcher.Tell("pressOK", "1");
-  ASSERT_TRUE(launcher.WaitResultContains("calls", alert + ";" + alert)) << "ButtonOK loads 136: refused";
+  ASSERT_EQ(launcher.WaitResult("pressed"), "1");
+  // Page 136 is refused, by the page's call and by ButtonOK alike: the page
+  // stays, and an address that is no dropped file reaches no game rule.
+  SpinUntil([] { return false; }, 1500ms);
+  launcher.Tell("where", "1");
+  EXPECT_EQ(launcher.WaitResult("href"), "res://" + launcher.folder() / "Velto/104");
+  EXPECT_EQ(launcher.Result("calls"), "");
 
   // Files dropped on the window: the browser navigates to them, the guard
   // refuses and hands the decoded path on.
@@ -207,10 +173,11 @@ TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames)
   const std::string added = "AddMethod(" + launcher.folder() / "my game.Exe" + "|1|)";
   ASSERT_TRUE(drop("my game.Exe", added)) << launcher.Result("calls");
   ASSERT_TRUE(drop("readme.txt", added + ";" + alert)) << launcher.Result("calls");
-  EXPECT_EQ(launcher.Result("calls"), alert + ";" + alert + ";" + added + ";" + alert);
+  EXPECT_EQ(launcher.Result("calls"), added + ";" + alert);
 
-  launcher.Tell("where", "1");
-  EXPECT_EQ(launcher.WaitResult("href"), "res://" + launcher.folder() / "Velto/104") << "the page stays";
+  launcher.Tell("where", "");
+  launcher.Tell("where2", "1");
+  EXPECT_EQ(launcher.WaitResult("href2"), "res://" + launcher.folder() / "Velto/104") << "the page stays";
   launcher.Tell("cancel", "1");
   const int status = launcher.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ButtonCancel ends the launcher";

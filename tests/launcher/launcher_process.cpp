@@ -63,6 +63,7 @@ pid_t LauncherProcess::StartAnother() const {
   env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
   env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
   env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
+  env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -26,6 +26,8 @@ class LauncherProcess {
   explicit LauncherProcess(const std::string& script, int toolsPort = 9);
   ~LauncherProcess();
 
+  // "NAME=value" for the launcher's environment (before Start).
+  void AddEnv(const std::string& entry) { extraEnv_.push_back(entry); }
   // Starts the launcher; again after it ended, a new one in the same session
   // (program, config and runtime folders).
   void Start();
@@ -55,6 +57,7 @@ class LauncherProcess {
  private:
   testing_support::TempDir program_, config_, runtime_;
   std::string script_;
+  std::vector<std::string> extraEnv_;
   int toolsPort_;
   pid_t pid_ = -1;
 };

@@ -16,6 +16,21 @@ RUNNER = os.path.join(HERE, "run_program.py")
 # Set by CMake for ctest; by hand: the build's program folder.
 BUILT_PROGRAMS = os.environ.get("VELTO_PROGRAM_DIR",
                                 os.path.join(HERE, "..", "..", "build", "Velto"))
+# The drag source of "drop" pointer steps (tests/support/drag_tool.cpp).
+DRAG_TOOL = os.environ.get("VELTO_DRAG_TOOL", os.path.join(HERE, "..", "..", "build", "tests", "drag_tool"))
+
+
+def hostile_drops(page_file, x, y):
+    """Pointer steps that drop a local page on the window at (x, y), as a
+    file and as a text; the page asks the server for /dropped-page-ran."""
+    uri = "file://" + page_file
+    return [["drop", x, y, DRAG_TOOL, "text/uri-list", uri + "\r\n"],
+            ["drop", x, y, DRAG_TOOL, "text/plain", "javascript:location='" + uri + "'"]]
+
+
+def write_hostile_page(path, port):
+    write(path, "<html><body><script>new Image().src = 'http://127.0.0.1:%d/dropped-page-ran';"
+                "</script></body></html>" % port)
 
 # How to get a PID namespace: as root directly, otherwise as a mapped root
 # user where the kernel allows user namespaces.

@@ -11,7 +11,8 @@ SPEC: {"program": path, "env": {...}, "others": [[path, args...], ...],
        "wait_for_no_process": executable file name or null, "timeout": seconds,
        "screenshots": [[seconds after the window showed, png path, "window"|"area"], ...],
        "pointer_after": [file, text]: the pointer steps wait until the file holds the text,
-       "pointer": [["drag", x, y, dx, dy] | ["click", x, y] | ["probe"], ...]}
+       "pointer": [["drag", x, y, dx, dy] | ["click", x, y] | ["probe"]
+                   | ["drop", x, y, drag_tool, type, data, ...], ...]}
        (x, y relative to the window's place at that moment; "probe" records it)
        (after the last screenshot the program is ended)
 RESULT: {"exit": code or null, "signal": n or null, "others": ["killed"|"running"|"exited"],
@@ -76,6 +77,10 @@ def pointer_step(step, cls, result):
         result["probes"].append(w)
         return
     x, y = w["x"] + step[1], w["y"] + step[2]
+    if step[0] == "drop":  # data dragged from another program and let go there
+        subprocess.run([step[3], str(x), str(y)] + list(step[4:]), check=False, timeout=60)
+        time.sleep(0.5)
+        return
     if step[0] == "click":
         cmd = ["mousemove", str(x), str(y), "click", "1"]
     else:  # a press, a move in a few steps, a release

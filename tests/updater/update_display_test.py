@@ -50,6 +50,23 @@ class UpdaterTest(unittest.TestCase):
         self.assertEqual(percents, sorted(set(percents)))
         self.assertEqual(events[-1], ["2", "0", "1", "100"])
 
+    def test_a_dropped_page_changes_nothing(self):
+        # The updater takes no drops: a page file dropped on it neither
+        # replaces the update page nor runs.
+        server = self.serve(self.release(), update_end="none")
+        evil = self.folder.other("evil.html")
+        harness.write_hostile_page(evil, server.port)
+        shot = self.folder.other("after-drops.png")
+        run = harness.run_program(self.folder, server, probe_class="Update",
+                                  pointer=harness.hostile_drops(evil, 199, 150),
+                                  pointer_after=[server.log, "GET /Manager/Update/Velto/"],
+                                  screenshots=[[16, shot, "window"]])
+        self.assertIsNotNone(run.window)
+        self.assertNotIn("/dropped-page-ran", server.requests())
+        pages = [r for r in server.requests() if r.startswith("/Manager/Update/Velto/")]
+        self.assertEqual(len(pages), 1, "the page was never replaced nor reloaded")
+        self.assert_installed()
+
     def test_the_update_road(self):
         server = self.serve(self.release())
         harness.standin_program(self.folder / "Velto", "old-started.txt")

@@ -4,6 +4,7 @@
 #include "common/tools_server.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/bridge/origin.h"
+#include "webhost/bridge/page_address.h"
 #include "webhost/res/res_address.h"
 
 namespace webhost {
@@ -33,6 +34,37 @@ TEST(Origin, EqualByCaseFreeSchemeAndHostAndDefaultPort) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(OriginOf(c.a) == OriginOf(c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+// The bridge goes to a window's own pages only: whole addresses compared.
+TEST(PageAddress, SamePageByOriginAndDecodedPathQueryAside) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const char* update = "http://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V1";
+  const Case cases[] = {
+      {update, "http://Tools.Example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V2", true},
+      {update, "http://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx#x", true},
+      {update, "http://tools.example.com:8088/Manager/Update/Velto/other.aspx?ToolId=9", false},
+      {update, "http://tools.example.com:8088/manager/update/velto/velto_update_mes.aspx", false},
+      {update, "http://tools.example.com:8089/Manager/Update/Velto/Velto_Update_Mes.aspx", false},
+      {update, "https://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx", false},
+      {update, "http://evil.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx", false},
+      {"http://example.com/a", "http://example.com:80/a", true},
+      {"http://example.com/a%20b", "http://example.com/a b", true},
+      {"http://example.com/a/../b", "http://example.com/b", true},
+      {"res:///opt/Velto/Velto/104", "res:///opt/Velto/Velto/182", false},
+      {"res:///opt/Velto/Velto/104", "res://127.0.0.1/opt/Velto/Velto/104", false},
+      {"res:///opt/Velto/Velto/104", "res:///elsewhere/Velto/104", false},
+      {"res:///opt/Velto/Velto/104", "res:///opt/Velto/Velto/104%", false},
+      {"res:///opt/Velto/Velto/104", "res:///opt/Velto/Velto/10%34", true},
+      {"res:///opt/Velto/Velto/104", "res:///opt/Velto/Velto/104%2f", false},
+      {"res:///opt/Velto/Velto/104", "about:blank", false},
+      {"not a url", "not a url", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSamePage(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
 
 TEST(ResAddress, TailDecidesTheResource) {

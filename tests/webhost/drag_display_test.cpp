@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/drag_source.h"
 #include "tests/webhost/web_fixture.h"
 #include "webhost/gtk/my_static.h"
 
@@ -85,6 +86,56 @@ TEST(DragDisplay, PageMoveWindowDragsTheHostWindow) {
   Point moved = WindowPosition(f.window);
   EXPECT_EQ(moved.x - start.x, 30);
   EXPECT_EQ(moved.y - start.y, 20);
+}
+
+// Real drags onto the page: the engine never sees one. A view that takes no
+// drops (the default) ignores even a file; one that takes files hands on a
+// file as a dropped navigation and refuses anything else.
+TEST(DragDisplay, DropsReachThePageOnlyAsFiles) {
+  WebFixture f;
+  gtk_window_move(GTK_WINDOW(f.window), 300, 200);
+  std::vector<NavigationRequest> asked;
+  int refused = 0;
+  f.ctrl.onBeforeNavigate = [&](const NavigationRequest& r) {
+    if (!r.dropped) return true;
+    asked.push_back(r);
+    return false;
+  };
+  f.ctrl.onRefusedDrop = [&] { ++refused; };
+  ASSERT_TRUE(f.Load("1"));
+  RunUntil([] { return false; }, 300);
+  asked.clear();
+  Point view = WidgetOrigin(f.ctrl.Widget());
+  const int x = view.x + 300, y = view.y + 200;
+  const std::string page = webkit_web_view_get_uri(f.ctrl.View());
+  auto pageUnchanged = [&] {
+    RunUntil([] { return false; }, 500);
+    return webkit_web_view_get_uri(f.ctrl.View()) == page && f.ctrl.CurrentDocument() != nullptr;
+  };
+
+  // Drops::None, as in the updater and the companion: a page file is ignored.
+  testing_support::DragOnto({{"text/uri-list", "file:///tmp/evil.html\r\n"}}, x, y);
+  EXPECT_TRUE(pageUnchanged());
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(refused, 0);
+
+  f.ctrl.SetDrops(Drops::FilesOnly);
+  // A synthetic drag now and then gets lost (no drop at all): made again.
+  for (int attempt = 0; attempt < 3 && refused == 0; ++attempt) {
+    testing_support::DragOnto({{"text/uri-list", "javascript:window.external.Report('ran','yes')\r\n"}}, x, y);
+    RunUntil([&] { return refused > 0; }, 3000);
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_TRUE(pageUnchanged());
+  EXPECT_EQ(f.Report("ran"), "<none>");
+  for (int attempt = 0; attempt < 3 && asked.empty(); ++attempt) {
+    testing_support::DragOnto({{"text/uri-list", "file:///tmp/My%20Game/game.exe\r\n"}}, x, y);
+    RunUntil([&] { return !asked.empty(); }, 3000);
+  }
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].dropped);
+  EXPECT_EQ(asked[0].localPath, "/tmp/My Game/game.exe");
+  EXPECT_TRUE(pageUnchanged()) << "the guard refused it";
 }
 
 }  // namespace

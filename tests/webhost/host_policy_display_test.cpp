@@ -80,6 +80,7 @@ TEST(HostPolicyDisplay, UnknownResourceIsAnErrorNotAnEmptyPage) {
 TEST(HostPolicyDisplay, OtherOriginsGetNoBridge) {
   RegisterOtherScheme();
   WebFixture f;
+  f.ctrl.SetMainFrame(MainFrame::Any);  // the page may leave, without the bridge
   ASSERT_TRUE(f.Load("1"));
   ASSERT_TRUE(f.CallPage("GoElsewhere", {std::string("vtest://other/page")}));
   ASSERT_TRUE(RunUntil([&] { return Title(f).rfind("external:", 0) == 0; }));

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "webhost/bridge/page_address.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/document_caller.h"
@@ -19,6 +20,8 @@ using wire::Kind;
 using wire::Message;
 
 namespace {
+
+constexpr char kLog[] = "velto-webhost";
 
 // The dialog look and no scroll bars. User-level normal declarations yield to
 // the page's own style (a page may still make text selectable); the
@@ -61,8 +64,21 @@ Message Answer(const Message& request, std::initializer_list<GVariant*> args) {
   return Message(Kind::Reply, request.seq, request.page, request.serial, "", wire::Args(args));
 }
 
+bool IsWebAddress(const std::string& url) {
+  const std::string scheme = OriginOf(url).scheme;
+  return scheme == "http" || scheme == "https";
+}
+
+// Only web addresses: a page must not reach the handlers of other schemes
+// (file:, custom schemes of other programs) through the user's desktop.
 void OpenInDefaultBrowser(const std::string& url) {
-  g_app_info_launch_default_for_uri(url.c_str(), nullptr, nullptr);
+  if (!IsWebAddress(url)) {
+    g_log(kLog, G_LOG_LEVEL_MESSAGE, "not opened in the browser (not a web address): %s", url.c_str());
+    return;
+  }
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
+    g_log(kLog, G_LOG_LEVEL_WARNING, "could not open %s in the browser: %s", url.c_str(), error->message);
 }
 
 }  // namespace
@@ -87,9 +103,10 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
   }
 
  private:
-  // Only a main-frame document of the trusted origin gets the bridge.
+  // Only a main-frame document at one of the window's own pages gets the
+  // bridge (the extension asks for main-frame documents only).
   Message OnDocument(const std::shared_ptr<BridgeConnection>& connection, const Message& m) {
-    bool trusted = owner_->table_ && OriginOf(m.name) == owner_->m_strTrustedOrigin;
+    bool trusted = owner_->table_ && owner_->IsOwnPage(m.name);
     grantedSerial_ = trusted ? m.serial : 0;
     owner_->current_ = trusted ? std::make_shared<DocumentCaller>(connection, m.page, m.serial) : nullptr;
     static const std::vector<std::string> none;
@@ -119,9 +136,21 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
   Message OnDialog(const Message& m) {
     std::string text = m.StringArg(0);
     bool confirm = m.name == "confirm", prompt = m.name == "prompt";
+    // Only the window's own page speaks through the program's message box.
+    if (grantedSerial_ == 0 || m.serial != grantedSerial_) {
+      g_log(kLog, G_LOG_LEVEL_MESSAGE, "%s of a page that is not the window's own dropped", m.name.c_str());
+      return Answer(m, {g_variant_new_boolean(false), g_variant_new_string("")});
+    }
     // Browser notices about ActiveX are never shown.
     if (text.find(" ActiveX ") != std::string::npos)
       return Answer(m, {g_variant_new_boolean(false), g_variant_new_string("")});
+    // A box needs its window on screen: never one before the window shows.
+    if (HostWindow* host = owner_->view_ ? HostWindow::FromWidget(GTK_WIDGET(owner_->view_)) : nullptr) {
+      GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(host->Window()));
+      if (!gtk_widget_get_visible(GTK_WIDGET(host->Window())) || !w ||
+          (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED))
+        host->Show(SW_SHOWNORMAL);
+    }
     const char* title = owner_->view_ ? webkit_web_view_get_title(owner_->view_) : nullptr;
     int button = ShowMessageBox({owner_->ParentWindow(), text, title ? title : "",
                                  (confirm || prompt) ? MB_OKCANCEL : MB_OK | MB_ICONWARNING});
@@ -204,6 +233,9 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // A document restored from the page cache would come back without its
+  // bridge; the pages never go back, so every document is loaded anew.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   ApplyViewSettings(settings);
 
@@ -223,7 +255,8 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   g_signal_connect(view_, "decide-policy",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                   WebKitPolicyDecisionType type, CHtmlCtrl* self) -> gboolean {
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+                       return self->OnResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
                      auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
                      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
                      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -236,6 +269,9 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                          g_free(path);
                        }
                      }
+                     if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                         webkit_navigation_action_is_user_gesture(action))
+                       self->lastClickedLink_ = r.url;
                      try {
                        if (r.newWindow) {
                          // Never in our window: the user's browser shows it.
@@ -268,7 +304,10 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                    this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
-                     if (event != WEBKIT_LOAD_FINISHED) return;
+                     if (event != WEBKIT_LOAD_FINISHED) {
+                       self->OnMainFrameLoad(event);
+                       return;
+                     }
                      // Give freed memory back to the system after each page.
                      malloc_trim(0);
                      const char* uri = webkit_web_view_get_uri(view);
@@ -279,24 +318,72 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                    }),
                    this);
   g_signal_connect(view_, "script-dialog",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, CHtmlCtrl* self) -> gboolean {
-                     // Dialogs that did not come through the bridge (a page
-                     // loaded before the extension answered) take the same way.
-                     std::string text = webkit_script_dialog_get_message(dialog);
+                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, CHtmlCtrl*) -> gboolean {
+                     // The own page's dialogs come through the bridge. Those
+                     // that come this way may be any frame's, which the engine
+                     // does not tell: none is shown, leaving a page is allowed.
                      auto kind = webkit_script_dialog_get_dialog_type(dialog);
-                     if (text.find(" ActiveX ") != std::string::npos) return TRUE;
-                     if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM)
-                       return FALSE;
-                     int button = ShowMessageBox({self->ParentWindow(), text, "",
-                                                  kind == WEBKIT_SCRIPT_DIALOG_CONFIRM ? MB_OKCANCEL : MB_OK});
-                     if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM)
-                       webkit_script_dialog_confirm_set_confirmed(dialog, button == IDOK);
+                     if (kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+                       webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+                     else if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+                       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+                     g_log(kLog, G_LOG_LEVEL_MESSAGE, "a page dialog outside the bridge dropped");
                      return TRUE;
                    }),
                    this);
+  dropGate_ = std::make_unique<DropGate>(GTK_WIDGET(view_));
+  dropGate_->policy = drops_;
+  dropGate_->onFile = [this](const std::string& uri, const std::string& path) { OnDroppedFile(uri, path); };
+  dropGate_->onRefused = [this] {
+    if (onRefusedDrop) onRefusedDrop();
+  };
   BridgeHost::Instance().AddEndpoint(endpoint_.get());
   gtk_widget_show(GTK_WIDGET(view_));
   return true;
+}
+
+void CHtmlCtrl::SetDrops(Drops policy) {
+  drops_ = policy;
+  if (dropGate_) dropGate_->policy = policy;
+}
+
+void CHtmlCtrl::OnDroppedFile(const std::string& uri, const std::string& path) {
+  NavigationRequest r{uri, path, false, true};
+  try {
+    if (onBeforeNavigate && !onBeforeNavigate(r)) return;
+  } catch (...) {
+    return;
+  }
+  if (view_) webkit_web_view_load_uri(view_, uri.c_str());
+}
+
+// The engine does not say which frame a navigation is for, but it does say
+// whether a response is the main frame's document: the main frame stays on
+// the window's own pages.
+gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
+  if (mainFrame_ != MainFrame::OwnPagesOnly || !webkit_response_policy_decision_is_main_frame_main_resource(decision))
+    return FALSE;
+  const char* requested = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  const std::string uri = requested ? requested : "";
+  std::string clicked;
+  clicked.swap(lastClickedLink_);
+  if (IsOwnPage(uri)) return FALSE;
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  g_log(kLog, G_LOG_LEVEL_MESSAGE, "main-frame load of %s stopped: not a page of this window", uri.c_str());
+  // A link the user clicked: the page it leads to, in the user's browser.
+  if (uri == clicked) OpenInDefaultBrowser(uri);
+  return TRUE;
+}
+
+// Should a document of another address ever be committed in the main frame
+// all the same, the window's page comes back.
+void CHtmlCtrl::OnMainFrameLoad(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_COMMITTED || mainFrame_ != MainFrame::OwnPagesOnly || !view_) return;
+  const char* current = webkit_web_view_get_uri(view_);
+  const std::string uri = current ? current : "";
+  if (uri.empty() || IsOwnPage(uri) || ownPages_.empty()) return;
+  g_log(kLog, G_LOG_LEVEL_WARNING, "main frame left the window's pages for %s; own page reloaded", uri.c_str());
+  webkit_web_view_load_uri(view_, ownPages_.front().c_str());
 }
 
 void CHtmlCtrl::MoveWindow(int x, int y, int width, int height) {
@@ -306,8 +393,19 @@ void CHtmlCtrl::MoveWindow(int x, int y, int width, int height) {
   gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
 }
 
+void CHtmlCtrl::AddOwnPage(const std::string& url) {
+  if (!IsOwnPage(url)) ownPages_.push_back(url);
+}
+
+bool CHtmlCtrl::IsOwnPage(const std::string& url) const {
+  for (const auto& page : ownPages_)
+    if (IsSamePage(page, url)) return true;
+  return false;
+}
+
 void CHtmlCtrl::Navigate(const std::string& url) {
   m_strTrustedOrigin = OriginOf(url);
+  AddOwnPage(url);
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -319,6 +417,7 @@ int32_t CHtmlCtrl::ParentWindow() const {
 void CHtmlCtrl::OnViewDestroyed(GtkWidget* view, gpointer self) {
   // The window owns the view; the control object stays valid without it.
   auto* ctrl = static_cast<CHtmlCtrl*>(self);
+  ctrl->dropGate_.reset();
   BridgeHost::Instance().RemoveEndpoint(ctrl->endpoint_.get());
   g_signal_handlers_disconnect_by_data(view, ctrl);
   ctrl->view_ = nullptr;
@@ -326,6 +425,7 @@ void CHtmlCtrl::OnViewDestroyed(GtkWidget* view, gpointer self) {
 
 void CHtmlCtrl::Detach() {
   BridgeHost::Instance().RemoveEndpoint(endpoint_.get());
+  dropGate_.reset();
   if (!view_) return;
   g_signal_handlers_disconnect_by_data(view_, this);
   view_ = nullptr;

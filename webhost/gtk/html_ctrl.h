@@ -2,14 +2,21 @@
 // CHtmlCtrl: the embedded web view of a host window, with the page bridge
 // (window.external), page calls and the document-host policies: no context
 // menu, no scroll bars, the dialog look (page text not selectable, form
-// fields editable), alert/confirm/prompt through the host's message box,
-// messages containing " ActiveX " swallowed, new windows opened in the
-// user's default browser.
+// fields editable), alert/confirm/prompt of the window's own page through the
+// host's message box (those of frames and other pages are dropped), messages
+// containing " ActiveX " swallowed, new windows opened in the user's default
+// browser (web addresses only), no page cache.
+//
+// The window's own pages are the addresses it navigated to (and those added
+// with AddOwnPage), compared whole (IsSamePage): only the main-frame document
+// of an own page gets window.external, and by default only own pages may be
+// shown in the main frame. Drops are refused unless the host takes files.
 //
 // Use from a host window:
 //   auto* ctrl = new CHtmlCtrl();                 // the host owns it
 //   ctrl->SetMethodTable(table);                  // before Navigate
 //   ctrl->onBeforeNavigate = [](const NavigationRequest& r) { return true; };
+//   ctrl->SetDrops(Drops::FilesOnly);             // default: Drops::None
 //   ctrl->onDocumentComplete = [](const std::string& url) { ... };
 //   ctrl->SetElementEvents({"header"}, {"ButtonOK"});
 //   ctrl->onElementEvent = [](const ElementEvent& e) { ... };
@@ -28,6 +35,7 @@
 #include "common/page_call.h"
 #include "webhost/bridge/method_table.h"
 #include "webhost/bridge/origin.h"
+#include "webhost/gtk/drop_gate.h"
 
 namespace webhost {
 
@@ -35,6 +43,14 @@ struct NavigationRequest {
   std::string url;
   std::string localPath;  // decoded path for a file:// address, else empty
   bool newWindow = false;
+  bool dropped = false;   // a file the user dropped on the view (never loaded by itself)
+};
+
+// What the main frame may show.
+enum class MainFrame {
+  OwnPagesOnly,  // a load of any other address is stopped before it shows
+                 // (a link the user clicked opens in the default browser)
+  Any,           // whatever the navigation guard admits (without the bridge)
 };
 
 struct ElementEvent {
@@ -66,9 +82,17 @@ class CHtmlCtrl {
   // Sets the view's size request (the host's MoveWindow).
   void MoveWindow(int x, int y, int width, int height);
 
-  // Stores the address's origin as the trusted origin, then loads it.
+  // Makes the address an own page of the window (its origin the trusted
+  // origin), then loads it.
   void Navigate(const std::string& url);
   const Origin& TrustedOrigin() const { return m_strTrustedOrigin; }
+  // Another page of the window that gets the bridge when shown.
+  void AddOwnPage(const std::string& url);
+  bool IsOwnPage(const std::string& url) const;
+  void SetMainFrame(MainFrame policy) { mainFrame_ = policy; }
+  // Files only: a dropped file reaches onBeforeNavigate with `dropped` set,
+  // anything else dropped reaches onRefusedDrop.
+  void SetDrops(Drops policy);
 
   // "OnCallBack"(code) on the page in the process-wide slot.
   bool FireCallBack(int32_t code) { return common::FireCallBack(code); }
@@ -88,6 +112,8 @@ class CHtmlCtrl {
   std::function<void(const ElementEvent&)> onElementEvent;
   // A request for a new window; default: the user's browser.
   std::function<void(const std::string& url)> onNewWindow;
+  // Something other than files was dropped (Drops::FilesOnly).
+  std::function<void()> onRefusedDrop;
 
   bool m_bScrollBars = false;  // nothing sets it; scroll bars stay off
 
@@ -95,10 +121,18 @@ class CHtmlCtrl {
   class Endpoint;
   bool Create(GtkWidget* placeholder);
   void Detach();
+  void OnMainFrameLoad(WebKitLoadEvent event);
+  gboolean OnResponse(WebKitResponsePolicyDecision* decision);
+  void OnDroppedFile(const std::string& uri, const std::string& path);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
 
   WebKitWebView* view_ = nullptr;
   Origin m_strTrustedOrigin;
+  std::vector<std::string> ownPages_;
+  MainFrame mainFrame_ = MainFrame::OwnPagesOnly;
+  Drops drops_ = Drops::None;
+  std::unique_ptr<DropGate> dropGate_;
+  std::string lastClickedLink_;  // a link the user clicked, until its load starts
   std::shared_ptr<const MethodTable> table_;
   std::vector<std::string> mouseDownIds_, clickIds_;
   std::shared_ptr<common::PageCaller> current_;

@@ -1,8 +1,9 @@
 // The web-process side of the bridge. Loaded by every web process of the
 // program; connects to the UI process's private socket, gives each main-frame
-// document that the UI admits a window.external object, routes alert,
-// confirm and prompt to the host's message box, forwards the host's element
-// events, and runs page functions on the UI's behalf.
+// document that the UI admits a window.external object, routes the main
+// frame's alert, confirm and prompt to the host (frames get silent ones),
+// forwards the host's element events, and runs page functions on the UI's
+// behalf.
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -191,6 +192,28 @@ JSCValue* OnDialog(GPtrArray* args, gpointer data) {
   return jsc_value_new_undefined(ctx);
 }
 
+// A frame's dialogs answer at once as a dismissed box would (alert nothing,
+// confirm false, prompt null) and never reach the host: the program's
+// message box is for its own page only.
+JSCValue* OnFrameDialog(GPtrArray*, gpointer data) {
+  JSCContext* ctx = jsc_context_get_current();
+  const std::string kind = static_cast<const char*>(data);
+  if (kind == "confirm") return jsc_value_new_boolean(ctx, FALSE);
+  if (kind == "prompt") return jsc_value_new_null(ctx);
+  return jsc_value_new_undefined(ctx);
+}
+
+void InstallFrameDialogs(JSCContext* ctx) {
+  JSCValue* global = jsc_context_get_global_object(ctx);
+  for (const char* kind : {"alert", "confirm", "prompt"}) {
+    JSCValue* fn = jsc_value_new_function_variadic(ctx, kind, G_CALLBACK(OnFrameDialog),
+                                                   const_cast<char*>(kind), nullptr, JSC_TYPE_VALUE);
+    jsc_value_object_set_property(global, kind, fn);
+    g_object_unref(fn);
+  }
+  g_object_unref(global);
+}
+
 void InstallDialogs(JSCContext* ctx, uint64_t pageId) {
   JSCValue* global = jsc_context_get_global_object(ctx);
   for (const char* kind : {"alert", "confirm", "prompt"}) {
@@ -274,14 +297,18 @@ void InstallElementEvents(JSCContext* ctx, uint64_t pageId, const std::vector<st
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, WebKitFrame* frame,
                            gpointer) {
-  if (!g_channel || g_channel->broken()) return;
-  uint64_t pageId = webkit_web_page_get_id(webPage);
   JSCContext* ctx = webkit_frame_get_js_context_for_script_world(frame, world);
-  InstallDialogs(ctx, pageId);
   if (!webkit_frame_is_main_frame(frame)) {
+    InstallFrameDialogs(ctx);
     g_object_unref(ctx);
     return;
   }
+  if (!g_channel || g_channel->broken()) {
+    g_object_unref(ctx);
+    return;
+  }
+  uint64_t pageId = webkit_web_page_get_id(webPage);
+  InstallDialogs(ctx, pageId);
   PageState& page = g_pages[pageId];
   page.Reset(ctx);
   page.serial++;
