@@ -112,6 +112,11 @@ void Install(const std::string& from, const std::string& to, mode_t mode) {
   ::chmod(to.c_str(), mode);
 }
 
+std::string Folder(const std::string& path) {
+  ::mkdir(path.c_str(), 0700);
+  return path;
+}
+
 bool WineInstalled() {
   g_autofree gchar* wine = g_find_program_in_path("wine");
   g_autofree gchar* wine64 = g_find_program_in_path("wine64");
@@ -135,7 +140,7 @@ class WineDisplayTest : public launcher_test::DisplayFixture {
   // Wine's own state stays in the test's folder.
   TempDir work_;
   ScopedEnv prefix_{"WINEPREFIX", work_ / "prefix"};
-  ScopedEnv home_{"HOME", work_ / "home"};
+  ScopedEnv home_{"HOME", Folder(work_ / "home")};
   ScopedEnv quiet_{"WINEDEBUG", "-all"};
   // No Mono or Gecko prompts, no menu entries written for the user.
   ScopedEnv dlls_{"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"};
