@@ -1,8 +1,9 @@
-// Windows games started from the real launcher page through the real Wine:
-// a program built with mingw-w64 that leaves a marker in its working folder,
-// with and without its execute bit, from folders with spaces and Chinese in
-// their paths. And without Wine on PATH a Windows game is refused with a
-// message naming Wine, never run otherwise, and not counted as played.
+// Games started from the real launcher page. Windows games through the real
+// Wine: a program built with mingw-w64 that leaves a marker in its working
+// folder, with and without its execute bit, from folders with spaces and
+// Chinese in their paths. Without Wine on PATH a Windows game is refused with
+// a message naming Wine, never run otherwise, and not counted as played. A
+// desktop entry is named by its entry and started through GIO.
 //
 // Wine runs in a prefix of the test's own (created on the first start, which
 // takes a while: the waits are long but end as soon as the marker shows).
@@ -130,13 +131,9 @@ void StopWineServer() {
   if (::posix_spawnp(&pid, "wineserver", nullptr, nullptr, argv, environ) == 0) ::waitpid(pid, nullptr, 0);
 }
 
-class WineDisplayTest : public launcher_test::DisplayFixture {
+class GameStartDisplayTest : public launcher_test::DisplayFixture {
  protected:
-  void SetUp() override {
-    DisplayFixture::SetUp();
-    if (IsSkipped()) return;
-    if (std::string(VELTO_WINE_GAME).empty()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
-  }
+  static bool HaveWindowsGame() { return !std::string(VELTO_WINE_GAME).empty(); }
   // Wine's own state stays in the test's folder.
   TempDir work_;
   ScopedEnv prefix_{"WINEPREFIX", work_ / "prefix"};
@@ -146,7 +143,8 @@ class WineDisplayTest : public launcher_test::DisplayFixture {
   ScopedEnv dlls_{"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"};
 };
 
-TEST_F(WineDisplayTest, WindowsGamesStartThroughWineFromThePage) {
+TEST_F(GameStartDisplayTest, WindowsGamesStartThroughWineFromThePage) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
   if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
   struct Game {
     std::string path;
@@ -185,7 +183,8 @@ TEST_F(WineDisplayTest, WindowsGamesStartThroughWineFromThePage) {
   StopWineServer();
 }
 
-TEST_F(WineDisplayTest, WithoutWineAWindowsGameIsRefusedAndNotCounted) {
+TEST_F(GameStartDisplayTest, WithoutWineAWindowsGameIsRefusedAndNotCounted) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
   const std::string nativeMark = work_ / "ran-natively";
   Install(VELTO_WINE_GAME, work_ / "游戏/real.exe", 0644);
   WriteFile(work_ / "游戏/shell-line.exe", PeWithShellLine(nativeMark));
@@ -221,6 +220,24 @@ TEST_F(WineDisplayTest, WithoutWineAWindowsGameIsRefusedAndNotCounted) {
   EXPECT_TRUE(WaitFor([&] { return Exists(work_ / "游戏/ran-sentinel"); }));
   EXPECT_EQ(page.Recent(), sentinel);
   EXPECT_FALSE(Exists(nativeMark));
+}
+
+// A desktop entry is named by its Name= (the page asks the launcher when it
+// derives a name, as for a dropped or picked file) and starts through GIO.
+TEST_F(GameStartDisplayTest, DesktopEntriesAreNamedByTheirEntryAndStart) {
+  const std::string entry = work_ / "桌面/xeyes-game.desktop";
+  std::filesystem::create_directories(work_ / "桌面");
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Eyes Game\nPath=" + work_ / "桌面" +
+                       "\nExec=sh -c 'echo started > ran-entry'\n");
+  Page page;
+  page.process().Start();
+  ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+  EXPECT_EQ(page.Do("AddMethod('" + entry + "', '1', ''); $('#NewGameName').val()"), "Eyes Game");
+  EXPECT_EQ(page.Do("$('#button-rename').click(); gameRecord(GameIds()[0]).Name"), "Eyes Game");
+  EXPECT_EQ(page.Do("CheckGameId = GameIds()[0]; RunGame(); 'clicked'"), "clicked");
+  EXPECT_TRUE(WaitFor([&] { return Exists(work_ / "桌面/ran-entry"); }));
+  EXPECT_EQ(page.Recent(), "1");
+  EXPECT_EQ(page.Alerts(), "");
 }
 
 }  // namespace
