@@ -146,7 +146,7 @@ std::string StartFailureMessage(StartError error) {
     case StartError::kNoWine:
       return "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。";
     case StartError::kNotExecutable: return "文件没有运行权限，请在文件属性中允许它作为程序运行。";
-    case StartError::kNoHandler: return "没有可以打开此文件的程序。";
+    case StartError::kNoHandler: return "没有可以打开此文件或目录的程序。";
     case StartError::kCannotStart: return "程序无法启动，请检查文件是否完整。";
   }
   return "";
