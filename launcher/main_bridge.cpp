@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/tools_server.h"
 #include "launcher/client_version.h"
+#include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/registry_import.h"
 #include "launcher/game_entry/save_icon.h"
 #include "launcher/shared_methods.h"
@@ -22,6 +23,12 @@ void StartUpdater(const std::string& programFolder, const std::string& sha256,
   if (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256) == UpdaterFetch::Failed)
     page.AlertBox(kUpdaterFetchFailed);
   StartDetached(updater);  // a missing updater fails here, unnoticed
+}
+
+bool RunExe(const std::string& path, const PageSlot& page) {
+  const services::StartResult started = services::RunExeInOwnFolder(path);
+  if (!started.ok()) page.AlertBox(services::StartFailureMessage(started.error));
+  return started.ok();
 }
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& s) {
@@ -46,7 +53,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   table->AddInt("DeleteFile", {S}, [](Args a) { return services::DeleteFile(a.Str(0)); });
   table->AddInt("CopyFile", {S, S}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
-  table->AddBool("RunExe", {S}, [](Args a) { return services::RunExeInOwnFolder(a.Str(0)); });
+  table->AddBool("RunExe", {S}, [page](Args a) { return RunExe(a.Str(0), *page); });
   table->AddVoid("web_SaveIcon", {S, S}, [folder](Args a) {
     game_entry::SaveIcon(folder, a.Str(0), a.Str(1));
   });
@@ -78,6 +85,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddVoid("web_MinWindow", {}, [act](Args) { act->Minimize(); });
   table->AddVoid("web_CloseWindow", {}, [act](Args) { act->Close(); });
   table->AddVoid("web_HideWindow", {}, [act](Args) { act->Hide(); });
+  table->AddString("web_GetGameName", {S}, [](Args a) { return game_entry::GameOwnName(a.Str(0)); });
   return table;
 }
 

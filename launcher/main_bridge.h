@@ -1,7 +1,8 @@
 #pragma once
-// The main window's bridge: the 22 methods the main page reaches through
-// window.external, in their dispatch order. The handlers are plain functions
-// over the window's operations, so the table runs without a display.
+// The main window's bridge: the 23 methods the main page reaches through
+// window.external, in their dispatch order (web_GetGameName last). The
+// handlers are plain functions over the window's operations, so the table
+// runs without a display.
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,13 @@ struct MainBridgeSetup {
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);
+
+// RunExe: starts a game, a document or a folder (services::StartProgram, in
+// the path's own folder). A start that did not happen is told once through
+// the page's AlertBox, naming the cause ("文件或目录不存在，请重新设置！",
+// Wine missing, ...), and gives false: the page then leaves its recent list
+// as it was. Throws std::invalid_argument for a path without "/".
+bool RunExe(const std::string& path, const PageSlot& page);
 
 // web_UpdateBegin before the launcher ends: fetch the program folder's
 // "Update" when it is missing (the page's alert on failure), start it.

@@ -18,7 +18,9 @@
 //   - RunExe: file and working folder in the launcher; file only in the
 //     others. A failed start shows "运行失败" (launcher, companion) or
 //     "游戏不能运行，请检查游戏文件是否完整" (updater) in a warning box owned by
-//     the main window, captioned with the application's name, then false.
+//     the main window, captioned with the application's name, then false;
+//     unless the file is missing, the cause follows on a second line. What
+//     the program downloaded into its "Downloads" may be made executable.
 //   - StopRun(text) in the launcher and the companion posts WM_CLOSE (empty
 //     text) or WM_HOST_COMMAND (2026) to the hosting window; the updater's
 //     StopRun() posts WM_CLOSE and its RunTool() posts 2026. The host acts

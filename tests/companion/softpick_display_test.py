@@ -9,6 +9,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import harness  # noqa: E402
 
 PAGE = "/Softpick/VeltoSoftpick/ChooseSoft.aspx?GameId="
+# The native stand-in for downloaded software (tests/CMakeLists.txt builds it).
+BUILT_MARKER = os.path.join(harness.BUILT_PROGRAMS, "..", "tests", "marker_program")
 QUESTION = ("关闭", "是否关闭窗口？", "1")  # caption, text, MB_OKCANCEL
 
 
@@ -104,6 +106,31 @@ class SoftpickTest(unittest.TestCase):
         # Handled during the page's SendMessage call, which returns 0.
         reports = server.page_reports()
         self.assertLess(reports.index("callback 5"), reports.index("command1001 0"))
+
+    def test_install_runs_downloaded_linux_software(self):
+        # A shell installer and an AppImage (a native program whose ELF
+        # header carries the AppImage stamp), each leaving "<file>.ran" with
+        # its working folder. Downloads arrive without an execute bit.
+        soft = self.folder.other("soft")
+        harness.write(os.path.join(soft, "voice-setup.sh"),
+                      '#!/bin/sh\npwd > "$0.tmp" && mv "$0.tmp" "$0.ran"\n', 0o644)
+        with open(os.environ.get("VELTO_MARKER_PROGRAM", BUILT_MARKER), "rb") as f:
+            program = f.read()
+        harness.write(os.path.join(soft, "Recorder-x86_64.AppImage"), program[:8] + b"AI\x02" + program[11:])
+        server = harness.ToolsServer(self.folder.root, softpick="install", soft_dir=soft)
+        self.addCleanup(server.stop)
+        run = harness.run_program(self.folder, server)
+        self.assertEqual(run.exit, 0)
+        self.assertEqual(run.boxes, [])
+        reports = server.page_reports()
+        for name in ("voice-setup.sh", "Recorder-x86_64.AppImage"):
+            with self.subTest(name=name):
+                self.assertIn("runexe %s true" % name, reports)
+                path = self.folder / ("Downloads/Soft/" + name)
+                self.assertEqual(os.stat(path).st_mode & 0o777, 0o744, "the owner's execute bit only")
+                with open(path + ".ran", encoding="utf-8") as f:
+                    self.assertEqual(f.read(), self.folder.path + "\n")
+        self.assertIn("installed", reports)
 
     def test_box_captions_before_and_after_the_rename(self):
         # A box raised through the bridge after the window is up: "Tavoro";

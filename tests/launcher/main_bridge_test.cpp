@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
+#include "webhost/services/program_runner.h"
 
 namespace {
 
@@ -103,14 +104,14 @@ class MainBridgeTest : public ::testing::Test {
   std::shared_ptr<webhost::MethodTable> table_;
 };
 
-TEST_F(MainBridgeTest, HasTheTwentyTwoMethodsInDispatchOrder) {
+TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
   EXPECT_EQ(table_->Names(),
             (std::vector<std::string>{
                 "SetCallBack", "GetAppPath", "GetAppName", "GetResPath", "GetConfigString",
                 "SetConfigString", "OpenPage", "DeleteFile", "CopyFile", "RunExe", "web_SaveIcon",
                 "web_FindFolder", "web_ChangePic", "web_OpenSetWnd", "web_UpdateBegin",
                 "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
-                "web_MinWindow", "web_CloseWindow", "web_HideWindow"}));
+                "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
@@ -173,10 +174,38 @@ TEST_F(MainBridgeTest, FilesAndPrograms) {
   EXPECT_FALSE(Exists(program_ / "b.txt"));
   EXPECT_EQ(Call("DeleteFile", {Str(program_ / "b.txt")}), MethodResult(int32_t{0}));
 
+  // A start that did not happen is told once, by its cause, and is false.
+  Register();
   EXPECT_EQ(Call("RunExe", {Str(program_ / "missing.exe")}), MethodResult(false));
+  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("文件或目录不存在，请重新设置！")});
+  page_->calls.clear();
+  WriteFile(program_ / "run.sh", "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(false)) << "no execute permission";
+  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert(services::StartFailureMessage(
+                              services::StartError::kNotExecutable))});
+  page_->calls.clear();
+  ::chmod((program_ / "run.sh").c_str(), 0755);
+  EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(true));
+  EXPECT_TRUE(page_->calls.empty());
   // No folder to start in: the script sees an exception.
   EXPECT_EQ(Invoke("RunExe", {Str("game.exe")}).error, CallError::Exception);
-  EXPECT_TRUE(page_->calls.empty()) << "the launcher shows nothing itself";
+  EXPECT_TRUE(page_->calls.empty());
+}
+
+TEST_F(MainBridgeTest, GameNamesOfDesktopEntries) {
+  WriteFile(program_ / "xeyes-game.desktop",
+            "[Desktop Entry]\nType=Application\nName=Eyes Game\nName[zh_CN]=眼睛\nExec=true\n");
+  WriteFile(program_ / "link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.com\n");
+  WriteFile(program_ / "star.exe", "MZ");
+  ScopedEnv language("LANGUAGE", "C");
+  ScopedEnv messages("LC_ALL", "C");
+  for (const auto& [path, name] : std::vector<std::pair<std::string, std::string>>{
+           {program_ / "xeyes-game.desktop", "Eyes Game"},
+           {program_ / "link.desktop", ""},  // not an application
+           {program_ / "none.desktop", ""},
+           {program_ / "star.exe", ""}}) {
+    EXPECT_EQ(Call("web_GetGameName", {Str(path)}), MethodResult(name)) << path;
+  }
 }
 
 TEST_F(MainBridgeTest, FindFolderAcceptsGamesAndAlertsOtherwise) {

@@ -1,6 +1,7 @@
 // Start rules of RunExe, checked by what the started programs leave behind:
-// fake programs, a fake "wine" on PATH and a fake default application that
-// write where they ran and what they were given.
+// fake programs, a fake "wine" and a fake default application that write
+// where they ran and what they were given. The tests set PATH themselves,
+// so a Wine installed on the machine never changes an answer.
 #include "webhost/services/program_runner.h"
 
 #include <glib.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -19,19 +21,38 @@
 namespace services {
 namespace {
 
+using testing_support::Exists;
 using testing_support::ReadFile;
+using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-void WriteScript(const std::string& path, const std::string& body) {
+void WriteScript(const std::string& path, const std::string& body, mode_t mode = 0755) {
   WriteFile(path, "#!/bin/sh\n" + body + "\n");
-  ::chmod(path.c_str(), 0755);
+  ::chmod(path.c_str(), mode);
+}
+
+// A Windows program as far as its headers go: "MZ", the PE offset at 0x3C,
+// "PE\0\0" there. Its first line is also a shell command that leaves
+// `nativeMark`, so a start that handed it to a shell would show.
+std::string PeImage(const std::string& nativeMark = "/dev/null") {
+  std::string image = "MZ=1; echo native > " + nativeMark + "\n";
+  image.resize(std::max<size_t>(image.size(), 0x3c), '#');
+  const uint32_t offset = static_cast<uint32_t>(image.size()) + 4;
+  for (int i = 0; i < 4; ++i) image += static_cast<char>(offset >> (8 * i) & 0xff);
+  image += std::string("PE\0\0", 4) + std::string(64, '\0');
+  return image;
+}
+
+std::string Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return std::to_string(st.st_mode & 0777);
 }
 
 // What a started program wrote; waits for it (a guard against hangs only).
 std::string WaitForFile(const std::string& path) {
-  for (int i = 0; i < 600 && !testing_support::Exists(path); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 600 && !Exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::string text;
   for (int i = 0; i < 100 && (text = ReadFile(path)).find('\n') == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -39,31 +60,42 @@ std::string WaitForFile(const std::string& path) {
 }
 
 // A desktop of our own for the whole process, set up before GIO reads it:
-// "wine" on PATH and a default application for documents, folders and https
-// links, each recording "<working folder>|<argument>".
+// "wine" and "wine64" in folders of their own, "sh" in a tools folder (PATH
+// is made of these alone), and a default application for documents, folders
+// and https links. Each records "<working folder>|<arguments>".
 class FakeDesktop : public ::testing::Environment {
  public:
   static FakeDesktop* instance;
   std::unique_ptr<TempDir> root;
   std::string Marker(const std::string& name) const { return *root / ("marks/" + name); }
+  std::string Bin(const std::string& folder) const { return *root / folder; }
+  // PATH with only the tools, with "wine" too, or with only "wine64".
+  std::string NoWinePath() const { return Bin("tools"); }
+  std::string WinePath() const { return Bin("wine") + ":" + Bin("tools"); }
+  std::string Wine64Path() const { return Bin("wine64") + ":" + Bin("tools"); }
 
   void SetUp() override {
     instance = this;
     root = std::make_unique<TempDir>();
     const std::string r = root->path();
-    for (const char* dir : {"/bin", "/marks", "/data", "/data/applications", "/config"})
+    for (const char* dir : {"/tools", "/wine", "/wine64", "/marks", "/data", "/data/applications", "/config",
+                            "/shared"})
       ::mkdir((r + dir).c_str(), 0755);
-    WriteScript(r + "/bin/wine", "echo \"$PWD|$1\" > " + r + "/marks/wine");
-    WriteScript(r + "/bin/viewer", "echo \"$PWD|$1\" > " + r + "/marks/viewer");
+    ::symlink("/bin/sh", (r + "/tools/sh").c_str());
+    // The system's MIME database, none of its applications.
+    ::symlink("/usr/share/mime", (r + "/shared/mime").c_str());
+    WriteScript(r + "/wine/wine", "echo \"$PWD|$*\" > " + r + "/marks/wine");
+    WriteScript(r + "/wine64/wine64", "echo \"$PWD|$*\" > " + r + "/marks/wine64");
+    WriteScript(r + "/tools/viewer", "echo \"$PWD|$1\" > " + r + "/marks/viewer");
     WriteFile(r + "/data/applications/fake-viewer.desktop",
               "[Desktop Entry]\nType=Application\nName=Fake viewer\nExec=" + r +
-                  "/bin/viewer %u\nMimeType=text/plain;inode/directory;x-scheme-handler/https;\n");
+                  "/tools/viewer %u\nMimeType=text/plain;inode/directory;x-scheme-handler/https;\n");
     WriteFile(r + "/config/mimeapps.list",
               "[Default Applications]\ntext/plain=fake-viewer.desktop\n"
               "inode/directory=fake-viewer.desktop\nx-scheme-handler/https=fake-viewer.desktop\n");
-    ::setenv("PATH", (r + "/bin:" + ::getenv("PATH")).c_str(), 1);
+    ::setenv("PATH", WinePath().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (r + "/data").c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", "/usr/share", 1);
+    ::setenv("XDG_DATA_DIRS", (r + "/shared").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", (r + "/config").c_str(), 1);
     ::setenv("XDG_CURRENT_DESKTOP", "", 1);
@@ -76,40 +108,71 @@ const auto* const kFakeDesktop = ::testing::AddGlobalTestEnvironment(new FakeDes
 class ProgramRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* mark : {"direct", "wine", "entry", "viewer"}) ::unlink(Marker(mark).c_str());
+    for (const char* mark : {"direct", "wine", "wine64", "entry", "viewer", "native", "sentinel"})
+      ::unlink(Marker(mark).c_str());
     ::mkdir((dir_ / "game").c_str(), 0755);
     ::mkdir((dir_ / "elsewhere").c_str(), 0755);
+    ::mkdir((dir_ / "Downloads").c_str(), 0755);
   }
   std::string Marker(const std::string& name) { return FakeDesktop::instance->Marker(name); }
+  FakeDesktop& desktop() { return *FakeDesktop::instance; }
+  // Starts a script that leaves "sentinel" and waits for it: whatever an
+  // earlier start would have left by a shell has been left by then.
+  void Settle() {
+    const std::string sentinel = dir_ / "sentinel.sh";
+    WriteScript(sentinel, "echo done > " + Marker("sentinel"));
+    ASSERT_TRUE(OpenWithShell(sentinel, ""));
+    ASSERT_EQ(WaitForFile(Marker("sentinel")), "done\n");
+  }
   TempDir dir_;
 };
 
+// What a file is decides, not its name or mode, and never whether Wine is
+// installed.
 TEST_F(ProgramRunnerTest, ClassifiesLikeTheShell) {
   const std::string game = dir_ / "game";
   WriteScript(game + "/run.sh", "true");
-  WriteFile(game + "/Setup.EXE", "MZ");
-  WriteScript(game + "/Tool.Exe", "true");  // executable, still a Windows program
+  WriteScript(game + "/noexec.sh", "true", 0644);
+  WriteScript(game + "/Tool.Exe", "true");  // a script, whatever its name says
+  std::filesystem::copy_file("/bin/true", game + "/tool");
+  ::chmod((game + "/tool").c_str(), 0644);
+  WriteFile(game + "/Setup.EXE", PeImage());
+  WriteFile(game + "/game.bin", PeImage());
+  ::chmod((game + "/game.bin").c_str(), 0755);
+  WriteFile(game + "/dos.exe", "MZ just a DOS stub");
+  std::string farOffset = PeImage();
+  farOffset[0x3c] = '\x7f';
+  farOffset[0x3d] = '\x7f';
+  WriteFile(game + "/broken.exe", farOffset);
+  const std::string compound("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1 package", 16);
+  WriteFile(game + "/Setup.MSI", compound);
+  WriteFile(game + "/letter.doc", compound);
   WriteFile(game + "/notes.txt", "text");
   WriteFile(game + "/app.desktop", "[Desktop Entry]\nType=Application\nName=a\nExec=true\n");
   struct Case {
     std::string path;
     StartKind kind;
   };
-  for (const Case& c : std::vector<Case>{{game + "/run.sh", StartKind::kExecutable},
-                                         {game + "/Setup.EXE", StartKind::kWine},
-                                         {game + "/Tool.Exe", StartKind::kWine},
-                                         {game + "/app.desktop", StartKind::kDesktopEntry},
-                                         {game + "/notes.txt", StartKind::kDefaultApp},
-                                         {game, StartKind::kDefaultApp},
-                                         {"https://example.com/a?b", StartKind::kDefaultApp},
-                                         {game + "/missing.exe", StartKind::kMissing},
-                                         {"", StartKind::kMissing}}) {
-    EXPECT_EQ(ClassifyStart(c.path), c.kind) << c.path;
+  const std::vector<Case> cases{{game + "/run.sh", StartKind::kNative},
+                                {game + "/noexec.sh", StartKind::kNative},
+                                {game + "/Tool.Exe", StartKind::kNative},
+                                {game + "/tool", StartKind::kNative},
+                                {game + "/Setup.EXE", StartKind::kWindowsProgram},
+                                {game + "/game.bin", StartKind::kWindowsProgram},
+                                {game + "/dos.exe", StartKind::kDefaultApp},
+                                {game + "/broken.exe", StartKind::kDefaultApp},
+                                {game + "/Setup.MSI", StartKind::kWindowsInstaller},
+                                {game + "/letter.doc", StartKind::kDefaultApp},
+                                {game + "/app.desktop", StartKind::kDesktopEntry},
+                                {game + "/notes.txt", StartKind::kDefaultApp},
+                                {game, StartKind::kDefaultApp},
+                                {"https://example.com/a?b", StartKind::kDefaultApp},
+                                {game + "/missing.exe", StartKind::kMissing},
+                                {"", StartKind::kMissing}};
+  for (const std::string& path : {desktop().WinePath(), desktop().NoWinePath()}) {
+    ScopedEnv env("PATH", path);
+    for (const Case& c : cases) EXPECT_EQ(ClassifyStart(c.path), c.kind) << c.path << " with PATH=" << path;
   }
-  // Without wine a ".exe" is whatever its permissions make it.
-  testing_support::ScopedEnv noWine("PATH", "/usr/bin:/bin");
-  EXPECT_EQ(ClassifyStart(game + "/Setup.EXE"), StartKind::kDefaultApp);
-  EXPECT_EQ(ClassifyStart(game + "/Tool.Exe"), StartKind::kExecutable);
 }
 
 TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
@@ -119,7 +182,7 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
   ::unlink(Marker("direct").c_str());
-  EXPECT_TRUE(RunExeInOwnFolder(program));
+  EXPECT_TRUE(RunExeInOwnFolder(program).ok());
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "game\n");
 
   // A relative path names the file beside the caller, not in the working folder.
@@ -132,14 +195,102 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
   // A working folder that does not exist fails the start, as on Windows.
-  EXPECT_FALSE(OpenWithShell(program, dir_ / "nowhere"));
+  EXPECT_EQ(StartProgram(program, {dir_ / "nowhere", ""}).error, StartError::kCannotStart);
 }
 
+// Windows programs and installers go to the Wine found on PATH ("wine", else
+// "wine64"), with exactly these arguments, whatever their mode and name.
 TEST_F(ProgramRunnerTest, WindowsProgramsGoThroughWine) {
-  const std::string program = dir_ / "game/Game.EXE";
-  WriteFile(program, "MZ");
-  EXPECT_TRUE(RunExeInOwnFolder(program));
-  EXPECT_EQ(WaitForFile(Marker("wine")), dir_ / "game|" + program + "\n");
+  const std::string game = dir_ / "game";
+  WriteFile(game + "/Game.EXE", PeImage());
+  WriteFile(game + "/launcher", PeImage());
+  ::chmod((game + "/launcher").c_str(), 0755);
+  WriteFile(game + "/setup.msi", std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8));
+  struct Case {
+    std::string path, wine, mark, expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {game + "/Game.EXE", desktop().WinePath(), "wine", game + "|" + game + "/Game.EXE"},
+           {game + "/launcher", desktop().WinePath(), "wine", game + "|" + game + "/launcher"},
+           {game + "/setup.msi", desktop().WinePath(), "wine", game + "|msiexec /i " + game + "/setup.msi"},
+           {game + "/Game.EXE", desktop().Wine64Path(), "wine64", game + "|" + game + "/Game.EXE"}}) {
+    SCOPED_TRACE(c.path + " with PATH=" + c.wine);
+    ScopedEnv env("PATH", c.wine);
+    ::unlink(Marker(c.mark).c_str());
+    EXPECT_TRUE(RunExeInOwnFolder(c.path).ok());
+    EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
+  }
+}
+
+// Without Wine a Windows program is not started at all: never natively, never
+// by a shell; the cause is named.
+TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
+  const std::string program = dir_ / "game/star.exe";
+  WriteFile(program, PeImage(Marker("native")));
+  ScopedEnv env("PATH", desktop().NoWinePath());
+  for (const mode_t mode : {0644, 0755}) {
+    SCOPED_TRACE(mode);
+    ::chmod(program.c_str(), mode);
+    const StartResult result = RunExeInOwnFolder(program);
+    EXPECT_EQ(result.error, StartError::kNoWine);
+    EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
+    RecordingBox box;
+    EXPECT_FALSE(RunExeWithMessage(program, "", kRunFailedText, box));
+    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(kRunFailedText) + "\n" +
+                                                  StartFailureMessage(StartError::kNoWine)});
+  }
+  Settle();
+  EXPECT_FALSE(Exists(Marker("native")));
+}
+
+// Exactly what was decided is executed: a file the kernel refuses is not
+// retried through a shell, and a text without "#!" is a document.
+TEST_F(ProgramRunnerTest, NoShellEverStandsIn) {
+  const std::string game = dir_ / "game";
+  WriteFile(game + "/fake-elf", "\x7f" "ELF; echo native > " + Marker("native") + "\n");
+  ::chmod((game + "/fake-elf").c_str(), 0755);
+  WriteFile(game + "/plain.txt", "echo native > " + Marker("native") + "\n");
+  ::chmod((game + "/plain.txt").c_str(), 0755);
+  WriteFile(game + "/lost.sh", "#!/no/such/interpreter\necho native > " + Marker("native") + "\n");
+  ::chmod((game + "/lost.sh").c_str(), 0755);
+
+  EXPECT_EQ(RunExeInOwnFolder(game + "/fake-elf").error, StartError::kCannotStart);
+  EXPECT_EQ(RunExeInOwnFolder(game + "/lost.sh").error, StartError::kCannotStart);
+  EXPECT_TRUE(RunExeInOwnFolder(game + "/plain.txt").ok());
+  const std::string seen = WaitForFile(Marker("viewer"));
+  EXPECT_NE(seen.find(game + "/plain.txt"), std::string::npos) << seen;
+  Settle();
+  EXPECT_FALSE(Exists(Marker("native")));
+}
+
+// A native program without its execute bit is refused, and keeps its mode;
+// in the program's own download folder the user asked to run what was
+// downloaded, so it gets the owner's execute bit first.
+TEST_F(ProgramRunnerTest, DownloadedProgramsBecomeExecutableOnlyInDownloads) {
+  const std::string downloads = dir_ / "Downloads";
+  const std::string outside = dir_ / "game/setup.sh";
+  WriteScript(outside, "echo \"$PWD\" > " + Marker("direct"), 0644);
+  EXPECT_EQ(StartProgram(outside, {"", downloads}).error, StartError::kNotExecutable);
+  EXPECT_EQ(Mode(outside), std::to_string(0644));
+  // A link in Downloads to a file elsewhere does not count as downloaded.
+  ::symlink(outside.c_str(), (downloads + "/link.sh").c_str());
+  EXPECT_EQ(StartProgram(downloads + "/link.sh", {"", downloads}).error, StartError::kNotExecutable);
+  EXPECT_EQ(Mode(outside), std::to_string(0644));
+
+  ::mkdir((downloads + "/Soft").c_str(), 0755);
+  const std::string script = downloads + "/Soft/setup.sh";
+  WriteScript(script, "echo \"$PWD\" > " + Marker("direct"), 0640);
+  EXPECT_EQ(StartProgram(script, {dir_ / "elsewhere", ""}).error, StartError::kNotExecutable)
+      << "no download folder given";
+  EXPECT_TRUE(StartProgram(script, {dir_ / "elsewhere", downloads}).ok());
+  EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
+  EXPECT_EQ(Mode(script), std::to_string(0740));
+
+  const std::string appImage = downloads + "/Soft/Tool.AppImage";
+  std::filesystem::copy_file("/bin/true", appImage);
+  ::chmod(appImage.c_str(), 0644);
+  EXPECT_TRUE(StartProgram(appImage, {"", downloads}).ok());
+  EXPECT_EQ(Mode(appImage), std::to_string(0744));
 }
 
 TEST_F(ProgramRunnerTest, DesktopEntriesRunTheirExecLine) {
@@ -148,6 +299,8 @@ TEST_F(ProgramRunnerTest, DesktopEntriesRunTheirExecLine) {
                        "\nExec=sh -c 'echo \"$PWD|entry\" > " + Marker("entry") + "'\n");
   EXPECT_TRUE(OpenWithShell(entry, ""));
   EXPECT_EQ(WaitForFile(Marker("entry")), dir_ / "elsewhere|entry\n");
+  WriteFile(dir_ / "game/broken.desktop", "not an entry");
+  EXPECT_EQ(StartProgram(dir_ / "game/broken.desktop", {}).error, StartError::kCannotStart);
 }
 
 TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
@@ -160,6 +313,9 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
     const std::string seen = WaitForFile(Marker("viewer"));
     EXPECT_NE(seen.find(target), std::string::npos) << seen;  // as a path or a file URI
   }
+  // A kind of file that nothing opens.
+  WriteFile(dir_ / "game/data.zz-none", std::string("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(StartProgram(dir_ / "game/data.zz-none", {}).error, StartError::kNoHandler);
 }
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
@@ -167,7 +323,9 @@ TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", kRunFailedText, box));
   EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", kGameCannotRunText, box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
-  EXPECT_FALSE(RunExeInOwnFolder(dir_ / "game/missing.exe")) << "the main window shows nothing";
+  EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::kMissing)
+      << "the main window's caller tells the user";
+  EXPECT_EQ(StartFailureMessage(StartError::kMissing), "文件或目录不存在，请重新设置！");
   EXPECT_THROW(RunExeInOwnFolder("game.exe"), std::invalid_argument);
 
   EXPECT_TRUE(RunExeWithMessage("/bin/true", "", kRunFailedText, box));

@@ -34,7 +34,7 @@ SETTINGS = {
     "check": "new",          # update check: "new" (有新版本) or "none"
     "update_end": "runtool",  # update page after unpacking: runtool | stoprun | none
     "softpick": "manual",    # choose-software page: manual | stoprun | stoprun-empty |
-                             # command1001 | ask-cancel | runexe-fail | showcase
+                             # command1001 | ask-cancel | runexe-fail | showcase | install
     "rate": "0",             # bytes per second for files, 0: no limit
     "plugin": "manual",      # game plug-in page: manual | close (closes itself once shown)
 }
@@ -151,7 +151,11 @@ class Handler(BaseHTTPRequestHandler):
             self.serve_file(self.server.release_zip, "application/zip")
         elif path.startswith("/files/soft/"):
             name = urllib.parse.unquote(path[len("/files/soft/"):])
-            self.send_bytes(soft_bytes(name, self.server.soft_size))
+            given = os.path.join(self.server.soft_dir, name) if self.server.soft_dir else None
+            if given and "/" not in name and os.path.isfile(given):
+                self.serve_file(given, "application/octet-stream")
+            else:
+                self.send_bytes(soft_bytes(name, self.server.soft_size))
         elif path == UPDATE_PAGE:
             version = self.raw_query_value(url.query, "ClientVersion")
             self.page("update.html", VERSION=html.escape(version), END=SETTINGS["update_end"])
@@ -200,6 +204,8 @@ def main():
     parser.add_argument("--release-zip", help="file served as /files/release.zip")
     parser.add_argument("--soft-size", type=int, default=300000,
                         help="size of each offered piece of software (bytes)")
+    parser.add_argument("--soft-dir",
+                        help="offered software found in this folder is served as it is")
     parser.add_argument("--log", help="append every request and page report to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     for key, value in SETTINGS.items():
@@ -213,6 +219,7 @@ def main():
     server.updater = args.updater
     server.release_zip = args.release_zip
     server.soft_size = args.soft_size
+    server.soft_dir = args.soft_dir
     server.log_path = args.log
     server.verbose = args.verbose
     print("PORT %d" % server.server_address[1], flush=True)

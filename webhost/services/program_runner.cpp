@@ -2,17 +2,24 @@
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <vector>
 
 #include "common/paths.h"
+#include "webhost/services/file_kind.h"
+#include "webhost/services/spawn_detached.h"
 
 namespace services {
 namespace {
+
+constexpr char kLogDomain[] = "velto-runner";
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   const size_t n = strlen(suffix);
@@ -21,48 +28,99 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
 
 // "http://...", "mailto:..." and the like; a local path has no scheme.
 bool IsUri(const std::string& path) {
-  char* scheme = g_uri_parse_scheme(path.c_str());
-  const bool uri = scheme != nullptr;
-  g_free(scheme);
-  return uri;
+  g_autofree char* scheme = g_uri_parse_scheme(path.c_str());
+  return scheme != nullptr;
 }
 
-std::string FindWine() {
-  gchar* found = g_find_program_in_path("wine");
-  std::string wine = found ? found : "";
-  g_free(found);
-  return wine;
+std::string FindProgram(const char* name) {
+  g_autofree gchar* found = g_find_program_in_path(name);
+  if (!found) return {};
+  g_autofree gchar* absolute = g_canonicalize_filename(found, nullptr);
+  return absolute;
 }
 
-bool Spawn(const std::vector<std::string>& args, const std::string& workingFolder) {
-  std::vector<gchar*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
-  argv.push_back(nullptr);
-  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib detaches the child: nothing to
-  // track, no zombie left behind.
-  const gboolean ok =
-      g_spawn_async(workingFolder.empty() ? nullptr : workingFolder.c_str(), argv.data(), nullptr,
-                    G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-  return ok != FALSE;
+std::string RealPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-bool LaunchDesktopEntry(const std::string& path) {
-  GDesktopAppInfo* app = g_desktop_app_info_new_from_filename(path.c_str());
-  if (!app) return false;
-  const gboolean ok = g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, nullptr);
-  g_object_unref(app);
-  return ok != FALSE;
+StartResult Failed(StartError error, std::string reason) { return {error, std::move(reason)}; }
+
+StartResult Spawned(const std::vector<std::string>& argv, const std::string& workingFolder) {
+  const int error = SpawnDetached(argv, workingFolder);
+  if (error == 0) return {};
+  std::string reason = "cannot execute " + argv[0];
+  if (!workingFolder.empty()) reason += " in " + workingFolder;
+  reason += std::string(": ") + g_strerror(error);
+  return Failed(error == EACCES ? StartError::kNotExecutable : StartError::kCannotStart, reason);
 }
 
-bool LaunchDefault(const std::string& path) {
+// A native program the user asked to run from the program's own download
+// folder gets the owner's execute bit; anywhere else its mode stays as it is.
+bool AllowDownloadedProgram(const std::string& path, const std::string& downloadsFolder) {
+  if (downloadsFolder.empty()) return false;
+  const std::string folder = RealPath(downloadsFolder);
+  const std::string file = RealPath(path);
+  struct stat st {};
+  if (folder.empty() || file.empty() || file.compare(0, folder.size() + 1, folder + "/") != 0 ||
+      ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  return ::chmod(file.c_str(), (st.st_mode & 07777) | S_IXUSR) == 0;
+}
+
+StartResult StartNative(const std::string& path, const StartOptions& options) {
+  if (::access(path.c_str(), X_OK) != 0 &&
+      !(AllowDownloadedProgram(path, options.downloadsFolder) && ::access(path.c_str(), X_OK) == 0))
+    return Failed(StartError::kNotExecutable, path + " has no execute permission");
+  return Spawned({path}, options.workingFolder);
+}
+
+StartResult StartThroughWine(std::vector<std::string> argv, const std::string& workingFolder) {
+  const std::string wine = FindWine();
+  if (wine.empty()) return Failed(StartError::kNoWine, "neither wine nor wine64 is on PATH");
+  argv.insert(argv.begin(), wine);
+  return Spawned(argv, workingFolder);
+}
+
+StartResult LaunchDesktopEntry(const std::string& path) {
+  g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(path.c_str());
+  if (!app) return Failed(StartError::kCannotStart, path + " is not a valid desktop entry");
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error))
+    return Failed(StartError::kCannotStart, error->message);
+  return {};
+}
+
+StartResult LaunchDefault(const std::string& path) {
   std::string uri = path;
   if (!IsUri(path)) {
-    gchar* fileUri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (!fileUri) return false;
+    g_autofree gchar* fileUri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!fileUri) return Failed(StartError::kCannotStart, "no file address for " + path);
     uri = fileUri;
-    g_free(fileUri);
   }
-  return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr) != FALSE;
+  g_autoptr(GError) error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
+  const bool noHandler = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
+                         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
+  return Failed(noHandler ? StartError::kNoHandler : StartError::kCannotStart, error->message);
+}
+
+StartResult StartByKind(const std::string& path, const StartOptions& options) {
+  switch (ClassifyStart(path)) {
+    case StartKind::kDesktopEntry:
+      return LaunchDesktopEntry(path);
+    case StartKind::kWindowsProgram:
+      return StartThroughWine({path}, options.workingFolder);
+    case StartKind::kWindowsInstaller:
+      return StartThroughWine({"msiexec", "/i", path}, options.workingFolder);
+    case StartKind::kNative:
+      return StartNative(path, options);
+    case StartKind::kDefaultApp:
+      return LaunchDefault(path);
+    case StartKind::kMissing:
+      break;
+  }
+  return Failed(StartError::kMissing, "no such file or folder");
 }
 
 }  // namespace
@@ -72,45 +130,66 @@ StartKind ClassifyStart(const std::string& path) {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return StartKind::kMissing;
   if (!S_ISREG(st.st_mode)) return StartKind::kDefaultApp;
-  if (EndsWithNoCase(path, ".desktop")) return StartKind::kDesktopEntry;
-  if (EndsWithNoCase(path, ".exe") && !FindWine().empty()) return StartKind::kWine;
-  if (::access(path.c_str(), X_OK) == 0) return StartKind::kExecutable;
-  return StartKind::kDefaultApp;
+  switch (SniffFileKind(path)) {
+    case FileKind::kWindowsProgram: return StartKind::kWindowsProgram;
+    case FileKind::kWindowsInstaller: return StartKind::kWindowsInstaller;
+    case FileKind::kNative: return StartKind::kNative;
+    case FileKind::kOther: break;
+  }
+  return EndsWithNoCase(path, ".desktop") ? StartKind::kDesktopEntry : StartKind::kDefaultApp;
 }
 
-bool OpenWithShell(const std::string& given, const std::string& workingFolder) {
+std::string StartFailureMessage(StartError error) {
+  switch (error) {
+    case StartError::kNone: return "";
+    case StartError::kMissing: return "文件或目录不存在，请重新设置！";
+    case StartError::kNoWine:
+      return "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。";
+    case StartError::kNotExecutable: return "文件没有运行权限，请在文件属性中允许它作为程序运行。";
+    case StartError::kNoHandler: return "没有可以打开此文件或目录的程序。";
+    case StartError::kCannotStart: return "程序无法启动，请检查文件是否完整。";
+  }
+  return "";
+}
+
+std::string FindWine() {
+  std::string wine = FindProgram("wine");
+  return wine.empty() ? FindProgram("wine64") : wine;
+}
+
+StartResult StartProgram(const std::string& given, const StartOptions& options) {
   // A relative path means the same file for the check and for the child,
   // which starts in another folder.
   std::string path = given;
   if (!given.empty() && !IsUri(given)) {
-    gchar* absolute = g_canonicalize_filename(given.c_str(), nullptr);
+    g_autofree gchar* absolute = g_canonicalize_filename(given.c_str(), nullptr);
     path = absolute;
-    g_free(absolute);
   }
-  switch (ClassifyStart(path)) {
-    case StartKind::kDesktopEntry:
-      return LaunchDesktopEntry(path);
-    case StartKind::kWine:
-      return Spawn({FindWine(), path}, workingFolder);
-    case StartKind::kExecutable:
-      return Spawn({path}, workingFolder);
-    case StartKind::kDefaultApp:
-      return LaunchDefault(path);
-    case StartKind::kMissing:
-      break;
-  }
-  return false;
+  StartResult result = StartByKind(path, options);
+  if (result.ok())
+    g_log_structured(kLogDomain, G_LOG_LEVEL_DEBUG, "MESSAGE", "started %s", path.c_str());
+  else
+    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "cannot start %s: %s", path.c_str(),
+                     result.reason.c_str());
+  return result;
 }
 
-bool RunExeInOwnFolder(const std::string& path) {
+bool OpenWithShell(const std::string& path, const std::string& workingFolder) {
+  return StartProgram(path, {workingFolder, ""}).ok();
+}
+
+StartResult RunExeInOwnFolder(const std::string& path) {
   const std::string folder = common::FolderOfPath(path);  // may throw, before anything starts
-  return OpenWithShell(path, folder);
+  return StartProgram(path, {folder, ""});
 }
 
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
                        const std::string& failureText, WarningBox& box) {
-  if (OpenWithShell(path, workingFolder)) return true;
-  box.ShowWarning(failureText);
+  const StartResult result = StartProgram(path, {workingFolder, common::GetModulePath(0) + "Downloads"});
+  if (result.ok()) return true;
+  box.ShowWarning(result.error == StartError::kMissing
+                      ? failureText
+                      : failureText + "\n" + StartFailureMessage(result.error));
   return false;
 }
 

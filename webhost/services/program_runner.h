@@ -2,6 +2,12 @@
 // Opening programs and documents the way the desktop shell would, for the
 // bridges' RunExe (main window and web control), and the requests that a page
 // sends to the window hosting it. Toolkit-free apart from GLib/GIO.
+//
+// How a path starts is decided by what the file is, never by its name or
+// mode alone, and never by trying a shell:
+//
+//   services::StartResult r = services::StartProgram(path, {folder, downloads});
+//   if (!r.ok()) page.AlertBox(services::StartFailureMessage(r.error));
 #include <functional>
 #include <string>
 
@@ -9,23 +15,58 @@ namespace services {
 
 // How a path is started.
 enum class StartKind {
-  kDesktopEntry,  // a ".desktop" file: launched as its Exec line says
-  kWine,          // a name ending ".exe" (any case) while wine is installed
-  kExecutable,    // a regular file with execute permission: run directly
-  kDefaultApp,    // anything else (documents, folders, URLs): default handler
-  kMissing,       // a local path that does not exist
+  kDesktopEntry,      // a ".desktop" file: launched by GIO as its Exec line says
+  kWindowsProgram,    // a PE image: Wine runs it (`wine <path>`)
+  kWindowsInstaller,  // a ".msi" package: `wine msiexec /i <path>`
+  kNative,            // an ELF file (AppImages too) or a "#!" script: executed as it is
+  kDefaultApp,        // anything else (documents, folders, URLs): the default handler
+  kMissing,           // a local path that does not exist
 };
+// The same answer whether or not Wine is installed.
 StartKind ClassifyStart(const std::string& path);
 
-// Starts `path` by its kind; programs run in `workingFolder` (the process's
-// current folder when empty). True when the start succeeded. The started
-// program is not tracked.
+// Why a start did not happen.
+enum class StartError {
+  kNone,
+  kMissing,        // no such file or folder
+  kNoWine,         // a Windows program, and no "wine" (or "wine64") on PATH
+  kNotExecutable,  // a native program without execute permission
+  kNoHandler,      // no application opens this kind of file
+  kCannotStart,    // the exec, the working folder or the launch itself failed
+};
+struct StartResult {
+  StartError error = StartError::kNone;
+  std::string reason;  // for the log: the system's own words
+  bool ok() const { return error == StartError::kNone; }
+};
+
+// The user's words for a failed start (the launcher's style), "" for kNone.
+std::string StartFailureMessage(StartError error);
+
+struct StartOptions {
+  // Programs run in this folder; "" keeps the process's current folder.
+  std::string workingFolder;
+  // This program's own download folder ("" for none): a native program that
+  // lies in it (the user asked to run what was downloaded) is given the
+  // owner's execute permission first. Nowhere else is a mode changed.
+  std::string downloadsFolder;
+};
+
+// Starts `path` by its kind. The started program is not tracked. Every
+// failure is logged (domain "velto-runner") with its reason.
+StartResult StartProgram(const std::string& path, const StartOptions& options);
+
+// StartProgram without a download folder: true when the start happened.
 bool OpenWithShell(const std::string& path, const std::string& workingFolder);
+
+// The Wine to run Windows programs with: "wine" on PATH, else "wine64"; ""
+// when neither is there. Looked up anew each time.
+std::string FindWine();
 
 // The main window's RunExe: the working folder is the path's own folder.
 // Throws std::invalid_argument for a path without "/" (the bridge hands it
-// to the script as an error). No message on failure.
-bool RunExeInOwnFolder(const std::string& path);
+// to the script as an error). The caller tells the user about a failure.
+StartResult RunExeInOwnFolder(const std::string& path);
 
 // The message box of a failed start or clipboard call: a warning with an OK
 // button, owned by the main window, captioned with the application's name.
@@ -39,8 +80,10 @@ class WarningBox {
 inline constexpr char kRunFailedText[] = "运行失败";                    // launcher, companion
 inline constexpr char kGameCannotRunText[] = "游戏不能运行，请检查游戏文件是否完整";  // updater
 
-// The web control's RunExe: OpenWithShell, and on failure `failureText` in
-// the warning box (returning once the user has closed it), then false.
+// The web control's RunExe: StartProgram with the program folder's
+// "Downloads" as download folder, and on failure `failureText` in the warning
+// box (returning once the user has closed it), then false. Unless the file is
+// simply missing, the box names the cause on a second line.
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
                        const std::string& failureText, WarningBox& box);
 

@@ -25,6 +25,14 @@ function cutFileName(path) {
 
 /* The name a new game gets from its path: the file name up to its first ".". */
 function gameNameOf(path) {
+  // A desktop entry names itself (its Name=, asked of the launcher).
+  if (/\.desktop$/i.test(String(path))) {
+    try {
+      var own = String(window.external.web_GetGameName(path));
+      if (own !== "") return own;
+    } catch (e) {
+    }
+  }
   return cutFileName(path).split(".")[0];
 }
 

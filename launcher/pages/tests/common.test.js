@@ -106,3 +106,18 @@ test("appPath comes from the bridge and pictures load by file address", () => {
   assert.equal(page.fileUrl("/opt/星岚 games/a#b?.png"),
       "file:///opt/%E6%98%9F%E5%B2%9A%20games/a%23b%3F.png");
 });
+
+test("a desktop entry is named by its own Name, asked of the launcher", () => {
+  const page = loadScripts(["common.js"]);
+  const asked = [];
+  page.external.web_GetGameName = (p) => {
+    asked.push(p);
+    return p === "/apps/xeyes-game.desktop" ? "Eyes Game" : "";
+  };
+  assert.equal(page.gameNameOf("/apps/xeyes-game.desktop"), "Eyes Game");
+  assert.equal(page.gameNameOf("/apps/broken.DESKTOP"), "broken", "no valid entry: the file name");
+  assert.equal(page.gameNameOf("/apps/eyes.exe"), "eyes");
+  assert.deepEqual(asked, ["/apps/xeyes-game.desktop", "/apps/broken.DESKTOP"]);
+  page.external.web_GetGameName = () => { throw new Error("no bridge"); };
+  assert.equal(page.gameNameOf("/apps/xeyes-game.desktop"), "xeyes-game");
+});

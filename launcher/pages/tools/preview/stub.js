@@ -52,6 +52,7 @@
     SetCallBack: function () { return 0; },
     RunExe: function (p) { log.push(["RunExe", p]); return p.indexOf("game1/") < 0; },
     web_SaveIcon: function () {},
+    web_GetGameName: function () { return ""; },
     web_FindFolder: function () { return ""; },
     web_ChangePic: function () { return ""; },
     web_OpenSetWnd: function () { return true; },

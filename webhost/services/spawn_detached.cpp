@@ -1,0 +1,56 @@
+#include "webhost/services/spawn_detached.h"
+
+#include <glib.h>
+#include <signal.h>
+#include <spawn.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace services {
+namespace {
+
+// Closes a spawn's attributes and file actions on every path out.
+struct SpawnSetup {
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_t actions;
+  SpawnSetup() {
+    posix_spawnattr_init(&attr);
+    posix_spawn_file_actions_init(&actions);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+  }
+};
+
+}  // namespace
+
+int SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder) {
+  if (args.empty() || args[0].empty()) return ENOENT;
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  SpawnSetup s;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&s.attr, &none);
+  posix_spawnattr_setsigdefault(&s.attr, &all);
+  posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+  // Nothing of ours (the instance lock, the bridge's sockets) goes with it.
+  posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
+  if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workingFolder.c_str());
+
+  pid_t pid = -1;
+  // posix_spawn, not posix_spawnp: no search, and glibc reports the exec's
+  // own error (ENOEXEC included) instead of retrying through /bin/sh.
+  const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), environ);
+  if (error != 0) return error;
+  g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  return 0;
+}
+
+}  // namespace services

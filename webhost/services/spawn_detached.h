@@ -1,0 +1,20 @@
+#pragma once
+// Starting a program with exactly the argument vector given: argv[0] is run
+// by its full path, nothing is searched, and a file the kernel cannot execute
+// is never handed to a shell instead (no ENOEXEC retry, unlike execvp and
+// g_spawn). The child gets its own session, default signal handling, no
+// descriptors beyond 0-2, and is reaped by the main loop once it ends.
+//
+//   int error = services::SpawnDetached({"/usr/bin/wine", game}, folder);
+//   if (error != 0) g_warning("%s", g_strerror(error));
+#include <string>
+#include <vector>
+
+namespace services {
+
+// 0 when the program was executed, else the errno of the failed step
+// (changing into `workingFolder`, or the exec). An empty `workingFolder`
+// keeps the caller's current folder.
+int SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
+
+}  // namespace services
