@@ -30,6 +30,8 @@ class LauncherProcess {
   pid_t pid() const { return pid_; }
   const testing_support::TempDir& folder() const { return program_; }
   const testing_support::TempDir& config() const { return config_; }
+  // Where the script's T.put lands (outside the program folder).
+  std::string ResultsFile() const { return exchange_ / "results.ini"; }
 
   // The value the script reported for `key`, "" when none yet.
   std::string Result(const std::string& key) const;
@@ -46,7 +48,7 @@ class LauncherProcess {
   bool Running();
 
  private:
-  testing_support::TempDir program_, config_, runtime_;
+  testing_support::TempDir program_, config_, runtime_, exchange_;
   std::string script_;
   int toolsPort_;
   pid_t pid_ = -1;
