@@ -333,13 +333,17 @@ TEST_F(PageDisplayTest, QueuedGamesStayWhenTheLibraryCannotBeReadOrSaved) {
     d.process().Start();
     // The driver runs after the load handler, so the import is done.
     ASSERT_EQ(d.Do("gameDataWritable"), c.fault == FolderFault::kNone ? "false" : "true");
-    EXPECT_EQ(Count(d.Alerts(), c.alert), 1u) << d.Alerts();
+    // Told at start (before the driver could watch AlertBox), shown still.
+    EXPECT_EQ(d.Do("$('#alertBox').is(':visible') + ':' + $('#alertBox .tx_ts').text().indexOf('" +
+                   std::string(c.alert) + "')"),
+              "true:0");
     EXPECT_EQ(testing_support::ReadFile(registry + "/HKEY_LOCAL_MACHINE.reg"), queue) << "still queued";
     EXPECT_EQ(testing_support::ReadFile(d.folder() + "GameData.ini"), c.library);
     EXPECT_FALSE(Exists(d.folder() + "GamePic")) << "no picture for a game that was not saved";
     // A game added by the user is refused the same way, and still nothing
     // on disk changes (the damaged text stays byte for byte).
     EXPECT_EQ(d.Do("AddMethod('/g/new.exe', '1', 'New')"), "false");
+    EXPECT_EQ(d.Alerts(), "") << "the alert still shown is not repeated";
     EXPECT_EQ(testing_support::ReadFile(d.folder() + "GameData.ini"), c.library);
     EXPECT_FALSE(Exists(d.folder() + "GamePic"));
     EXPECT_EQ(d.Do("$('#sortable2 li').length"), c.fault == FolderFault::kNone ? "0" : "1");

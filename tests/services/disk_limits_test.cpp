@@ -52,8 +52,8 @@ TEST(DiskLimits, ArchivesThatWouldFillTheDiskFailAndLeaveItAsItWas) {
     const char* what;
     std::vector<ZipEntrySpec> entries;
   } cases[] = {
-      {"a bomb: 200 MB of zeros in a few hundred KB",
-       {{.name = "zeros.bin", .data = std::string(200u << 20, '\0')}}},
+      {"a bomb: 120 MB of zeros in about 120 KB",
+       {{.name = "zeros.bin", .data = std::string(120u << 20, '\0')}}},
       {"an honest entry larger than the disk's free space",
        {{.name = "big/zeros.bin", .data = std::string(20u << 20, '\0')}}},
   };
@@ -134,7 +134,9 @@ TEST(DiskLimits, EndlessDownloadFailsAndRemovesOnlyItsOwnBytes) {
     }
     EXPECT_EQ(disk.Listing(), before) << c.what;
     EXPECT_EQ(disk.FreeBytes(), freeBefore) << c.what;
-    if (!c.earlier.empty()) EXPECT_EQ(testing_support::ReadFile(disk / "dl/endless"), c.earlier);
+    if (!c.earlier.empty()) {
+      EXPECT_EQ(testing_support::ReadFile(disk / "dl/endless"), c.earlier);
+    }
   }
 }
 
