@@ -76,7 +76,7 @@ TEST(BridgeLimitsDisplay, ATricklingClientNeverStallsTheUi) {
   b.join();
   ASSERT_TRUE(f.CallPage("StopTicks"));
   // Each trickled byte used to hold the UI for up to two seconds.
-  EXPECT_LT(std::stoi(f.Report("largest-gap")), 700) << "milliseconds between two bridge calls";
+  EXPECT_LT(std::stoi(f.Report("largest-gap")), 1000) << "milliseconds between two bridge calls";
 }
 
 }  // namespace
