@@ -1,9 +1,15 @@
+// Messages of this file go to the log under the program's domain.
+#define G_LOG_DOMAIN "velto"
+
 #include "common/ini_file.h"
+
+#include <glib.h>
 
 #include <cerrno>
 
 #include "common/paths.h"
 #include "platform/atomic_file.h"
+#include "platform/file_lock.h"
 #include "platform/text.h"
 
 namespace common {
@@ -161,10 +167,27 @@ std::string ReadIniString(const std::string& section, const std::string& key,
 bool WriteIniString(const std::string& section, const std::string& key,
                     const std::string& value, const std::string& file) {
   const std::string path = ResolveIniPath(file);
+  // All three programs write these files: one writer at a time, so that no
+  // write is lost between another's read and rename.
+  platform::FileLock lock(path);
   std::string text;
-  if (!platform::ReadWholeFile(path, text) && errno != ENOENT) return false;
+  if (!platform::ReadWholeFile(path, text) && errno != ENOENT) {
+    g_warning("%s cannot be read (%s); [%s] %s was not written", path.c_str(),
+              g_strerror(errno), section.c_str(), key.c_str());
+    return false;
+  }
   auto updated = ini::Set(text, section, key, value);
-  return updated && platform::WriteFileAtomically(path, *updated);
+  if (!updated) {
+    g_warning("[%s] %s of %s was not written: a line break in the text", section.c_str(),
+              key.c_str(), path.c_str());
+    return false;
+  }
+  if (!platform::WriteFileAtomically(path, *updated)) {
+    g_warning("[%s] %s of %s could not be written (%s)", section.c_str(), key.c_str(),
+              path.c_str(), g_strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace common

@@ -4,6 +4,7 @@
 #include "common/tools_server.h"
 #include "launcher/client_version.h"
 #include "launcher/game_entry/entry_name.h"
+#include "launcher/game_entry/library_file.h"
 #include "launcher/game_entry/registry_import.h"
 #include "launcher/game_entry/save_icon.h"
 #include "launcher/shared_methods.h"
@@ -71,12 +72,15 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });
   AddSetAutoRun(*table);
-  table->AddVoid("web_RegInit", {}, [page](Args) {
+  const std::string gameData = s.settings.game_data_path();
+  table->AddVoid("web_RegInit", {}, [page, gameData](Args) {
     platform::Registry registry;
     game_entry::ImportRegistryGames(
-        registry, [page](const std::string& path, const std::string& type, const std::string& name) {
+        registry,
+        [page](const std::string& path, const std::string& type, const std::string& name) {
           page->AddMethod(path, type, name);
-        });
+        },
+        [gameData] { return game_entry::LibraryPaths(gameData); });
   });
   table->AddBool("OpenGamePlugin", {}, [act](Args) {
     act->OpenGamePlugin();
@@ -86,6 +90,11 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddVoid("web_CloseWindow", {}, [act](Args) { act->Close(); });
   table->AddVoid("web_HideWindow", {}, [act](Args) { act->Hide(); });
   table->AddString("web_GetGameName", {S}, [](Args a) { return game_entry::GameOwnName(a.Str(0)); });
+  // The page found GameData/Data unreadable: its text is kept in a side file
+  // before anything could be written; the side file's name, "" on failure.
+  table->AddString("web_KeepDamagedData", {}, [gameData](Args) {
+    return game_entry::KeepDamagedLibrary(gameData);
+  });
   return table;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's bridge: the 23 methods the main page reaches through
-// window.external, in their dispatch order (web_GetGameName last). The
-// handlers are plain functions over the window's operations, so the table
-// runs without a display.
+// window.external, in their dispatch order. The handlers are plain functions
+// over the window's operations, so the table runs without a display.
 #include <memory>
 #include <string>
 #include <vector>

@@ -22,8 +22,11 @@ void AddConfigMethods(webhost::MethodTable& table, const std::string& defaultFil
   table.AddString("GetConfigString", {S, S, S}, [defaultFile](Args a) {
     return SettingsStore::Read(a.Str(0), a.Str(1), SettingsStore::Resolve(a.Str(2), defaultFile));
   });
-  table.AddVoid("SetConfigString", {S, S, S, S}, [defaultFile](Args a) {
-    SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2), SettingsStore::Resolve(a.Str(3), defaultFile));
+  // 1 when the value is on disk, 0 when it could not be written (the
+  // reason is logged); the page tells the user.
+  table.AddInt("SetConfigString", {S, S, S, S}, [defaultFile](Args a) {
+    return SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2),
+                                SettingsStore::Resolve(a.Str(3), defaultFile)) ? 1 : 0;
   });
 }
 

@@ -13,6 +13,7 @@ void AddGetAppPath(webhost::MethodTable& table);
 void AddGetAppName(webhost::MethodTable& table);
 // GetConfigString(section, key, file) and SetConfigString(section, key,
 // value, file), in that order; an empty file means `defaultFile`.
+// SetConfigString answers 1 when the value was written, else 0.
 void AddConfigMethods(webhost::MethodTable& table, const std::string& defaultFile);
 // web_SetAutoRun(flag): "1" starts the launcher with the session, anything
 // else stops it; always true.

@@ -6,8 +6,11 @@
 
 #include "launcher/client_version.h"
 #include "common/paths.h"
+#include "launcher/instance_requests.h"
 #include "launcher/velto_dlg.h"
 #include "platform/icons/program_icons.h"
+#include "platform/atomic_file.h"
+#include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "webhost/window/message_box.h"
 
@@ -20,6 +23,10 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
     platform::SingleInstance::NotifyRunning(kInstanceLockName);
     return 0;
   }
+  // Temporary files of writes that a killed launcher, plug-in window,
+  // Softpick or Update left half done.
+  platform::RemoveStaleTempFiles(common::GetModulePath(0));
+  platform::RemoveStaleTempFiles(platform::Registry::DefaultFolder());
   // Before any thread exists: the update hand-off and the downloads use curl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
@@ -29,23 +36,8 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
 
   CVeltoDlg dialog(settings_);
   // A later launcher of this session asks us to come forward.
-  struct Watch {
-    platform::SingleInstance* instance;
-    CVeltoDlg* dialog;
-  } watch{&*instance, &dialog};
-  guint source = 0;
-  if (instance->listen_fd() >= 0) {
-    source = g_unix_fd_add(
-        instance->listen_fd(), G_IO_IN,
-        [](int, GIOCondition, gpointer data) -> gboolean {
-          auto* w = static_cast<Watch*>(data);
-          if (w->instance->AcceptRequest()) w->dialog->BringForwardIfVisible();
-          return G_SOURCE_CONTINUE;
-        },
-        &watch);
-  }
+  InstanceRequests requests(*instance, [&dialog] { dialog.BringForwardIfVisible(); });
   dialog.DoModal();
-  if (source) g_source_remove(source);
   curl_global_cleanup();
   return 0;
 }

@@ -1,12 +1,17 @@
+// Messages of this file go to the log under the program's domain.
+#define G_LOG_DOMAIN "velto"
+
 #include "platform/single_instance.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/text.h"
@@ -22,15 +27,31 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
+// Where the lock and the socket live: the session's runtime folder, or,
+// when that one is unsafe (planted by another user), a private folder of
+// ours that is not, so that two launchers never run unguarded.
+std::string InstanceFolder() {
+  std::string folder = SessionRuntimeFolder();
+  if (folder.empty()) folder = PrivateCacheFolder();
+  return folder;
+}
+
 }  // namespace
 
 std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
-  const std::string folder = SessionRuntimeFolder();
-  if (folder.empty()) return SingleInstance(-1, -1, {});
+  const std::string folder = InstanceFolder();
+  if (folder.empty()) {
+    g_warning("no private folder for the single-instance lock; running without it");
+    return SingleInstance(-1, -1, {});
+  }
   const std::string lock_path = folder + "/" + name + ".lock";
   // O_CLOEXEC: games started by the launcher must not inherit the lock.
-  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_fd < 0) return SingleInstance(-1, -1, {});
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd < 0) {
+    g_warning("the single-instance lock %s cannot be opened (%s); running without it",
+              lock_path.c_str(), g_strerror(errno));
+    return SingleInstance(-1, -1, {});
+  }
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(lock_fd);
     return std::nullopt;
@@ -53,7 +74,7 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
 }
 
 bool SingleInstance::NotifyRunning(const std::string& name) {
-  const std::string folder = SessionRuntimeFolder();
+  const std::string folder = InstanceFolder();
   sockaddr_un addr;
   if (folder.empty() || !FillAddress(folder + "/" + name + ".sock", addr)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -78,15 +99,23 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool SingleInstance::AcceptRequest() {
-  if (listen_fd_ < 0) return false;
-  int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[16] = {};
-  pollfd p{fd, POLLIN, 0};
-  ssize_t n = ::poll(&p, 1, 1000) > 0 ? ::recv(fd, buf, sizeof buf - 1, 0) : -1;
-  ::close(fd);
-  return n >= 5 && std::strncmp(buf, "raise", 5) == 0;
+int SingleInstance::AcceptClient() {
+  if (listen_fd_ < 0) return -1;
+  return ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+}
+
+SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& got) {
+  for (;;) {
+    char buf[16];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) return got.starts_with("raise") ? ClientRequest::kRaise : ClientRequest::kOther;
+    got.append(buf, static_cast<size_t>(n));
+    if (got.size() >= 5) break;
+  }
+  if (got.size() >= 5) return got.starts_with("raise") ? ClientRequest::kRaise : ClientRequest::kOther;
+  return ClientRequest::kIncomplete;
 }
 
 }  // namespace platform

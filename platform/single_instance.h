@@ -11,8 +11,10 @@ namespace platform {
 class SingleInstance {
  public:
   // Takes the lock. Returns nullopt when another process of this session
-  // holds it. When the runtime folder is unusable the lock cannot be taken
-  // either way and the caller runs as the only instance (an empty object).
+  // holds it. When the session's runtime folder is unsafe (planted by
+  // another user), lock and socket live in a private cache folder instead
+  // (PrivateCacheFolder). Only when no private folder can be had at all does
+  // the caller run as the only instance (an empty object; logged).
   static std::optional<SingleInstance> Acquire(const std::string& name);
   // Asks the running instance to come forward. False when nobody answers.
   static bool NotifyRunning(const std::string& name);
@@ -23,8 +25,19 @@ class SingleInstance {
 
   // The listening socket (non-blocking) or -1; the UI watches it.
   int listen_fd() const { return listen_fd_; }
-  // Accepts one waiting request; true when it was "raise".
-  bool AcceptRequest();
+  // Accepts one waiting client without blocking: its descriptor
+  // (non-blocking, close-on-exec; the caller closes it), or -1.
+  int AcceptClient();
+  // Reads what the client sent so far into `got` without blocking: kRaise
+  // once it asked to come forward, kOther for anything else or a client that
+  // left, kIncomplete while more is to come. The UI watches the descriptor
+  // and gives a client a deadline, so that a silent one never blocks it:
+  //
+  //   int fd = instance.AcceptClient();  // when listen_fd() is readable
+  //   ... when fd is readable:
+  //   switch (SingleInstance::ReadClient(fd, got)) { ... }
+  enum class ClientRequest { kIncomplete, kRaise, kOther };
+  static ClientRequest ReadClient(int fd, std::string& got);
 
  private:
   SingleInstance(int lock_fd, int listen_fd, std::string sock_path)

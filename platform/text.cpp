@@ -7,6 +7,9 @@
 #include <cstdlib>
 
 namespace platform {
+namespace {
+std::string HomeFolder();
+}  // namespace
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -35,23 +38,47 @@ std::string_view TrimSpaces(std::string_view s) {
 
 std::string UserConfigFolder() {
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return x;
+  return HomeFolder() + "/.config";
+}
+
+namespace {
+
+// `dir`, created 0700 when missing, when it is a real folder of ours that
+// nobody else can write to; "" for a folder someone else planted there.
+std::string PrivateFolder(const std::string& dir) {
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & (S_IWGRP | S_IWOTH)))
+    return {};
+  return dir;
+}
+
+std::string HomeFolder() {
   const char* home = std::getenv("HOME");
   std::string h = (home && *home) ? home : "";
   if (h.empty()) {
     if (const passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir;
   }
-  return h + "/.config";
+  return h;
 }
+
+}  // namespace
 
 std::string SessionRuntimeFolder() {
   if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x == '/') return x;
-  std::string dir = "/tmp/velto-" + std::to_string(::getuid());
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  // Refuse a folder someone else planted there.
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return {};
-  return dir;
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+  return PrivateFolder(base + "/velto-" + std::to_string(::getuid()));
+}
+
+std::string PrivateCacheFolder() {
+  std::string cache;
+  if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') cache = x;
+  else if (std::string home = HomeFolder(); !home.empty()) cache = home + "/.cache";
+  if (cache.empty()) return {};
+  ::mkdir(cache.c_str(), 0700);
+  return PrivateFolder(cache + "/Tavoro");
 }
 
 }  // namespace platform

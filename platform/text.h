@@ -18,7 +18,13 @@ std::string AsciiLower(std::string text);
 std::string UserConfigFolder();
 
 // A private folder for this user's session: $XDG_RUNTIME_DIR, else
-// /tmp/velto-<uid> (created 0700 and checked to belong to the user).
+// $TMPDIR (or /tmp) + /velto-<uid> (created 0700 and checked to belong to
+// the user alone); "" when that folder was planted by someone else.
 std::string SessionRuntimeFolder();
+
+// A private folder of this user that outlives the session:
+// $XDG_CACHE_HOME (or ~/.cache) + /Tavoro, created 0700 and checked like
+// the one above; "" when it cannot be had.
+std::string PrivateCacheFolder();
 
 }  // namespace platform

@@ -1,8 +1,15 @@
 #pragma once
 // Games that an installer queued for the launcher in the registry store:
 // string values (name -> game path) under the import key of the machine root.
-// Each is handed to the page's AddMethod once; then the key is deleted.
+// Each is handed to the page's AddMethod once; a game leaves the queue only
+// once the library on disk holds it, so that nothing queued is lost when the
+// library cannot be read or saved.
+//
+//   game_entry::ImportRegistryGames(registry, addMethod,
+//       [&] { return game_entry::LibraryPaths(gameDataIni); });
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/registry.h"
@@ -16,11 +23,17 @@ inline constexpr size_t kMaxImportChars = 259;
 // AddMethod(path, type, name) of the main page; type "1" is a local game.
 using AddMethodCall =
     std::function<void(const std::string& path, const std::string& type, const std::string& name)>;
+// The game paths that the library on disk holds (as LibraryPathKey gives
+// them), nullopt when it cannot be read.
+using LibraryPathsCall = std::function<std::optional<std::set<std::string>>()>;
 
 // Calls addMethod(data, "1", name) for each string value of the key in stored
 // order, skipping values that are not strings or whose name or data is longer
-// than kMaxImportChars characters, then deletes the key. Does nothing when
-// the key is missing.
-void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod);
+// than kMaxImportChars characters. Then, when the library holds every game
+// handed over (added now or already there), deletes the key; otherwise
+// removes only the values of the games it holds and keeps the others queued
+// for the next start (logged). Does nothing when the key is missing.
+void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,
+                         const LibraryPathsCall& libraryPaths);
 
 }  // namespace game_entry

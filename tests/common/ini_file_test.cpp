@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "common/paths.h"
+#include "platform/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::ReadFile;
@@ -127,6 +131,59 @@ TEST_F(IniFileTest, KilledWriterNeverLeavesCorruptFile) {
     ASSERT_GT(read.size(), value.size());
     EXPECT_EQ(ReadFile(file).substr(0, 16), "[GameData]\nData=");
   }
+}
+
+// The launcher, its plug-in window, Softpick and Update write the same
+// files: a write between another's read and rename must not be lost.
+TEST_F(IniFileTest, WritersInSeveralProcessesLoseNothing) {
+  constexpr int kProcesses = 3, kEach = 30;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kEach; ++i)
+        ok = common::WriteIniString("p" + std::to_string(p), "k" + std::to_string(i), "v", file) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kEach; ++i)
+      EXPECT_EQ(common::ReadIniString("p" + std::to_string(p), "k" + std::to_string(i), file), "v")
+          << p << "/" << i;
+}
+
+// What a writer killed half way leaves is removed at the next start; a
+// write in progress elsewhere (a fresh file) and other files are not.
+TEST_F(IniFileTest, StaleTempFilesOfKilledWritersAreRemoved) {
+  struct Case {
+    const char* name;
+    int ageSeconds;
+    bool removed;
+  } cases[] = {
+      {"GameData.ini.tmp0a1b2c3d", 120, true},
+      {"config.ini.tmpffffffff", 3600, true},
+      {"GameData.ini.tmp01234567", 0, false},   // another program's write in progress
+      {"GameData.ini.tmpABCDEF01", 120, false},  // not our writer's name
+      {"GameData.ini.tmp0123456", 120, false},
+      {"GameData.ini", 120, false},
+      {"notes.txt", 120, false},
+  };
+  const time_t now = ::time(nullptr);
+  for (const Case& c : cases) {
+    WriteFile(tmp / c.name, "x");
+    const struct timespec times[2] = {{now - c.ageSeconds, 0}, {now - c.ageSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (tmp / c.name).c_str(), times, 0), 0);
+  }
+  EXPECT_EQ(platform::RemoveStaleTempFiles(tmp.path()), 2);
+  for (const Case& c : cases) EXPECT_EQ(!testing_support::Exists(tmp / c.name), c.removed) << c.name;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -13,12 +15,17 @@ using game_entry::ImportRegistryGames;
 using game_entry::kImportKey;
 using Call = std::tuple<std::string, std::string, std::string>;
 
+// A library that saves every game handed to it.
 std::vector<Call> Import(platform::Registry& registry) {
   std::vector<Call> calls;
-  ImportRegistryGames(registry, [&](const std::string& path, const std::string& type,
-                                    const std::string& name) {
-    calls.emplace_back(path, type, name);
-  });
+  std::set<std::string> saved;
+  ImportRegistryGames(
+      registry,
+      [&](const std::string& path, const std::string& type, const std::string& name) {
+        calls.emplace_back(path, type, name);
+        saved.insert(path);
+      },
+      [&] { return std::optional(saved); });
   return calls;
 }
 
@@ -70,6 +77,38 @@ TEST(RegistryImportTest, MissingKeyDoesNothing) {
   ASSERT_TRUE(registry.SetString(platform::kCurrentUser, kImportKey, "x", "/x.exe"));
   EXPECT_TRUE(Import(registry).empty());
   EXPECT_TRUE(registry.KeyExists(platform::kCurrentUser, kImportKey));
+}
+
+// A game leaves the queue only once the saved library holds it.
+TEST(RegistryImportTest, GamesStayQueuedUntilTheLibraryOnDiskHoldsThem) {
+  struct Case {
+    const char* what;
+    std::optional<std::set<std::string>> library;  // after the page's adds
+    bool keyStays;
+    std::vector<std::string> stillQueued;
+  } cases[] = {
+      {"every game saved", std::set<std::string>{"/g/a.exe", "/g/b.exe", "/other.exe"}, false, {}},
+      {"the library cannot be read", std::nullopt, true, {"A", "B"}},
+      {"nothing could be saved", std::set<std::string>{"/other.exe"}, true, {"A", "B"}},
+      {"the disk filled after the first", std::set<std::string>{"/g/a.exe"}, true, {"B"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempDir dir;
+    platform::Registry registry(dir.path());
+    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
+    ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "A", "/g/a.exe"));
+    ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "B", "/g/b.exe"));
+    int adds = 0;
+    ImportRegistryGames(
+        registry, [&](const std::string&, const std::string&, const std::string&) { ++adds; },
+        [&] { return c.library; });
+    EXPECT_EQ(adds, 2) << c.what;
+    EXPECT_EQ(registry.KeyExists(platform::kLocalMachine, kImportKey), c.keyStays) << c.what;
+    std::vector<std::string> queued;
+    if (auto values = registry.Values(platform::kLocalMachine, kImportKey))
+      for (const auto& v : *values) queued.push_back(v.name);
+    EXPECT_EQ(queued, c.stillQueued) << c.what;
+  }
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ if (T.page === '104') window.addEventListener('load', function () {
   T.when('close', function () { x.web_CloseWindow(); });
 });
 )JS", PortOf(server.Url("/")));
-  results = launcher.folder() / "results.ini";
+  results = launcher.ResultsFile();
   launcher.Start();
   ASSERT_EQ(launcher.WaitResult("plugins"), "true,true");
   std::vector<std::string> plugins;

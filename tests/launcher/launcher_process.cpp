@@ -47,9 +47,10 @@ LauncherProcess::~LauncherProcess() {
 void LauncherProcess::Start() { pid_ = StartAnother(); }
 
 pid_t LauncherProcess::StartAnother() const {
-  const std::string scriptFile = program_ / "test-script.js";
-  testing_support::WriteFile(scriptFile,
-                             Prelude(program_ / "results.ini", program_ / "requests.ini") + script_);
+  // Beside the program folder, so that a test may make that one read-only
+  // or full.
+  const std::string scriptFile = exchange_ / "test-script.js";
+  testing_support::WriteFile(scriptFile, Prelude(ResultsFile(), exchange_ / "requests.ini") + script_);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -75,7 +76,7 @@ pid_t LauncherProcess::StartAnother() const {
 }
 
 std::string LauncherProcess::Result(const std::string& key) const {
-  return common::ReadIniString("t", key, program_ / "results.ini");
+  return common::ReadIniString("t", key, ResultsFile());
 }
 
 std::string LauncherProcess::WaitResult(const std::string& key, std::chrono::milliseconds limit) const {
@@ -90,7 +91,7 @@ bool LauncherProcess::WaitResultContains(const std::string& key, const std::stri
 }
 
 void LauncherProcess::Tell(const std::string& key, const std::string& value) const {
-  common::WriteIniString("t", key, value, program_ / "requests.ini");
+  common::WriteIniString("t", key, value, exchange_ / "requests.ini");
 }
 
 int LauncherProcess::WaitExit(std::chrono::milliseconds limit) {

@@ -39,6 +39,8 @@ class LauncherProcess {
   const testing_support::TempDir& config() const { return config_; }
   // XDG_RUNTIME_DIR of the session: the instance lock and socket.
   const testing_support::TempDir& runtime() const { return runtime_; }
+  // Where the script's T.put lands (outside the program folder).
+  std::string ResultsFile() const { return exchange_ / "results.ini"; }
 
   // The value the script reported for `key`, "" when none yet.
   std::string Result(const std::string& key) const;
@@ -55,7 +57,7 @@ class LauncherProcess {
   bool Running();
 
  private:
-  testing_support::TempDir program_, config_, runtime_;
+  testing_support::TempDir program_, config_, runtime_, exchange_;
   std::string script_;
   std::vector<std::string> extraEnv_;
   int toolsPort_;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "common/ini_file.h"
@@ -37,9 +39,11 @@ class FakePage : public common::PageCaller {
  public:
   bool CallPageFunction(const std::string& name, const std::vector<PageArg>& args) override {
     calls.push_back({name, args});
+    if (onCall) onCall(calls.back());
     return true;
   }
   std::vector<PageCall> calls;
+  std::function<void(const PageCall&)> onCall;
 };
 
 class FakeWindow : public launcher::MainWindowActions {
@@ -111,7 +115,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                 "SetConfigString", "OpenPage", "DeleteFile", "CopyFile", "RunExe", "web_SaveIcon",
                 "web_FindFolder", "web_ChangePic", "web_OpenSetWnd", "web_UpdateBegin",
                 "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
-                "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName"}));
+                "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName",
+                "web_KeepDamagedData"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
@@ -137,8 +142,12 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
   EXPECT_EQ(Call("GetConfigString", {Str("system"), Str("run"), Str(program_ / "config.ini")}),
             MethodResult(std::string("from-config")));
   EXPECT_EQ(Call("GetConfigString", {Str("system"), Str("none"), Str("")}), MethodResult(std::string()));
-  Call("SetConfigString", {Str("GameId"), Str("ids"), Str("1,2"), Str("")});
+  EXPECT_EQ(Call("SetConfigString", {Str("GameId"), Str("ids"), Str("1,2"), Str("")}),
+            MethodResult(int32_t{1}));
   EXPECT_EQ(common::ReadIniString("GameId", "ids", program_ / "GameData.ini"), "1,2");
+  EXPECT_EQ(Call("SetConfigString", {Str("a"), Str("b"), Str("c"), Str(program_ / "no/such/folder.ini")}),
+            MethodResult(int32_t{0}))
+      << "a write that did not land is reported";
 
   bool closed = false;
   auto settings = launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
@@ -263,8 +272,22 @@ TEST_F(MainBridgeTest, DroppedFilesBecomeGamesOrTheMessage) {
                                                  notAGame, notAGame, notAGame}));
 }
 
+// The page's AddMethod saving each game it is handed, as the main page
+// does when the library can be read and written.
+void SaveAddedGames(FakePage& page, const std::string& gameDataIni) {
+  page.onCall = [gameDataIni](const PageCall& call) {
+    if (call.name != "AddMethod") return;
+    std::string data = common::ReadIniString("GameData", "Data", gameDataIni);
+    data = data.empty() ? "{" : data.substr(0, data.size() - 1) + ",";
+    const std::string id = std::to_string(std::count(data.begin(), data.end(), ':'));
+    data += "\"Game" + id + "\":{\"Path\":\"" + std::get<std::string>(call.args[0]) + "\"}}";
+    common::WriteIniString("GameData", "Data", data, gameDataIni);
+  };
+}
+
 TEST_F(MainBridgeTest, RegistryImportAddsEachGameOnceWithItsName) {
   Register();
+  SaveAddedGames(*page_, program_ / "GameData.ini");
   {
     platform::Registry registry;
     ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
@@ -277,6 +300,29 @@ TEST_F(MainBridgeTest, RegistryImportAddsEachGameOnceWithItsName) {
   page_->calls.clear();
   Call("web_RegInit");
   EXPECT_TRUE(page_->calls.empty());
+}
+
+// A library the page cannot read: its text is kept in a side file (once for
+// the same text), and the queued games stay queued.
+TEST_F(MainBridgeTest, DamagedLibraryIsKeptAsideAndQueuedGamesStay) {
+  Register();
+  const std::string damaged = "[GameData]\nData={\"Game1\":{\"Path\":\"/g/a.exe\"\n[GameId]\nids=1\n";
+  WriteFile(program_ / "GameData.ini", damaged);
+  const auto kept = Call("web_KeepDamagedData");
+  const std::string name = std::get<std::string>(kept);
+  ASSERT_TRUE(name.starts_with("GameData.ini.damaged-")) << name;
+  EXPECT_EQ(testing_support::ReadFile(program_ / name), damaged);
+  EXPECT_EQ(Call("web_KeepDamagedData"), kept) << "the same damage is kept once";
+
+  {
+    platform::Registry registry;
+    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "A", "/g/a.exe");
+  }
+  Call("web_RegInit");  // the fake page saves nothing, as the real one refuses
+  EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/g/a.exe", "A")}));
+  EXPECT_TRUE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+  EXPECT_EQ(testing_support::ReadFile(program_ / "GameData.ini"), damaged);
 }
 
 TEST_F(MainBridgeTest, SaveIconWritesThePictureAndAutoRunAlwaysAnswersTrue) {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <fcntl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -240,6 +242,138 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
 // A game bound to a plug-in asks first: OK starts both, Cancel the game only.
 // The wheel scrolls the grid between its top and its last row; the game menu
 // stays above the window's bottom.
+// The program folder made read-only or full for one test (root only: a
+// read-only bind mount of the folder over itself, or a small tmpfs holding
+// a copy of the folder, filled up, mounted over it).
+class FolderFault {
+ public:
+  enum Kind { kNone, kReadOnly, kFull };
+  FolderFault(const std::string& folder, Kind kind) : folder_(folder) {
+    if (kind == kNone) return;
+    if (::geteuid() != 0) {
+      why_ = "needs root";
+      return;
+    }
+    if (kind == kReadOnly) {
+      mounted_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      if (mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        why_ = "read-only remount failed";
+    } else {
+      const std::string size = "size=" + std::to_string(FolderBytes() / (1 << 20) + 4) + "m";
+      if (::mount("tmpfs", disk_.path().c_str(), "tmpfs", 0, size.c_str()) != 0) {
+        why_ = "tmpfs cannot be mounted";
+        return;
+      }
+      diskMounted_ = true;
+      std::filesystem::copy(folder, disk_.path(), std::filesystem::copy_options::recursive);
+      // Fill what is left.
+      const int fd = ::open((disk_ / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+      const std::string chunk(64 << 10, 'f');
+      while (::write(fd, chunk.data(), chunk.size()) > 0) {
+      }
+      while (::write(fd, chunk.data(), 1) > 0) {
+      }
+      ::close(fd);
+      mounted_ = ::mount(disk_.path().c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    if (!mounted_ && why_.empty()) why_ = "bind mount failed";
+  }
+  ~FolderFault() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    if (diskMounted_) ::umount2(disk_.path().c_str(), MNT_DETACH);
+  }
+  const std::string& why() const { return why_; }
+
+ private:
+  uint64_t FolderBytes() const {
+    uint64_t total = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder_))
+      if (e.is_regular_file()) total += e.file_size();
+    return total;
+  }
+  std::string folder_, why_;
+  testing_support::TempDir disk_;
+  bool mounted_ = false, diskMounted_ = false;
+};
+
+// A library that cannot be read, or a folder where it cannot be saved: the
+// games queued in the registry stay queued, the user is told once, and
+// nothing of the library, its lists or its pictures changes on disk.
+TEST_F(PageDisplayTest, QueuedGamesStayWhenTheLibraryCannotBeReadOrSaved) {
+  constexpr char kUnreadable[] = "游戏库文件已损坏，无法读取";
+  constexpr char kNotSaved[] = "游戏库保存失败（磁盘已满或文件夹只读），本次更改未保存！";
+  const std::string good = "[GameData]\nData={\"Game1\":{\"Name\":\"a\",\"Type\":\"1\",\"Path\":\"/g/a.exe\","
+                           "\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
+  const std::string damaged = "[GameData]\nData={\"Game1\":{\"Name\":\"a\",\"Path\n[GameId]\nids=1\n";
+  struct Case {
+    const char* what;
+    std::string library;
+    FolderFault::Kind fault;
+    const char* alert;
+  } cases[] = {
+      {"damaged Data", damaged, FolderFault::kNone, kUnreadable},
+      {"read-only folder", good, FolderFault::kReadOnly, kNotSaved},
+      {"full disk", good, FolderFault::kFull, kNotSaved},
+  };
+  const std::string queue =
+      "[Software\\Tavoro\\Velto\\addnew]\n\"太空\"=\"/g/space.exe\"\n\"Race\"=\"/g/race.exe\"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrivenLauncher d;
+    QuietStart(d.folder());
+    WriteFile(d.folder() + "GameData.ini", c.library);
+    const std::string registry = d.process().config() / "Tavoro/registry";
+    std::filesystem::create_directories(registry);
+    WriteFile(registry + "/HKEY_LOCAL_MACHINE.reg", queue);
+    FolderFault fault(d.folder(), c.fault);
+    if (!fault.why().empty()) {
+      std::printf("[  SKIPPED ] %s: %s\n", c.what, fault.why().c_str());
+      continue;
+    }
+    d.process().Start();
+    // The driver runs after the load handler, so the import is done.
+    ASSERT_EQ(d.Do("gameDataWritable"), c.fault == FolderFault::kNone ? "false" : "true");
+    // Told at start (before the driver could watch AlertBox), shown still.
+    EXPECT_EQ(d.Do("$('#alertBox').is(':visible') + ':' + $('#alertBox .tx_ts').text().indexOf('" +
+                   std::string(c.alert) + "')"),
+              "true:0");
+    EXPECT_EQ(testing_support::ReadFile(registry + "/HKEY_LOCAL_MACHINE.reg"), queue) << "still queued";
+    EXPECT_EQ(testing_support::ReadFile(d.folder() + "GameData.ini"), c.library);
+    EXPECT_FALSE(Exists(d.folder() + "GamePic")) << "no picture for a game that was not saved";
+    // A game added by the user is refused the same way, and still nothing
+    // on disk changes (the damaged text stays byte for byte).
+    EXPECT_EQ(d.Do("AddMethod('/g/new.exe', '1', 'New')"), "false");
+    EXPECT_EQ(d.Alerts(), "") << "the alert still shown is not repeated";
+    EXPECT_EQ(testing_support::ReadFile(d.folder() + "GameData.ini"), c.library);
+    EXPECT_FALSE(Exists(d.folder() + "GamePic"));
+    EXPECT_EQ(d.Do("$('#sortable2 li').length"), c.fault == FolderFault::kNone ? "0" : "1");
+    if (c.fault == FolderFault::kNone) {
+      std::vector<std::string> kept;
+      for (const auto& e : std::filesystem::directory_iterator(d.folder()))
+        if (e.path().filename().string().starts_with("GameData.ini.damaged-")) kept.push_back(e.path());
+      ASSERT_EQ(kept.size(), 1u) << "the unreadable text is kept aside";
+      EXPECT_EQ(testing_support::ReadFile(kept[0]), damaged);
+    }
+  }
+}
+
+// A path whose bytes are not UTF-8 (GBK) keeps them through a save of
+// another game.
+TEST_F(PageDisplayTest, PathBytesThatAreNotUtf8SurviveASave) {
+  DrivenLauncher d;
+  QuietStart(d.folder());
+  const std::string gbk = "/g/\xd0\xc7\xbc\xca/star.exe";
+  const std::string library = "[GameData]\nData={\"Game1\":{\"Name\":\"star\",\"Type\":\"1\",\"Path\":\"" + gbk +
+                              "\",\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
+  WriteFile(d.folder() + "GameData.ini", library);
+  d.process().Start();
+  EXPECT_EQ(d.Do("AddMethod('/g/other.exe', '1', 'Other')"), "true");
+  const std::string data = d.Games();
+  EXPECT_NE(data.find("\"Path\":\"" + gbk + "\""), std::string::npos) << data;
+  EXPECT_NE(data.find("/g/other.exe"), std::string::npos);
+  EXPECT_EQ(d.Do("gameRecord(1).Path.charCodeAt(3).toString(16)"), "dcd0");
+}
+
 TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
   DrivenLauncher page;
   const std::string dir = page.folder();

@@ -9,13 +9,21 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <glib.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
+#include "launcher/instance_requests.h"
+#include "platform/single_instance.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -195,6 +203,79 @@ TEST_F(SingleInstanceWindows, ProgramsTheLauncherStartsHoldNoLock) {
     EXPECT_FALSE(launcher_test::MainWindow(launcher.pid()).empty())
         << "a new launcher starts while the program runs";
   }
+// XDG_RUNTIME_DIR unset and the fallback in the temporary folder planted by
+// someone else: the launchers meet in a private cache folder instead, and
+// the second still gives way.
+TEST(SingleInstance, UnsafeRuntimeFolderStillKeepsOneLauncher) {
+  TempDir tmp, cache, config, elsewhere;
+  ScopedEnv r("XDG_RUNTIME_DIR", "");
+  ScopedEnv t("TMPDIR", tmp.path());
+  ScopedEnv h("XDG_CACHE_HOME", cache.path());
+  ScopedEnv c("XDG_CONFIG_HOME", config.path());
+  // A link (or another user's folder) where our folder would be.
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (tmp / ("velto-" + std::to_string(::getuid()))).c_str()), 0);
+
+  pid_t first = StartLauncher();
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitForFile(cache / "Tavoro/VELTOMutex.sock", 20s)) << "first launcher listening";
+  pid_t second = StartLauncher();
+  ASSERT_GT(second, 0);
+  const int status = WaitExit(second, 20s);
+  EXPECT_NE(status, -1) << "the second launcher must give way";
+  if (status == -1) ::kill(second, SIGKILL), ::waitpid(second, nullptr, 0);
+  EXPECT_EQ(::kill(first, 0), 0) << "the first keeps running";
+  EXPECT_FALSE(testing_support::Exists(elsewhere / "VELTOMutex.lock")) << "nothing in the planted folder";
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+}
+
+// A client that connects to the instance socket and sends nothing (or
+// sends slowly) never holds the UI; a real request is still served.
+TEST(SingleInstance, SilentClientsNeverBlockTheUi) {
+  TempDir runtime;
+  ::chmod(runtime.path().c_str(), 0700);
+  ScopedEnv r("XDG_RUNTIME_DIR", runtime.path());
+  auto instance = platform::SingleInstance::Acquire("VELTOMutex");
+  ASSERT_TRUE(instance);
+  int raised = 0;
+  launcher::InstanceRequests requests(*instance, [&] { ++raised; });
+
+  auto connect = [&] {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, (runtime / "VELTOMutex.sock").c_str(), sizeof addr.sun_path - 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  };
+  const int silent = connect();
+  const int slow = connect();
+  ASSERT_EQ(::send(slow, "ra", 2, MSG_NOSIGNAL), 2);
+  struct Gap {
+    gint64 last, largest;
+  } gap{g_get_monotonic_time(), 0};
+  guint ticker = g_timeout_add(10, [](gpointer data) -> gboolean {
+    auto* g = static_cast<Gap*>(data);
+    const gint64 now = g_get_monotonic_time();
+    g->largest = std::max(g->largest, now - g->last);
+    g->last = now;
+    return G_SOURCE_CONTINUE;
+  }, &gap);
+  const gint64 end = g_get_monotonic_time() + 1500 * 1000;
+  bool asked = false;
+  while (g_get_monotonic_time() < end) {
+    g_main_context_iteration(nullptr, FALSE);
+    if (!asked && g_get_monotonic_time() > end - 1000 * 1000) {
+      asked = platform::SingleInstance::NotifyRunning("VELTOMutex");
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  g_source_remove(ticker);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(raised, 1) << "the real request came through; the slow one timed out";
+  EXPECT_LT(gap.largest, 600 * 1000) << "microseconds the UI stood (a silent client held it 1 s)";
+  ::close(silent);
+  ::close(slow);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/temp_dir.h"
 
 using platform::Registry;
@@ -89,6 +94,111 @@ TEST_F(RegistryTest, BadRootsFail) {
     EXPECT_FALSE(reg.KeyExists(root, "a"));
     EXPECT_FALSE(reg.SetString(root, "a", "b", "c"));
   }
+}
+
+// Lines the store does not read stay byte for byte where they are; only
+// the lines of what changed are written.
+TEST_F(RegistryTest, LinesItDoesNotReadStayInPlace) {
+  const std::string file = tmp / "registry/HKEY_LOCAL_MACHINE.reg";
+  const std::string head =
+      "; written by an installer\r\n"
+      "[Software\\Tavoro\\Velto\\addnew]\r\n"
+      "@=\"default\"\r\n"
+      "Plain=unquoted\r\n"
+      "\"multi\"=\"first line\r\n"
+      "second line\"\r\n"
+      "\"a\"=\"1\"\r\n";
+  const std::string tail =
+      "\r\n"
+      "; the next key\r\n"
+      "[Other]\r\n"
+      "\"x\"=hex:01,02\r\n"
+      "garbage without a newline";
+  struct Case {
+    const char* what;
+    std::function<bool(Registry&)> change;
+    std::string after;
+  } cases[] = {
+      {"a value replaced", [](Registry& r) { return r.SetString(2, kImportKey, "A", "2"); },
+       head.substr(0, head.size() - 9) + "\"a\"=\"2\"\n" + tail},
+      {"a value added after the last one",
+       [](Registry& r) { return r.SetString(2, kImportKey, "b", "3"); },
+       head + "\"b\"=\"3\"\n" + tail},
+      {"a value deleted", [](Registry& r) { return r.DeleteValue(2, kImportKey, "a"); },
+       head.substr(0, head.size() - 9) + tail},
+      {"the default value set",
+       [](Registry& r) { return r.SetString(2, kImportKey, "", "new default"); },
+       "; written by an installer\r\n[Software\\Tavoro\\Velto\\addnew]\r\n@=\"new default\"\n" +
+           head.substr(head.find("Plain")) + tail},
+      {"another key deleted", [](Registry& r) { return r.DeleteKey(2, "Other"); },
+       head + "\r\n; the next key\r\n"},
+      {"a key created", [](Registry& r) { return r.CreateKey(2, "New"); },
+       head + tail + "\n\n[New]\n"},
+  };
+  ::mkdir((tmp / "registry").c_str(), 0700);
+  for (const Case& c : cases) {
+    testing_support::WriteFile(file, head + tail);
+    ASSERT_TRUE(c.change(reg)) << c.what;
+    EXPECT_EQ(testing_support::ReadFile(file), c.after) << c.what;
+  }
+  testing_support::WriteFile(file, head + tail);
+  auto values = reg.Values(platform::kLocalMachine, kImportKey);
+  ASSERT_TRUE(values);
+  ASSERT_EQ(values->size(), 2u) << "the default and a: neither Plain nor the multi-line value "
+                                   "is read";
+  EXPECT_EQ((*values)[0].name, "");
+  EXPECT_EQ((*values)[0].data, "default");
+  EXPECT_EQ((*values)[1].data, "1");
+}
+
+TEST_F(RegistryTest, AnUnreadableRootFileIsNeverWrittenOver) {
+  ::mkdir((tmp / "registry").c_str(), 0700);
+  const std::string file = tmp / "registry/HKEY_LOCAL_MACHINE.reg";
+  // A folder where the file should be cannot be read, even by root; a file
+  // without read permission is the everyday case for other users.
+  ::mkdir(file.c_str(), 0700);
+  testing_support::WriteFile(file + "/inside", "kept");
+  EXPECT_FALSE(reg.CreateKey(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(reg.SetString(platform::kLocalMachine, kImportKey, "a", "b"));
+  EXPECT_FALSE(reg.DeleteKey(platform::kLocalMachine, kImportKey));
+  EXPECT_EQ(testing_support::ReadFile(file + "/inside"), "kept");
+  ::unlink((file + "/inside").c_str());
+  ::rmdir(file.c_str());
+
+  if (::geteuid() == 0) return;
+  testing_support::WriteFile(file, "[Software]\n\"v\"=\"1\"\n");
+  ::chmod(file.c_str(), 0200);
+  EXPECT_FALSE(reg.CreateKey(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(reg.SetString(platform::kLocalMachine, "Software", "w", "2"));
+  ::chmod(file.c_str(), 0600);
+  EXPECT_EQ(testing_support::ReadFile(file), "[Software]\n\"v\"=\"1\"\n");
+}
+
+// Writers in two processes at once: each read-modify-write is locked, so
+// no value is lost.
+TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
+  ASSERT_TRUE(reg.CreateKey(platform::kLocalMachine, kImportKey));
+  constexpr int kEach = 40;
+  pid_t children[2];
+  for (int p = 0; p < 2; ++p) {
+    children[p] = ::fork();
+    if (children[p] == 0) {
+      Registry mine{tmp / "registry"};
+      bool ok = true;
+      for (int i = 0; i < kEach; ++i)
+        ok = mine.SetString(platform::kLocalMachine, kImportKey,
+                            "p" + std::to_string(p) + "-" + std::to_string(i), "x") && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto values = reg.Values(platform::kLocalMachine, kImportKey);
+  ASSERT_TRUE(values);
+  EXPECT_EQ(values->size(), 2u * kEach);
 }
 
 }  // namespace

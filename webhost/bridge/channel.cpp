@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace webhost {
 
 using wire::Kind;
@@ -15,9 +17,26 @@ Channel::~Channel() {
 
 bool Channel::Send(const Message& m) {
   if (broken_) return false;
-  if (!wire::WriteFrame(fd_, m)) broken_ = true;
-  return !broken_;
+  tooLarge_ = false;
+  if (wire::WriteFrame(fd_, m)) return true;
+  if (errno == EMSGSIZE) {
+    tooLarge_ = true;  // nothing was sent: only this message fails
+    return false;
+  }
+  broken_ = true;
+  return false;
 }
+
+namespace {
+
+constexpr uint32_t kTooLargeCode = 0x8007000E;  // E_OUTOFMEMORY
+
+Message TooLarge(const Message& m, const char* text) {
+  return Message(Kind::Error, m.seq, m.page, m.serial, "",
+                 wire::Args({g_variant_new_uint32(kTooLargeCode), g_variant_new_string(text)}));
+}
+
+}  // namespace
 
 bool Channel::ReadRaw(Message& out) {
   if (broken_) return false;
@@ -30,7 +49,8 @@ bool Channel::Handle(const Message& m) {
     Message reply = handler_ ? handler_(m)
                              : Message(Kind::Error, 0, m.page, m.serial, "no handler", nullptr);
     reply.seq = m.seq;
-    return Send(reply);
+    if (Send(reply)) return true;
+    return tooLarge_ && Send(TooLarge(reply, "The answer is too large for the bridge."));
   }
   // An answer that no wait on the stack is expecting yet: keep it for the
   // wait it belongs to.
@@ -47,7 +67,10 @@ bool Channel::ServeOne() {
 Message Channel::Request(Message request) {
   uint32_t seq = nextSeq_++;
   request.seq = seq;
-  if (!Send(request)) return Message(Kind::Broken, seq, request.page, request.serial, "", nullptr);
+  if (!Send(request)) {
+    if (tooLarge_) return TooLarge(request, "The arguments are too large for the bridge.");
+    return Message(Kind::Broken, seq, request.page, request.serial, "", nullptr);
+  }
   ++depth_;
   Message answer;
   for (;;) {

@@ -35,7 +35,8 @@ class Channel {
   // Timeout for each read, for peers that are not trusted yet; -1: none.
   void SetReadTimeout(int ms) { timeoutMs_ = ms; }
 
-  // A Reply or Error answer; kind Broken when the connection failed.
+  // A Reply or Error answer; kind Broken when the connection failed. A
+  // request or answer over the frame limit fails alone, as an Error.
   wire::Message Request(wire::Message request);
   // Reads one frame and handles it; false when the connection failed.
   bool ServeOne();
@@ -53,6 +54,7 @@ class Channel {
   int fd_;
   int timeoutMs_ = -1;
   bool broken_ = false;
+  bool tooLarge_ = false;  // the last Send refused an oversized frame
   int depth_ = 0;
   uint32_t nextSeq_ = 1;
   RequestHandler handler_;

@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,19 +15,24 @@ namespace {
 
 constexpr const char* kFrameType = "(yuutsav)";
 
-bool WaitReadable(int fd, int timeoutMs) {
-  if (timeoutMs < 0) return true;
+// Waits until fd is readable or the deadline (g_get_monotonic_time) has
+// passed; a deadline below 0 waits without limit.
+bool WaitReadable(int fd, gint64 deadline) {
+  if (deadline < 0) return true;
   pollfd p{fd, POLLIN, 0};
   int r;
-  do r = ::poll(&p, 1, timeoutMs);
-  while (r < 0 && errno == EINTR);
+  do {
+    const gint64 left = (deadline - g_get_monotonic_time()) / 1000;
+    if (left <= 0) return false;
+    r = ::poll(&p, 1, static_cast<int>(std::min<gint64>(left, 60000)));
+  } while (r == 0 || (r < 0 && errno == EINTR));
   return r > 0;
 }
 
-bool ReadAll(int fd, void* buffer, size_t size, int timeoutMs) {
+bool ReadAll(int fd, void* buffer, size_t size, gint64 deadline) {
   auto* p = static_cast<char*>(buffer);
   while (size > 0) {
-    if (!WaitReadable(fd, timeoutMs)) return false;
+    if (!WaitReadable(fd, deadline)) return false;
     ssize_t n = ::read(fd, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -101,7 +107,59 @@ bool Message::BoolArg(size_t i) const {
                         [](GVariant* v) { return g_variant_get_boolean(v) != FALSE; });
 }
 
+bool IsUtf8(std::string_view text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+std::string EscapeBytes(std::string_view raw) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(raw.size() + raw.size() / 8);
+  while (!raw.empty()) {
+    const gchar* end = nullptr;
+    g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), &end);
+    const size_t valid = static_cast<size_t>(end - raw.data());
+    for (char c : raw.substr(0, valid)) {
+      if (c == '%') out += "%25";
+      else out += c;
+    }
+    raw.remove_prefix(valid);
+    if (raw.empty()) break;
+    const auto b = static_cast<unsigned char>(raw.front());
+    if (b == 0) break;  // a C string ends here
+    out += '%';
+    out += hex[b >> 4];
+    out += hex[b & 15];
+    raw.remove_prefix(1);
+  }
+  return out;
+}
+
+std::string UnescapeBytes(std::string_view escaped) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(escaped.size());
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '%' && i + 2 < escaped.size()) {
+      const int hi = digit(escaped[i + 1]), lo = digit(escaped[i + 2]);
+      if (hi >= 0 && lo >= 0 && (hi * 16 + lo == '%' || hi >= 8)) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += escaped[i];
+  }
+  return out;
+}
+
 GVariant* ToVariant(const Tagged& value) {
+  if (value.tag == 's' && !IsUtf8(value.text))
+    return ToVariant({'e', value.number, EscapeBytes(value.text)});
   GVariant* text = g_variant_ref_sink(Text(value.text));
   GVariant* out = g_variant_new("(yds)", static_cast<guchar>(value.tag), value.number,
                                 g_variant_get_string(text, nullptr));
@@ -143,6 +201,12 @@ bool WriteFrame(int fd, const Message& m) {
       g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial,
                     static_cast<guint64>(m.page), m.name.c_str(), m.args() ? m.args() : NoArgs()));
   uint64_t size = g_variant_get_size(frame);
+  if (size > kMaxFrame) {
+    // The peer would refuse it and drop the connection: nothing is sent.
+    g_variant_unref(frame);
+    errno = EMSGSIZE;
+    return false;
+  }
   // g_variant_store into our own (malloc-aligned) buffer rather than relying
   // on the alignment of the variant's internal data.
   char* buffer = static_cast<char*>(g_malloc(sizeof size + size));
@@ -167,16 +231,9 @@ bool WriteFrame(int fd, const Message& m) {
   return ok;
 }
 
-bool ReadFrame(int fd, Message& out, int timeoutMs) {
-  uint64_t size = 0;
-  if (!ReadAll(fd, &size, sizeof size, timeoutMs) || size == 0 || size > kMaxFrame) return false;
-  void* buffer = g_malloc(size);
-  if (!ReadAll(fd, buffer, size, timeoutMs)) {
-    g_free(buffer);
-    return false;
-  }
+bool DecodeFrame(void* payload, uint64_t size, Message& out) {
   GVariant* frame = g_variant_ref_sink(
-      g_variant_new_from_data(G_VARIANT_TYPE(kFrameType), buffer, size, FALSE, g_free, buffer));
+      g_variant_new_from_data(G_VARIANT_TYPE(kFrameType), payload, size, FALSE, g_free, payload));
   guchar kind;
   guint32 seq, serial;
   guint64 page;
@@ -187,6 +244,20 @@ bool ReadFrame(int fd, Message& out, int timeoutMs) {
   g_variant_unref(args);
   g_variant_unref(frame);
   return true;
+}
+
+bool ReadFrame(int fd, Message& out, int timeoutMs) {
+  // One deadline for the whole frame: a peer that trickles bytes gains
+  // nothing by each one.
+  const gint64 deadline = timeoutMs < 0 ? -1 : g_get_monotonic_time() + gint64{timeoutMs} * 1000;
+  uint64_t size = 0;
+  if (!ReadAll(fd, &size, sizeof size, deadline) || size == 0 || size > kMaxFrame) return false;
+  void* buffer = g_malloc(size);
+  if (!ReadAll(fd, buffer, size, deadline)) {
+    g_free(buffer);
+    return false;
+  }
+  return DecodeFrame(buffer, size, out);
 }
 
 }  // namespace webhost::wire

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace webhost::wire {
 
@@ -63,9 +64,20 @@ GVariant* NoArgs();
 // A string variant; invalid UTF-8 is repaired rather than rejected.
 GVariant* Text(const std::string& s);
 
+// Bytes that are not UTF-8 (a path in a legacy code page) cross the bridge
+// unchanged: in the page each such byte b is the lone surrogate U+DC00+b,
+// and on the wire, whose strings are UTF-8, a string holding them travels
+// escaped: each such byte as "%xx", "%" itself as "%25", everything else as
+// it is. EscapeBytes(UnescapeBytes(x)) == x for every escaped text, and
+// UnescapeBytes(EscapeBytes(b)) == b for all bytes b without NUL.
+std::string EscapeBytes(std::string_view raw);
+std::string UnescapeBytes(std::string_view escaped);
+bool IsUtf8(std::string_view text);
+
 // A script value on the wire: "(yds)", a tag ('u' undefined, 'n' null,
-// 'd' number, 'b' boolean, 's' string, 'a' array, 'o' object, 'D' document),
-// the number (booleans as 0/1) and the text.
+// 'd' number, 'b' boolean, 's' string, 'e' string escaped as above, 'a'
+// array, 'o' object, 'D' document), the number (booleans as 0/1) and the
+// text. ToVariant sends an 's' that is not UTF-8 as 'e'.
 struct Tagged {
   char tag = 'u';
   double number = 0;
@@ -74,8 +86,13 @@ struct Tagged {
 GVariant* ToVariant(const Tagged& value);
 Tagged FromVariant(GVariant* value);  // 'u' for anything else
 
-// Whole-frame I/O on a blocking socket. timeoutMs < 0 waits without limit.
+// Whole-frame I/O on a blocking socket. A frame over kMaxFrame is not sent
+// at all (false, errno EMSGSIZE): the connection stays usable. timeoutMs is
+// one deadline for the whole frame; < 0 waits without limit.
 bool WriteFrame(int fd, const Message& m);
 bool ReadFrame(int fd, Message& out, int timeoutMs = -1);
+// A frame's payload (after its 8-byte length) as a message; takes the
+// g_malloc'ed buffer.
+bool DecodeFrame(void* payload, uint64_t size, Message& out);
 
 }  // namespace webhost::wire

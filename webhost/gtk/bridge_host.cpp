@@ -4,6 +4,7 @@
 
 #include <glib-unix.h>
 #include <glib/gstdio.h>
+#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
@@ -22,7 +23,13 @@ using wire::Message;
 
 namespace {
 
+// The whole hello must arrive within this time, however it is cut up.
 constexpr int kHelloTimeoutMs = 2000;
+// A hello is a token of 64 characters; anything much larger is not one.
+constexpr uint64_t kMaxHelloFrame = 4096;
+// A trusted web process sends each frame in one go; reading one may take
+// this long at most.
+constexpr int kFrameTimeoutMs = 10000;
 
 std::string RandomToken() {
   unsigned char bytes[32];
@@ -147,8 +154,10 @@ int BridgeHost::OnAccept(int fd, unsigned, void* self) {
     ::close(client);
     return G_SOURCE_CONTINUE;
   }
+  // Nothing is read from a peer that has not proved itself unless it is
+  // there already: the UI never waits for it.
+  ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
   auto connection = std::make_shared<BridgeConnection>(client);
-  connection->channel.SetReadTimeout(kHelloTimeoutMs);
   BridgeConnection* raw = connection.get();
   connection->channel.SetHandler([host, weak = std::weak_ptr<BridgeConnection>(connection)](const Message& m) {
     auto c = weak.lock();
@@ -157,23 +166,78 @@ int BridgeHost::OnAccept(int fd, unsigned, void* self) {
   host->connections_.push_back(connection);
   raw->sourceId = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 reinterpret_cast<GUnixFDSourceFunc>(&BridgeHost::OnReadable), raw);
+  raw->helloTimer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kHelloTimeoutMs,
+      [](gpointer data) -> gboolean {
+        auto* weak = static_cast<std::weak_ptr<BridgeConnection>*>(data);
+        if (auto c = weak->lock()) {
+          c->helloTimer = 0;
+          if (!c->trusted) {
+            if (c->sourceId) g_source_remove(c->sourceId);
+            Instance().Drop(c.get());
+          }
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::weak_ptr<BridgeConnection>(connection),
+      [](gpointer data) { delete static_cast<std::weak_ptr<BridgeConnection>*>(data); });
   return G_SOURCE_CONTINUE;
+}
+
+bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
+  failed = false;
+  std::string& got = connection.hello;
+  for (;;) {
+    char buffer[1024];
+    const ssize_t n = ::recv(connection.channel.fd(), buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      failed = true;
+      return false;
+    }
+    got.append(buffer, static_cast<size_t>(n));
+    if (got.size() > sizeof(uint64_t) + kMaxHelloFrame) break;
+  }
+  uint64_t size = 0;
+  if (got.size() < sizeof size) return false;
+  std::memcpy(&size, got.data(), sizeof size);
+  if (size == 0 || size > kMaxHelloFrame || got.size() > sizeof size + size) {
+    failed = true;  // not a hello, or more than one frame before the answer
+    return false;
+  }
+  if (got.size() < sizeof size + size) return false;
+  void* payload = g_malloc(size);
+  std::memcpy(payload, got.data() + sizeof size, size);
+  got.clear();
+  Message hello;
+  if (!wire::DecodeFrame(payload, size, hello) || hello.kind != Kind::Hello ||
+      !SameText(hello.name, token_)) {
+    failed = true;
+    return false;
+  }
+  connection.trusted = true;
+  ::fcntl(connection.channel.fd(), F_SETFL, ::fcntl(connection.channel.fd(), F_GETFL) & ~O_NONBLOCK);
+  if (connection.helloTimer) g_source_remove(connection.helloTimer);
+  connection.helloTimer = 0;
+  connection.channel.SetReadTimeout(kFrameTimeoutMs);
+  connection.channel.SetWaitReadable(IterateMainLoopUntilReadable);
+  connection.channel.Send(Message(Kind::Reply, hello.seq, 0, 0, "", nullptr));
+  return true;
 }
 
 int BridgeHost::OnReadable(int, unsigned, void* data) {
   auto* connection = static_cast<BridgeConnection*>(data);
   BridgeHost& host = Instance();
   if (!connection->trusted) {
-    Message hello;
-    if (!connection->channel.ReadRaw(hello) || hello.kind != Kind::Hello ||
-        !SameText(hello.name, host.token_)) {
+    bool failed = false;
+    host.ReadHello(*connection, failed);
+    if (failed) {
+      if (connection->helloTimer) g_source_remove(connection->helloTimer);
+      connection->helloTimer = 0;
       host.Drop(connection);
       return G_SOURCE_REMOVE;
     }
-    connection->trusted = true;
-    connection->channel.SetReadTimeout(-1);
-    connection->channel.SetWaitReadable(IterateMainLoopUntilReadable);
-    connection->channel.Send(Message(Kind::Reply, hello.seq, 0, 0, "", nullptr));
     return G_SOURCE_CONTINUE;
   }
   // A wait on the stack reads this socket itself; it will consume the frame.

@@ -19,6 +19,8 @@ struct BridgeConnection {
   Channel channel;
   bool trusted = false;
   unsigned sourceId = 0;
+  unsigned helloTimer = 0;
+  std::string hello;  // the hello frame's bytes as they arrive
 };
 
 // What a view answers for its page.
@@ -53,6 +55,10 @@ class BridgeHost {
   void RemoveSocket();
   static int OnAccept(int fd, unsigned condition, void* self);
   static int OnReadable(int fd, unsigned condition, void* connection);
+  // Reads what the socket holds of the hello without waiting; true once the
+  // peer proved itself, false while it has not (yet), `failed` when it
+  // never will.
+  bool ReadHello(BridgeConnection& connection, bool& failed);
   wire::Message Route(const std::shared_ptr<BridgeConnection>& connection, const wire::Message& m);
   void Drop(BridgeConnection* connection);
 

@@ -46,6 +46,7 @@ ScriptValue FromWire(GVariant* tagged) {
     case 'd': return ScriptValue::Number(v.number);
     case 'b': return ScriptValue::Boolean(v.number != 0);
     case 's': return ScriptValue::String(std::move(v.text));
+    case 'e': return ScriptValue::String(wire::UnescapeBytes(v.text));
     case 'a': return ScriptValue::Array(std::move(v.text));
     case 'o': return ScriptValue::Object(std::move(v.text));
     case 'D': return ScriptValue::Document();

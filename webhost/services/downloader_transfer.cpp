@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "platform/atomic_file.h"
+#include "webhost/services/disk_space.h"
 #include "webhost/services/downloader_table.h"
 
 namespace services {
@@ -177,8 +178,15 @@ size_t Transfer::WriteBody(const char* data, size_t size) {
   if (!answered_) AcceptAnswer();
   if (!accepted_) return CURL_WRITEFUNC_ERROR;
   if (alreadyComplete_) return size;  // the 416 answer's own text
-  if (!platform::WriteAll(fd_, {data, size})) {
+  const bool room = RoomFor(fd_, size);
+  if (!room || !platform::WriteAll(fd_, {data, size})) {
     writeFailed_ = true;
+    // A full disk (or one about to be): the bytes of this transfer go, so
+    // that the disk stays usable; what the file held before it stays.
+    if (!room || errno == ENOSPC || errno == EDQUOT) {
+      DiscardPartial(fd_, static_cast<uint64_t>(startOffset_));
+      received_ = 0;
+    }
     return CURL_WRITEFUNC_ERROR;
   }
   received_ += static_cast<int64_t>(size);

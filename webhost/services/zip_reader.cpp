@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "platform/atomic_file.h"
+#include "webhost/services/disk_space.h"
 #include "webhost/services/zip_file_io.h"
 #include "webhost/services/zip_names.h"
 
@@ -194,13 +195,16 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
   const int fd = destination_.CreateFile(name, item.unixMode);
   if (fd < 0) return kZipCannotOpen;
   uint32_t result = kZipOk;
-  if (cachedEncrypted_) {
+  if (!PlausibleExpansion(item.packedSize, item.unpackedSize) || !RoomFor(fd, item.unpackedSize)) {
+    DiscardPartial(fd, 0);
+    result = kZipWriteFailed;
+  } else if (cachedEncrypted_) {
     result = kZipEncrypted;
   } else if (::unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
     result = kZipCorrupt;
   } else {
     entryOpen_ = true;
-    result = CopyEntryTo(fd);
+    result = CopyEntryTo(fd, item.unpackedSize);
   }
   if (result == kZipOk) {
     const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
@@ -211,14 +215,22 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
   return result;
 }
 
-uint32_t ZipReader::CopyEntryTo(int fd) {
+uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize) {
   if (!copyBuffer_) copyBuffer_ = std::make_unique<char[]>(kCopyBufferSize);
   unzFile uf = Archive(archive_);
+  uint64_t copied = 0;
   for (;;) {
     const int n = ::unzReadCurrentFile(uf, copyBuffer_.get(), kCopyBufferSize);
     if (n < 0) return kZipInflateFailed;
     if (n > 0) {
-      if (!platform::WriteAll(fd, {copyBuffer_.get(), static_cast<size_t>(n)})) return kZipWriteFailed;
+      copied += static_cast<uint64_t>(n);
+      // More than the entry declared, or the disk filling meanwhile: the
+      // partial entry is removed so that the disk stays usable.
+      if (copied > declaredSize || !RoomFor(fd, static_cast<uint64_t>(n)) ||
+          !platform::WriteAll(fd, {copyBuffer_.get(), static_cast<size_t>(n)})) {
+        DiscardPartial(fd, 0);
+        return kZipWriteFailed;
+      }
       continue;
     }
     if (::unzeof(uf) != 1) return kZipInflateFailed;

@@ -56,7 +56,7 @@ class ZipReader {
   uint32_t MoveTo(int32_t index);
   uint32_t Describe(int32_t index, ZipItem& item);
   void CloseEntry();
-  uint32_t CopyEntryTo(int fd);
+  uint32_t CopyEntryTo(int fd, uint64_t declaredSize);
 
   bool open_ = false;
   void* archive_ = nullptr;  // unzFile; none for an archive without entries

@@ -54,11 +54,62 @@ GVariant* Tagged(char tag, double number, const char* text) {
   return webhost::wire::ToVariant({tag, number, text ? text : ""});
 }
 
+// Strings with bytes that are not UTF-8 (webhost::wire::EscapeBytes): in
+// the page each such byte b is the lone surrogate U+DC00+b, on the wire the
+// text "%xx". The engine's own UTF-8 conversion cuts a string at its first
+// lone surrogate, so both directions go through these two script functions,
+// compiled once per page context. Other lone surrogates become U+FFFD.
+constexpr char kEscapeScript[] = R"JS((function (s) {
+  if (!/[\ud800-\udfff]/u.test(s)) return null;
+  return s.replace(/%|[\ud800-\udfff]/gu, function (c) {
+    if (c === "%") return "%25";
+    var u = c.charCodeAt(0);
+    return u >= 0xdc80 && u <= 0xdcff ? "%" + (u - 0xdc00).toString(16) : "\ufffd";
+  });
+}))JS";
+constexpr char kUnescapeScript[] = R"JS((function (s) {
+  return s.replace(/%(25|[89a-f][0-9a-f])/g, function (m, h) {
+    return h === "25" ? "%" : String.fromCharCode(0xdc00 + parseInt(h, 16));
+  });
+}))JS";
+
+JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* script) {
+  auto* fn = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(ctx), key));
+  if (!fn) {
+    fn = jsc_context_evaluate(ctx, script, -1);
+    g_object_set_data_full(G_OBJECT(ctx), key, fn, g_object_unref);
+  }
+  return fn;
+}
+
+// The wire text of a script string: tag 's' with its UTF-8, or 'e' escaped.
+GVariant* StringToWire(JSCValue* v) {
+  JSCContext* ctx = jsc_value_get_context(v);
+  JSCValue* escaped = jsc_value_function_call(
+      ContextFunction(ctx, "velto-escape", kEscapeScript), JSC_TYPE_VALUE, v, G_TYPE_NONE);
+  const bool plain = !escaped || !jsc_value_is_string(escaped);
+  char* text = jsc_value_to_string(plain ? v : escaped);
+  GVariant* out = webhost::wire::ToVariant({plain ? 's' : 'e', 0, text ? text : ""});
+  g_free(text);
+  if (escaped) g_object_unref(escaped);
+  return out;
+}
+
+// A script string from escaped wire text.
+JSCValue* StringFromEscaped(JSCContext* ctx, const std::string& escaped) {
+  JSCValue* text = jsc_value_new_string(ctx, escaped.c_str());
+  JSCValue* out = jsc_value_function_call(ContextFunction(ctx, "velto-unescape", kUnescapeScript),
+                                          JSC_TYPE_VALUE, text, G_TYPE_NONE);
+  g_object_unref(text);
+  return out ? out : jsc_value_new_string(ctx, "");
+}
+
 GVariant* ScriptToWire(JSCValue* v) {
   if (jsc_value_is_undefined(v)) return Tagged('u', 0, nullptr);
   if (jsc_value_is_null(v)) return Tagged('n', 0, nullptr);
   if (jsc_value_is_number(v)) return Tagged('d', jsc_value_to_double(v), nullptr);
   if (jsc_value_is_boolean(v)) return Tagged('b', jsc_value_to_boolean(v) ? 1 : 0, nullptr);
+  if (jsc_value_is_string(v)) return StringToWire(v);
   char tag = jsc_value_is_string(v) ? 's'
              : jsc_value_is_array(v) ? 'a'
              : jsc_value_object_is_instance_of(v, "Document") ? 'D'
@@ -75,6 +126,7 @@ JSCValue* WireToScript(JSCContext* ctx, GVariant* tagged) {
     case 'd': return jsc_value_new_number(ctx, v.number);
     case 'b': return jsc_value_new_boolean(ctx, v.number != 0);
     case 's': return jsc_value_new_string(ctx, v.text.c_str());
+    case 'e': return StringFromEscaped(ctx, v.text);
     default: return jsc_value_new_undefined(ctx);
   }
 }
@@ -349,6 +401,12 @@ Message RunPageFunction(const Message& m) {
       argv.push_back(jsc_value_new_number(ctx, g_variant_get_int32(a)));
     else if (g_variant_is_of_type(a, G_VARIANT_TYPE_STRING))
       argv.push_back(jsc_value_new_string(ctx, g_variant_get_string(a, nullptr)));
+    else if (g_variant_is_of_type(a, G_VARIANT_TYPE("(s)")))  // escaped bytes
+      argv.push_back(StringFromEscaped(ctx, [&] {
+        const char* text = nullptr;
+        g_variant_get(a, "(&s)", &text);
+        return std::string(text);
+      }()));
     else
       argv.push_back(jsc_value_new_undefined(ctx));
     g_variant_unref(a);

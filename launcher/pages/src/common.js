@@ -46,33 +46,39 @@ function fileUrl(path) {
   return "file://" + parts.join("/");
 }
 
+/* True when a SetConfigString answer says the value is on disk (hosts that
+ * answer nothing count as written). */
+function written(answer) {
+  return answer !== 0 && answer !== false;
+}
+
 /* Removes item from the id list section/key (exact entries only; a list
- * holding 11 keeps it when 1 is removed). Always writes the list back. */
+ * holding 11 keeps it when 1 is removed). Always writes the list back;
+ * false when that write failed. */
 function DelIni(section, key, item) {
   var list = window.external.GetConfigString(section, key, "");
   item = String(item);
   if (list.indexOf(item) < 0) {
-    window.external.SetConfigString(section, key, list, "");
-    return;
+    return written(window.external.SetConfigString(section, key, list, ""));
   }
   var entries = list.split(",");
   var kept = [];
   for (var i = 0; i < entries.length; i++) {
     if (entries[i] !== item) kept.push(entries[i]);
   }
-  window.external.SetConfigString(section, key, kept.join(","), "");
+  return written(window.external.SetConfigString(section, key, kept.join(","), ""));
 }
 
 /* Puts item first in the id list section/key, once; limit > 0 keeps only
- * the first limit entries. */
+ * the first limit entries. False when a write failed. */
 function AddIni(section, key, item, limit) {
-  DelIni(section, key, item);
+  var removed = DelIni(section, key, item);
   var list = window.external.GetConfigString(section, key, "");
   var result = list === "" ? String(item) : item + "," + list;
   if (limit > 0) {
     result = result.split(",").slice(0, limit).join(",");
   }
-  window.external.SetConfigString(section, key, result, "");
+  return written(window.external.SetConfigString(section, key, result, "")) && removed;
 }
 
 /* One more than the largest id of the list text (entries read as leading
@@ -154,6 +160,15 @@ function AlertBox(message, okAction, buttons, cancelAction) {
   alertEnterTimer = setTimeout(function () {
     $(document).on("keydown.alertBox", enterKeyDown);
   }, 100);
+}
+
+/* AlertBox(message) unless the alert already shows that very message, so
+ * that one fault met again and again (every game of an import, every save
+ * while the disk is full) reaches the user once. */
+function AlertOnce(message) {
+  var box = $("#alertBox");
+  if (box.is(":visible") && box.find(".tx_ts").text() === String(message)) return;
+  AlertBox(message, "", 1);
 }
 
 /* No browser context menu: right-clicks on the elements are swallowed. */

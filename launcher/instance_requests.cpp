@@ -1,0 +1,68 @@
+#include "launcher/instance_requests.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace launcher {
+
+// One connected client: its descriptor's watch and its deadline; freed
+// (and the descriptor closed) when either ends it.
+struct InstanceRequests::Client {
+  int fd = -1;
+  std::string got;
+  std::function<void()> onRaise;
+  guint watch = 0;
+  guint timer = 0;
+
+  void End() {
+    if (watch) g_source_remove(watch);
+    if (timer) g_source_remove(timer);
+    ::close(fd);
+    delete this;
+  }
+};
+
+InstanceRequests::InstanceRequests(platform::SingleInstance& instance, std::function<void()> onRaise)
+    : instance_(instance), onRaise_(std::move(onRaise)) {
+  if (instance_.listen_fd() >= 0)
+    source_ = g_unix_fd_add(instance_.listen_fd(), G_IO_IN,
+                            reinterpret_cast<GUnixFDSourceFunc>(&InstanceRequests::OnListen), this);
+}
+
+InstanceRequests::~InstanceRequests() {
+  if (source_) g_source_remove(source_);
+}
+
+int InstanceRequests::OnListen(int, unsigned, void* data) {
+  auto* self = static_cast<InstanceRequests*>(data);
+  const int fd = self->instance_.AcceptClient();
+  if (fd < 0) return G_SOURCE_CONTINUE;
+  auto* client = new Client{fd, {}, self->onRaise_};
+  client->watch = g_unix_fd_add(
+      fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+      [](int, GIOCondition, gpointer c) -> gboolean {
+        auto* me = static_cast<Client*>(c);
+        const auto request = platform::SingleInstance::ReadClient(me->fd, me->got);
+        if (request == platform::SingleInstance::ClientRequest::kIncomplete) return G_SOURCE_CONTINUE;
+        const auto onRaise = me->onRaise;
+        me->watch = 0;  // removed by the return below
+        me->End();
+        if (request == platform::SingleInstance::ClientRequest::kRaise) onRaise();
+        return G_SOURCE_REMOVE;
+      },
+      client);
+  client->timer = g_timeout_add(
+      kClientTimeoutMs,
+      [](gpointer c) -> gboolean {
+        auto* me = static_cast<Client*>(c);
+        me->timer = 0;  // removed by the return below
+        me->End();
+        return G_SOURCE_REMOVE;
+      },
+      client);
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace launcher

@@ -1,0 +1,27 @@
+#include "platform/file_lock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileLock::FileLock(const std::string& path) {
+  // O_CLOEXEC: a program started while the lock is held must not keep it.
+  fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ < 0) return;
+  int r;
+  do r = ::flock(fd_, LOCK_EX);
+  while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace platform
