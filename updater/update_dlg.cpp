@@ -25,7 +25,7 @@ void CUpdateDlg::OnInitDialog() {
     return 0;
   });
   m_installedVersion = ReadInstalledVersion(m_programFolder);
-  StopLauncher();
+  StopLauncher(m_programFolder);
   m_dialog.PlaceDragArea();
   m_dialog.CreateBrowser(webhost::BuildWebControlTable(webhost::Program::Updater));
   m_dialog.Navigate(UpdatePageAddress(m_installedVersion));

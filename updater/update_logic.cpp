@@ -36,8 +36,8 @@ std::string UpdatePageAddress(const std::string& installedVersion) {
   return common::UpdatePageUrl(installedVersion);
 }
 
-bool StopLauncher() {
-  auto pid = platform::FindProcessByExeName(kLauncherFileName);
+bool StopLauncher(const std::string& programFolder) {
+  auto pid = platform::FindProcessByExePath(programFolder + kLauncherFileName, ::getuid());
   return pid && platform::TerminateProcess(*pid);
 }
 

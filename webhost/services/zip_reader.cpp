@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "platform/atomic_file.h"
 #include "webhost/services/zip_file_io.h"
+#include "webhost/services/zip_file_mode.h"
 #include "webhost/services/zip_names.h"
 
 namespace services {
@@ -152,6 +154,7 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   const auto external = static_cast<uint32_t>(info.external_fa);
   described.attributes = ZipAttributesFromHost(host, external);
   described.unixMode = ZipUnixModeFromHost(host, external);
+  described.unixModeKnown = ZipCarriesUnixMode(host, external);
   described.packedSize = static_cast<uint32_t>(info.compressed_size);
   described.unpackedSize = static_cast<uint32_t>(info.uncompressed_size);
   const uint64_t dosTime = DosDateTimeToFileTime(static_cast<uint32_t>(info.dosDate));
@@ -191,17 +194,25 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
     return destination_.MakeFolder(name) ? kZipOk : kZipCannotOpen;
   }
 
-  const int fd = destination_.CreateFile(name, item.unixMode);
+  mode_t replacedMode = 0;
+  const int fd = destination_.CreateFile(name, item.unixMode, &replacedMode);
   if (fd < 0) return kZipCannotOpen;
   uint32_t result = kZipOk;
+  std::string head;
   if (cachedEncrypted_) {
     result = kZipEncrypted;
   } else if (::unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
     result = kZipCorrupt;
   } else {
     entryOpen_ = true;
-    result = CopyEntryTo(fd);
+    result = CopyEntryTo(fd, head);
   }
+  // Archives packed on Windows carry no mode: keep the replaced file's, or
+  // make a new program executable.
+  if (result == kZipOk && !item.unixModeKnown &&
+      ::fchmod(fd, ModeWithoutArchiveMode(replacedMode, (item.unixMode & 0222) == 0, head,
+                                          ProcessUmask())) != 0)
+    result = kZipWriteFailed;
   if (result == kZipOk) {
     const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
                                       FileTimeToTimespec(item.writeTime)};
@@ -211,13 +222,16 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
   return result;
 }
 
-uint32_t ZipReader::CopyEntryTo(int fd) {
+uint32_t ZipReader::CopyEntryTo(int fd, std::string& head) {
   if (!copyBuffer_) copyBuffer_ = std::make_unique<char[]>(kCopyBufferSize);
   unzFile uf = Archive(archive_);
   for (;;) {
     const int n = ::unzReadCurrentFile(uf, copyBuffer_.get(), kCopyBufferSize);
     if (n < 0) return kZipInflateFailed;
     if (n > 0) {
+      if (head.size() < kProgramHeadSize)
+        head.append(copyBuffer_.get(),
+                    std::min(static_cast<size_t>(n), kProgramHeadSize - head.size()));
       if (!platform::WriteAll(fd, {copyBuffer_.get(), static_cast<size_t>(n)})) return kZipWriteFailed;
       continue;
     }
