@@ -484,3 +484,52 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
 }
 
 }  // namespace
+
+// Typing on the main page filters the all-games grid by name, pinyin and
+// pinyin initials; keys reach the search field from anywhere on the page,
+// Escape shows every game again in the stored order, and the grid cannot be
+// reordered while it shows only some games.
+TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  page.process().Start();
+  ASSERT_EQ(page.Do("var names = ['星际远征', '极速狂飙', 'Star Wars', '星际快递', '魔兽World'];"
+                    "for (var i = 0; i < names.length; i++) AddMethod('/g/' + i, '1', names[i]);"
+                    " $('#sortable2 li').length"),
+            "5");
+  const std::string all = "魔兽World,星际快递,Star Wars,极速狂飙,星际远征";
+  const std::string shown = "$('#sortable2 li:visible').map(function () { return $(this).text(); }).get().join(',')";
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  auto type = [&](const std::string& keys) {
+    launcher_test::Shell("xdotool windowactivate --sync " + window + " type --delay 60 '" + keys + "'");
+  };
+
+  struct Case {
+    const char* typed;
+    const char* grid;
+  };
+  for (const Case& c : {Case{"xj", "星际快递,星际远征"}, Case{"xingjiyuan", "星际远征"}, Case{"WARS", "Star Wars"},
+                        Case{"msw", "魔兽World"}, Case{"qq", ""}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(page.Do("$('#SearchGame').val(''); applySearch(''); $('#SearchGame').blur(); 'cleared'"), "cleared");
+    type(c.typed);
+    EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == (*c.grid ? c.grid : "(empty)"); })) << page.Do(shown);
+    EXPECT_EQ(page.Do("$('#search-empty').is(':visible') + ',' + $('#all-empty').is(':visible')"),
+              *c.grid ? "false,false" : "true,false");
+  }
+
+  // While filtered: no reordering, and a refresh keeps the filter (a game
+  // added is matched by its pinyin as soon as its name has been read).
+  ASSERT_EQ(page.Do("$('#SearchGame').val('xj'); applySearch('xj'); $('#sortable2').sortable('option', 'disabled')"),
+            "true");
+  ASSERT_EQ(page.Do("AddMethod('/g/9', '1', '星际争霸'); 'added'"), "added");
+  EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸,星际快递,星际远征"; })) << page.Do(shown);
+  EXPECT_EQ(page.Ids("GameId"), "6,5,4,3,2,1");
+
+  // Escape: every game, in the stored order, reorderable again.
+  launcher_test::Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
+  EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸," + all; })) << page.Do(shown);
+  EXPECT_EQ(page.Do("$('#SearchGame').val() + ',' + $('#sortable2').sortable('option', 'disabled')"), ",false");
+}

@@ -746,6 +746,14 @@ def make_guides():
         last=True)
 
 
+def make_search_icon():
+    """The magnifier at the left of the main page's search field."""
+    write("search.svg", 14, 14,
+          '<circle cx="5.8" cy="5.8" r="4.3" fill="none" stroke="#8f8aa3" stroke-width="1.6"/>\n'
+          '<line x1="9" y1="9" x2="12.8" y2="12.8" stroke="#8f8aa3" stroke-width="1.8" '
+          'stroke-linecap="round"/>')
+
+
 def main():
     make_icons_sprite()
     make_dialog_buttons()
@@ -761,6 +769,7 @@ def main():
     make_banner()
     make_side_picture()
     make_default_game()
+    make_search_icon()
     make_add_dialog_picture()
     make_guides()
     write_demo_icons()
