@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifndef VELTO_TOOLS_ALLOW_HTTP
+#define VELTO_TOOLS_ALLOW_HTTP 0
+#endif
 #ifndef VELTO_TOOLS_SCHEME
 #error "the build defines the tools server's address (common/CMakeLists.txt)"
 #endif
@@ -39,6 +42,30 @@ int ParsePort(const std::string& text) {
 
 }  // namespace
 
+bool IsLoopbackHost(std::string_view host) {
+  if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+  if (!host.starts_with("127.")) return false;
+  int dots = 0;
+  for (char c : host) {
+    if (c == '.') ++dots;
+    else if (c < '0' || c > '9') return false;
+  }
+  return dots == 3;
+}
+
+std::string ToolsServerScheme() {
+  const std::string host = ToolsServerHost();
+  const bool loopback = IsLoopbackHost(host);
+  std::string scheme = EnvOr("VELTO_TOOLS_SCHEME", "");
+  if (scheme != "http" && scheme != "https") {
+    // A test server on this machine, named in the environment, speaks http.
+    const char* envHost = std::getenv("VELTO_TOOLS_HOST");
+    scheme = envHost && host == envHost && loopback ? "http" : VELTO_TOOLS_SCHEME;
+  }
+  if (scheme == "http" && !loopback && !VELTO_TOOLS_ALLOW_HTTP) return "https";
+  return scheme;
+}
+
 std::string ToolsServerHost() {
   std::string host = EnvOr("VELTO_TOOLS_HOST", VELTO_TOOLS_HOST);
   return IsPlainHost(host) ? host : VELTO_TOOLS_HOST;
@@ -50,7 +77,7 @@ int ToolsServerPort() {
 }
 
 std::string ToolsServerBase() {
-  return std::string(VELTO_TOOLS_SCHEME) + "://" + ToolsServerHost() + ":" +
+  return ToolsServerScheme() + "://" + ToolsServerHost() + ":" +
          std::to_string(ToolsServerPort());
 }
 

@@ -6,9 +6,17 @@
 // server's host and port at run time, VELTO_AD_HOST the ad server's host
 // (development and tests).
 #include <string>
+#include <string_view>
 
 namespace common {
 
+// The scheme is https unless the build allows plain http
+// (VELTO_TOOLS_ALLOW_HTTP) or the host is this machine (localhost, 127.x.y.z,
+// ::1). VELTO_TOOLS_SCHEME in the environment picks one of the two within
+// that rule; without it, a loopback host named in the environment (a test
+// server) is reached over http.
+std::string ToolsServerScheme();
+bool IsLoopbackHost(std::string_view host);
 std::string ToolsServerHost();
 int ToolsServerPort();
 // scheme://host:port, no trailing "/".

@@ -18,12 +18,19 @@ namespace launcher {
 using webhost::ArgKind;
 using Args = const webhost::CallArgs&;
 
-void StartUpdater(const std::string& programFolder, const std::string& sha256,
+bool StartUpdater(const std::string& programFolder, const std::string& sha256,
                   const PageSlot& page) {
   const std::string updater = programFolder + "Update";
-  if (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256) == UpdaterFetch::Failed)
-    page.AlertBox(kUpdaterFetchFailed);
+  switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
+    case UpdaterFetch::Unverified:
+      page.AlertBox(kUpdaterUnverified);
+      return false;
+    case UpdaterFetch::Failed: page.AlertBox(kUpdaterFetchFailed); break;
+    case UpdaterFetch::AlreadyPresent:
+    case UpdaterFetch::Fetched: break;
+  }
   StartDetached(updater);  // a missing updater fails here, unnoticed
+  return true;
 }
 
 bool RunExe(const std::string& path, const PageSlot& page) {
@@ -66,8 +73,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
     return true;
   });
   table->AddBool("web_UpdateBegin", {}, [act, page, folder, sha](Args) {
-    StartUpdater(folder, sha, *page);
-    act->EndForUpdate();
+    if (StartUpdater(folder, sha, *page)) act->EndForUpdate();
     return true;
   });
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });

@@ -34,6 +34,7 @@ class MainWindowActions {
 };
 
 inline constexpr char kUpdaterFetchFailed[] = "更新工具下载失败!";
+inline constexpr char kUpdaterUnverified[] = "更新工具未通过校验，本次不更新";
 
 struct MainBridgeSetup {
   MainWindowActions* actions = nullptr;
@@ -54,7 +55,9 @@ bool RunExe(const std::string& path, const PageSlot& page);
 
 // web_UpdateBegin before the launcher ends: fetch the program folder's
 // "Update" when it is missing (the page's alert on failure), start it.
-void StartUpdater(const std::string& programFolder, const std::string& sha256,
+// False when a fetched updater did not verify with the build's release key:
+// the page was told, nothing was started and the launcher stays.
+bool StartUpdater(const std::string& programFolder, const std::string& sha256,
                   const PageSlot& page);
 
 }  // namespace launcher

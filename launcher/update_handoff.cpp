@@ -1,5 +1,7 @@
 #include "launcher/update_handoff.h"
 
+#include "common/release_signature.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>
@@ -54,7 +56,8 @@ bool Download(const std::string& url, int fd, GChecksum* sum) {
 }  // namespace
 
 UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
-                           const std::string& expectedSha256) {
+                           const std::string& expectedSha256,
+                           const std::optional<common::PublicKey>& key) {
   if (::access(updaterPath.c_str(), F_OK) == 0) return UpdaterFetch::AlreadyPresent;
 
   std::string tmp = updaterPath + ".partXXXXXX";
@@ -67,6 +70,10 @@ UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& ur
   g_checksum_free(sum);
   ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
+  if (ok && key && common::CheckReleaseSignature(tmp, url, *key) != common::SignatureCheck::kVerified) {
+    ::unlink(tmp.c_str());
+    return UpdaterFetch::Unverified;
+  }
   if (ok && ::rename(tmp.c_str(), updaterPath.c_str()) == 0) return UpdaterFetch::Fetched;
   ::unlink(tmp.c_str());
   return UpdaterFetch::Failed;

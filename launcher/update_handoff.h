@@ -1,19 +1,25 @@
 #pragma once
 // Handing over to the updater: make sure the program folder holds `Update`
 // (fetching it from the tools server when missing), start it, and end.
+#include <optional>
 #include <string>
+
+#include "common/update_public_key.h"
 
 namespace launcher {
 
-enum class UpdaterFetch { AlreadyPresent, Fetched, Failed };
+enum class UpdaterFetch { AlreadyPresent, Fetched, Failed, Unverified };
 
 // When `updaterPath` does not exist, downloads `url` into a temporary file
 // beside it and renames it into place only when the whole transfer succeeded
 // (and, when `expectedSha256` is not empty, the content has that digest), so
 // a broken partial file is never kept as the updater. The file is made
-// executable. Blocks the calling thread while the transfer lasts.
+// executable. With a release key, the file is kept only when the signature
+// served at `url` + ".sig" verifies (Unverified otherwise, nothing kept).
+// Blocks the calling thread while the transfer lasts.
 UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
-                           const std::string& expectedSha256 = {});
+                           const std::string& expectedSha256 = {},
+                           const std::optional<common::PublicKey>& key = std::nullopt);
 
 // Starts the program in a session of its own, so that it outlives us.
 bool StartDetached(const std::string& path);

@@ -1,6 +1,9 @@
 #include "updater/update_dlg.h"
 
 #include "common/paths.h"
+#include "common/update_public_key.h"
+#include "updater/release_guard.h"
+#include "updater/staged_install.h"
 #include "updater/update_logic.h"
 #include "webhost/web_control_table.h"
 #include "webhost/window/window_table.h"
@@ -25,9 +28,14 @@ void CUpdateDlg::OnInitDialog() {
     return 0;
   });
   m_installedVersion = ReadInstalledVersion(m_programFolder);
-  StopLauncher();
+  StopLauncher(m_programFolder);
+  // An update cut off in an earlier run is finished or undone first.
+  RecoverInterruptedRelease(m_programFolder);
   m_dialog.PlaceDragArea();
-  m_dialog.CreateBrowser(webhost::BuildWebControlTable(webhost::Program::Updater));
+  auto table = std::make_shared<webhost::MethodTable>(
+      *webhost::BuildWebControlTable(webhost::Program::Updater));
+  GuardUpdaterTable(*table, {m_programFolder, common::UpdatePublicKey(), &m_dialog});
+  m_dialog.CreateBrowser(std::move(table));
   m_dialog.Navigate(UpdatePageAddress(m_installedVersion));
   m_dialog.SetIcon();
 }

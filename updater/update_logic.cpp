@@ -7,6 +7,7 @@
 #include "common/text_limits.h"
 #include "common/tools_server.h"
 #include "platform/process_list.h"
+#include "updater/staged_install.h"
 #include "webhost/services/empty_folder.h"
 #include "webhost/window/message_box.h"
 
@@ -36,14 +37,19 @@ std::string UpdatePageAddress(const std::string& installedVersion) {
   return common::UpdatePageUrl(installedVersion);
 }
 
-bool StopLauncher() {
-  auto pid = platform::FindProcessByExeName(kLauncherFileName);
+bool StopLauncher(const std::string& programFolder) {
+  auto pid = platform::FindProcessByExePath(programFolder + kLauncherFileName, ::getuid());
   return pid && platform::TerminateProcess(*pid);
 }
 
 void RunFinishingSequence(const std::string& programFolder, DialogHost& host) {
-  if (!host.StartProgram(programFolder + kLauncherFileName))
-    host.ShowMessage(kLauncherCannotRunText, kLauncherCannotRunCaption, webhost::MB_OK);
+  // The files that a release replaced are kept until its launcher has
+  // started; when it cannot, the previous release comes back and is started.
+  const std::string launcher = programFolder + kLauncherFileName;
+  bool started = host.StartProgram(launcher);
+  if (started) CommitRelease(programFolder);
+  else if (RollBackRelease(programFolder)) started = host.StartProgram(launcher);
+  if (!started) host.ShowMessage(kLauncherCannotRunText, kLauncherCannotRunCaption, webhost::MB_OK);
   RemoveFolder(programFolder + kDownloadsFolder);
   host.CallBack(kUpdaterCallBackCode);
   host.PostClose();

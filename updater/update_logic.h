@@ -23,11 +23,12 @@ std::string ReadInstalledVersion(const std::string& programFolder);
 // The update page for that version; the version goes in unescaped.
 std::string UpdatePageAddress(const std::string& installedVersion);
 
-// Kills the first running process (lowest pid) whose executable's file name
-// is exactly "Velto", in whatever folder; the launcher's files are written
-// atomically, so killing it at once loses nothing. Nothing is reported;
-// true when a process was signalled.
-bool StopLauncher();
+// Kills the first running process (lowest pid) of this user that runs this
+// program folder's "Velto" (also when that file has since been replaced); a
+// "Velto" of another folder or another user is never touched. The
+// launcher's files are written atomically, so killing it at once loses
+// nothing. Nothing is reported; true when a process was signalled.
+bool StopLauncher(const std::string& programFolder);
 
 // The finishing sequence, in this order: start the launcher from the program
 // folder (or tell the user it cannot run, then go on); empty and remove

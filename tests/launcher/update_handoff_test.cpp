@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -124,6 +125,50 @@ TEST_F(UpdateHandoffTest, PinnedDigestDecides) {
   EXPECT_FALSE(Exists(updater));
   const std::string digest = "D121BE3103007B41EDF96F8262925F8C7D61894AFE9A041843B631F69445BC57";
   EXPECT_EQ(launcher::EnsureUpdater(updater, server.Url("/Update"), digest), UpdaterFetch::Fetched);
+}
+
+// With a release key the fetched updater is kept only when the ".sig"
+// beside it verifies; a tampered file, a missing signature or one of another
+// key leaves nothing behind.
+TEST_F(UpdateHandoffTest, WithAKeyOnlyASignedUpdaterIsKept) {
+  ASSERT_GE(sodium_init(), 0);
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  unsigned char otherPk[crypto_sign_PUBLICKEYBYTES], otherSk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_keypair(pk, sk);
+  crypto_sign_keypair(otherPk, otherSk);
+  auto sign = [](const std::string& data, const unsigned char* key) {
+    std::string sig(crypto_sign_BYTES, '\0');
+    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                         reinterpret_cast<const unsigned char*>(data.data()), data.size(), key);
+    return sig;
+  };
+  common::PublicKey key;
+  std::copy(pk, pk + sizeof pk, key.begin());
+  const std::string good(200000, 'g');
+  struct Case {
+    const char* why;
+    std::string served, signature;  // signature "": no .sig served
+    UpdaterFetch expected;
+  };
+  const Case cases[] = {
+      {"signed", good, sign(good, sk), UpdaterFetch::Fetched},
+      {"tampered after signing", good + "x", sign(good, sk), UpdaterFetch::Unverified},
+      {"no signature", good, "", UpdaterFetch::Unverified},
+      {"signed with another key", good, sign(good, otherSk), UpdaterFetch::Unverified},
+      {"signature cut short", good, sign(good, sk).substr(0, 63), UpdaterFetch::Unverified},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(served / "Update.sig");
+    std::filesystem::remove(updater);
+    WriteFile(served / "Update", c.served);
+    if (!c.signature.empty()) WriteFile(served / "Update.sig", c.signature);
+    StaticServer server(served.path());
+    EXPECT_EQ(launcher::EnsureUpdater(updater, server.Url("/Update"), "", key), c.expected) << c.why;
+    EXPECT_EQ(Exists(updater), c.expected == UpdaterFetch::Fetched) << c.why;
+  }
+  int leftovers = 0;
+  for (const auto& e : std::filesystem::directory_iterator(program.path())) (void)e, ++leftovers;
+  EXPECT_EQ(leftovers, 0) << "no partial file is kept";
 }
 
 }  // namespace

@@ -205,6 +205,53 @@ TEST_F(ZipTest, ReadOnlyEntriesAreNotReplacedEvenByRoot) {
   EXPECT_EQ(ReadFile(dest_ + "/run.sh"), "new");
 }
 
+// Archives packed on Windows carry no Unix mode: a replaced file keeps its
+// mode (the launcher stays executable), a new program gets exec bits.
+TEST_F(ZipTest, EntriesWithoutAUnixModeKeepTheReplacedModeOrBecomeProgramsByContent) {
+  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(40, '\0');
+  struct Case {
+    const char* why;
+    uint32_t host, external;  // the entry
+    mode_t existing;          // 0: no file before
+    std::string data;
+    mode_t umask, expected;
+  };
+  const Case cases[] = {
+      {"windows tool over the launcher", testing_support::kHostDos, 0x20, 0755, elf, 022, 0755},
+      {"windows tool over a private file", testing_support::kHostDos, 0x20, 0640, "x", 022, 0640},
+      {"set-id bits of the old file are not kept", testing_support::kHostDos, 0x20, 06755, elf,
+       022, 0755},
+      {"unix host with mode 0 over the launcher", testing_support::kHostUnix, 0, 0755, "x", 022,
+       0755},
+      {"new ELF image", testing_support::kHostDos, 0x20, 0, elf, 022, 0755},
+      {"new script", testing_support::kHostDos, 0x20, 0, "#!/bin/sh\n", 022, 0755},
+      {"new script, strict umask", testing_support::kHostDos, 0x20, 0, "#!/bin/sh\n", 077, 0700},
+      {"new text", testing_support::kHostDos, 0x20, 0, "text", 022, 0644},
+      {"new read-only program", testing_support::kHostDos, 0x21, 0, elf, 022, 0555},
+      {"tiny file", testing_support::kHostDos, 0x20, 0, "#", 002, 0664},
+      {"unix modes stay as they are", testing_support::kHostUnix, 0100600U << 16, 0755, elf, 022,
+       0600},
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : cases) {
+    fs::remove_all(dest_);
+    fs::create_directories(dest_);
+    const std::string target = dest_ + "/Velto";
+    if (c.existing) {
+      testing_support::WriteFile(target, "old");
+      ASSERT_EQ(::chmod(target.c_str(), c.existing), 0);
+    }
+    ZipEntrySpec entry = File("Velto", c.data);
+    entry.hostSystem = c.host;
+    entry.externalAttributes = c.external;
+    ::umask(c.umask);
+    EXPECT_EQ(Unzip({entry}, dest_), 1) << c.why;
+    EXPECT_EQ(ModeOf(target) & 07777, c.expected) << c.why;
+    EXPECT_EQ(ReadFile(target), c.data) << c.why;
+  }
+  ::umask(saved);
+}
+
 TEST_F(ZipTest, TimesComeFromTheDosTimeAsLocalTimeAndTheUtField) {
   testing_support::ScopedEnv tz("TZ", "CST-8");  // eight hours east of UTC
   ::tzset();

@@ -31,6 +31,9 @@ def hostile_drops(page_file, x, y):
 def write_hostile_page(path, port):
     write(path, "<html><body><script>new Image().src = 'http://127.0.0.1:%d/dropped-page-ran';"
                 "</script></body></html>" % port)
+# The project's signing command, built beside the program folder.
+SIGN_COMMAND = os.environ.get("VELTO_SIGN_COMMAND",
+                              os.path.join(BUILT_PROGRAMS, "..", "velto-sign"))
 
 # How to get a PID namespace: as root directly, otherwise as a mapped root
 # user where the kernel allows user namespaces.
@@ -81,6 +84,28 @@ def sleeper(path):
     return [path, "600"]
 
 
+def test_key(folder):
+    """A release key made now: (secret key file, public key in hex). The
+    programs verify with it when VELTO_UPDATE_PUBLIC_KEY holds the public key
+    (a build without a key of its own)."""
+    secret = os.path.join(folder, "test-release.key")
+    public = subprocess.run([SIGN_COMMAND, "keygen", secret], check=True, capture_output=True,
+                            text=True).stdout.strip()
+    return secret, public
+
+
+def make_windows_zip(path, entries):
+    """entries: {name: bytes or text}; made as a Windows tool does: host DOS,
+    no Unix mode, only the ARCHIVE attribute."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            info = zipfile.ZipInfo(name, (2026, 3, 4, 5, 6, 8))
+            info.create_system = 0
+            info.external_attr = 0x20
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
 def make_zip(path, entries):
     """entries: {name: (bytes or text, unix mode)}; made as on Unix."""
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -120,7 +145,7 @@ class ProgramFolder:
 class ToolsServer:
     def __init__(self, folder, **settings):
         self.log = os.path.join(folder, "server.log")
-        args = [sys.executable, SERVER, "0", "--log", self.log]
+        args = [sys.executable, SERVER, "0", "--log", self.log, "--sign-command", SIGN_COMMAND]
         for key, value in settings.items():
             args += ["--" + key.replace("_", "-"), str(value)]
         self.process = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
@@ -135,6 +160,13 @@ class ToolsServer:
             return []
         with open(self.log, encoding="utf-8") as f:
             return [l[len(prefix):].rstrip("\n") for l in f if l.startswith(prefix)]
+
+    def set(self, **settings):
+        """Changes the server's settings while it runs (GET /_test/set)."""
+        import urllib.parse
+        import urllib.request
+        query = urllib.parse.urlencode(settings)
+        urllib.request.urlopen("http://127.0.0.1:%d/_test/set?%s" % (self.port, query), timeout=10).read()
 
     def page_reports(self):
         return self.lines("PAGE ")
@@ -164,7 +196,8 @@ class Run:
 
 def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_after_probe=False,
                 wait_for_file=None, extra_env=None, namespace=True, timeout=120, screenshots=(),
-                wait_seconds=20, wait_for_no_process=None, pointer=(), pointer_after=None):
+                wait_seconds=20, wait_for_no_process=None, pointer=(), pointer_after=None,
+                stderr_file=None, end_when=None):
     boxes_log = folder.other("boxes.log")
     if os.path.exists(boxes_log):
         os.remove(boxes_log)
@@ -178,7 +211,7 @@ def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_a
             "kill_after_probe": kill_after_probe, "wait_for_file": wait_for_file, "timeout": timeout,
             "screenshots": list(screenshots), "wait_seconds": wait_seconds,
             "wait_for_no_process": wait_for_no_process, "pointer": list(pointer),
-            "pointer_after": pointer_after}
+            "pointer_after": pointer_after, "stderr_file": stderr_file, "end_when": end_when}
     spec_path, result_path = folder.other("spec.json"), folder.other("result.json")
     with open(spec_path, "w") as f:
         json.dump(spec, f)

@@ -11,6 +11,8 @@ SPEC: {"program": path, "env": {...}, "others": [[path, args...], ...],
        "wait_for_no_process": executable file name or null, "timeout": seconds,
        "screenshots": [[seconds after the window showed, png path, "window"|"area"], ...],
        "pointer_after": [file, text]: the pointer steps wait until the file holds the text,
+       "stderr_file": path: the program's standard error goes there,
+       "end_when": [file, text]: the program is ended (SIGTERM) once the file holds the text,
        "pointer": [["drag", x, y, dx, dy] | ["click", x, y] | ["probe"]
                    | ["drop", x, y, drag_tool, type, data, ...], ...]}
        (x, y relative to the window's place at that moment; "probe" records it)
@@ -99,7 +101,10 @@ def main():
               "probes": []}
     others = [subprocess.Popen(cmd) for cmd in spec.get("others", [])]
     env = dict(os.environ, **spec.get("env", {}))
-    program = subprocess.Popen([spec["program"]], env=env, cwd=os.path.dirname(spec["program"]))
+    stderr = open(spec["stderr_file"], "w") if spec.get("stderr_file") else None
+    program = subprocess.Popen([spec["program"]], env=env, cwd=os.path.dirname(spec["program"]),
+                               stderr=stderr)
+    end_when = spec.get("end_when")
     deadline = time.monotonic() + spec.get("timeout", 120)
     probe = spec.get("probe_class")
     shots = list(spec.get("screenshots", []))
@@ -107,6 +112,9 @@ def main():
     steps = list(spec.get("pointer", []))
     after = spec.get("pointer_after")
     while program.poll() is None and time.monotonic() < deadline:
+        if end_when and file_holds(*end_when):
+            program.terminate()
+            break
         if result["window"] and steps and (not after or file_holds(*after)):
             pointer_step(steps.pop(0), probe, result)
         if probe and result["window"] is None:

@@ -12,7 +12,9 @@ import json
 import mimetypes
 import os
 import re
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -37,6 +39,8 @@ SETTINGS = {
                              # command1001 | ask-cancel | runexe-fail | showcase | install
     "rate": "0",             # bytes per second for files, 0: no limit
     "plugin": "manual",      # game plug-in page: manual | close (closes itself once shown)
+    "signatures": "good",    # with --sign-key, FILE.sig of the updater and the release:
+                             # good | bad (signs other bytes) | none (404)
 }
 LOCK = threading.Lock()
 
@@ -149,6 +153,9 @@ class Handler(BaseHTTPRequestHandler):
             self.serve_file(self.server.updater, "application/octet-stream")
         elif path == "/files/release.zip":
             self.serve_file(self.server.release_zip, "application/zip")
+        elif path in (UPDATER + ".sig", "/files/release.zip.sig") and self.server.sign_key:
+            self.serve_signature(self.server.updater if path.startswith(UPDATER)
+                                 else self.server.release_zip)
         elif path.startswith("/files/soft/"):
             name = urllib.parse.unquote(path[len("/files/soft/"):])
             given = os.path.join(self.server.soft_dir, name) if self.server.soft_dir else None
@@ -188,6 +195,25 @@ class Handler(BaseHTTPRequestHandler):
         body = "%s(%s)" % (callback, json.dumps({"Data": data}, ensure_ascii=False))
         self.send_body(200, body, "application/javascript; charset=utf-8")
 
+    def serve_signature(self, path):
+        """The detached signature of the file, made with the project's own
+        signing command and the test key (bad: of other bytes)."""
+        mode = SETTINGS["signatures"]
+        if mode == "none" or not path or not os.path.isfile(path):
+            self.send_body(404, "not found", "text/plain")
+            return
+        with open(path, "rb") as f:
+            data = f.read()
+        if mode == "bad":
+            data += b"tampered"
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "file")
+            with open(copy, "wb") as f:
+                f.write(data)
+            subprocess.run([self.server.sign_command, "sign", self.server.sign_key, copy], check=True)
+            with open(copy + ".sig", "rb") as f:
+                self.send_bytes(f.read())
+
     def serve_file(self, path, content_type):
         if not path or not os.path.isfile(path):
             self.send_body(404, "not found", "text/plain")
@@ -206,6 +232,9 @@ def main():
                         help="size of each offered piece of software (bytes)")
     parser.add_argument("--soft-dir",
                         help="offered software found in this folder is served as it is")
+    parser.add_argument("--sign-key", help="secret key of velto-sign: serve FILE.sig for the "
+                                           "updater and the release")
+    parser.add_argument("--sign-command", default="velto-sign", help="the velto-sign program")
     parser.add_argument("--log", help="append every request and page report to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     for key, value in SETTINGS.items():
@@ -218,6 +247,8 @@ def main():
     server.daemon_threads = True
     server.updater = args.updater
     server.release_zip = args.release_zip
+    server.sign_key = args.sign_key
+    server.sign_command = args.sign_command
     server.soft_size = args.soft_size
     server.soft_dir = args.soft_dir
     server.log_path = args.log

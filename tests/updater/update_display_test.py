@@ -2,7 +2,9 @@
 the update page of the test tools server, lets the page download and unpack
 a release, and restarts the launcher; plus its failure roads."""
 import os
+import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools_server"))
@@ -69,16 +71,16 @@ class UpdaterTest(unittest.TestCase):
 
     def test_the_update_road(self):
         server = self.serve(self.release())
-        harness.standin_program(self.folder / "Velto", "old-started.txt")
+        # The running launcher of this folder (a copy of sleep) and others.
         others = [harness.sleeper(self.folder.other("elsewhere/Velto")),
-                  harness.sleeper(self.folder.other("second/Velto")),
+                  harness.sleeper(self.folder / "Velto"),
                   harness.sleeper(self.folder.other("lower/velto"))]
         run = harness.run_program(self.folder, server, others=others, probe_class="Update",
                                   wait_for_file=self.folder / "started.txt")
         self.assertEqual(run.exit, 0)
-        # The first launcher found is stopped, wherever it runs; the second and
-        # the one whose name differs in case are left.
-        self.assertEqual(run.others, ["killed", "running", "running"])
+        # Only the launcher of this program folder is stopped; a "Velto" of
+        # another folder and one whose name differs in case are left.
+        self.assertEqual(run.others, ["running", "killed", "running"])
         # The borderless window, centred on the 1600 x 1000 test screen.
         self.assertEqual((run.window["width"], run.window["height"]), (398, 229))
         self.assertIn("/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V1.0.5",
@@ -95,14 +97,17 @@ class UpdaterTest(unittest.TestCase):
         self.assert_installed()
         self.assertEqual(run.boxes, [])
 
-    def test_launcher_missing_at_the_end_is_told_then_cleaned_and_closed(self):
+    def test_launcher_missing_at_the_end_is_told_rolled_back_cleaned_and_closed(self):
         server = self.serve(self.release(with_launcher=False))
         run = harness.run_program(self.folder, server)
         self.assertEqual(run.exit, 0)
         self.assertEqual([b[:2] for b in run.boxes], [CANNOT_RUN])
         self.assertEqual(server.page_reports()[-1], "callback 9")
         self.assertFalse(os.path.exists(self.folder / "Downloads"))
-        self.assert_installed()
+        # A release whose launcher cannot start is rolled back.
+        self.assertIn("unzip 1", server.page_reports())
+        self.assertFalse(os.path.exists(self.folder / "new.txt"))
+        self.assertFalse(os.path.exists(self.folder / "data/payload.bin"))
 
     def test_stoprun_ends_without_restart_and_keeps_downloads(self):
         server = self.serve(self.release(), update_end="stoprun")
@@ -144,6 +149,104 @@ class UpdaterTest(unittest.TestCase):
         self.assertEqual(run.exit, 1)
         self.assertEqual([b[:2] for b in run.boxes], [("Update", "更新失败")])
         self.assertEqual(len(server.requests()), before)
+
+
+DEBRIS = (".update-staging", ".update-backup", ".update-journal")
+UNVERIFIED = ("更新", "更新文件未通过校验，本次更新未作任何改动")
+
+
+@unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
+@unittest.skipUnless(os.path.exists(harness.SIGN_COMMAND), "velto-sign not built")
+class SignedReleaseTest(unittest.TestCase):
+    """Releases packed on Windows and signed with a key made for the test;
+    the updater verifies with it (VELTO_UPDATE_PUBLIC_KEY of a build without
+    a key of its own)."""
+
+    def setUp(self):
+        self.folder = harness.ProgramFolder("Update")
+        self.addCleanup(self.folder.cleanup)
+        harness.write(self.folder / "config.ini", "[veltover]\nversion=V1.0.5\n")
+        harness.standin_program(self.folder / "Velto", "old-started.txt")
+        self.secret, public = harness.test_key(self.folder.root)
+        self.env = {"VELTO_UPDATE_PUBLIC_KEY": public}
+        new_launcher = self.folder.other("new-launcher")
+        harness.standin_program(new_launcher, "started.txt")
+        with open(new_launcher, "rb") as f:
+            entries = {"Velto": f.read(), "new.txt": "新文件\n", "data/payload.bin": PAYLOAD}
+        zip_path = self.folder.other("release.zip")
+        harness.make_windows_zip(zip_path, entries)
+        self.server = harness.ToolsServer(self.folder.root, release_zip=zip_path,
+                                          sign_key=self.secret)
+        self.addCleanup(self.server.stop)
+
+    def update(self, **extra):
+        return harness.run_program(self.folder, self.server, extra_env=dict(self.env, **extra),
+                                   wait_for_file=self.folder / "started.txt")
+
+    def assert_old_release(self):
+        with open(self.folder / "Velto") as f:
+            self.assertIn("old-started.txt", f.read())
+        self.assertTrue(os.access(self.folder / "Velto", os.X_OK))
+        self.assertFalse(os.path.exists(self.folder / "new.txt"))
+
+    def assert_launcher_starts(self):
+        """The launcher in the folder runs (old or new: each writes its marker)."""
+        for marker in ("started.txt", "old-started.txt"):
+            if os.path.exists(self.folder / marker):
+                os.remove(self.folder / marker)
+        launcher = subprocess.Popen([self.folder / "Velto"])
+        try:
+            for _ in range(200):
+                if any(os.path.exists(self.folder / m) for m in ("started.txt", "old-started.txt")):
+                    return
+                time.sleep(0.05)
+            self.fail("the launcher did not start")
+        finally:
+            launcher.kill()
+            launcher.wait()
+
+    def test_a_signed_release_packed_on_windows_leaves_the_launcher_executable(self):
+        run = self.update()
+        self.assertEqual(run.exit, 0)
+        self.assertIn("/files/release.zip.sig", self.server.requests())
+        self.assertIn("unzip 1", self.server.page_reports())
+        self.assertTrue(run.waited_file, "the new launcher did not start")
+        self.assertEqual(os.stat(self.folder / "Velto").st_mode & 0o7777, 0o755)
+        with open(self.folder / "data/payload.bin", "rb") as f:
+            self.assertEqual(f.read(), PAYLOAD)
+        for debris in DEBRIS:
+            self.assertFalse(os.path.exists(self.folder / debris), debris)
+        self.assertEqual(run.boxes, [])
+
+    def test_a_release_whose_signature_does_not_verify_is_refused(self):
+        for mode in ("bad", "none"):
+            self.server.set(signatures=mode)
+            run = harness.run_program(self.folder, self.server, extra_env=self.env)
+            self.assertEqual(run.exit, 0, mode)
+            self.assertEqual([b[:2] for b in run.boxes], [UNVERIFIED], mode)
+            self.assertIn("unzip 0", self.server.page_reports(), mode)
+            self.assert_old_release()
+            for debris in DEBRIS:
+                self.assertFalse(os.path.exists(self.folder / debris), debris)
+            os.remove(self.server.log)
+
+    def test_a_kill_while_installing_always_leaves_a_starting_launcher(self):
+        for step in ("staged", "move:1", "move:2", "moved"):
+            run = harness.run_program(self.folder, self.server,
+                                      extra_env=dict(self.env, VELTO_TEST_UPDATE_KILL_AT=step))
+            self.assertEqual(run.signal, 9, step)
+            self.assertTrue(os.access(self.folder / "Velto", os.X_OK), step)
+            self.assert_launcher_starts()
+            # The next update recovers and leaves no debris.
+            run = self.update()
+            self.assertEqual(run.exit, 0, step)
+            self.assertTrue(run.waited_file, step)
+            for debris in DEBRIS:
+                self.assertFalse(os.path.exists(self.folder / debris), (step, debris))
+            # Back to the old release for the next step.
+            harness.standin_program(self.folder / "Velto", "old-started.txt")
+            for name in ("new.txt", "started.txt"):
+                os.remove(self.folder / name)
 
 
 @unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
@@ -191,6 +294,34 @@ class WholeRoadTest(unittest.TestCase):
         with open(folder / "config.ini", encoding="utf-8") as f:
             self.assertIn("version=V1.0.5", f.read())
         self.assertEqual(run.boxes, [])
+
+
+    def test_a_tampered_updater_is_refused_and_the_launcher_stays(self):
+        folder = harness.ProgramFolder("Velto")
+        self.addCleanup(folder.cleanup)
+        harness.write(folder / "config.ini", "[system]\nupdate=1\nsetup=false\nrun=1\n")
+        secret, public = harness.test_key(folder.root)
+        server = harness.ToolsServer(folder.root, updater=os.path.join(harness.BUILT_PROGRAMS, "Update"),
+                                     sign_key=secret, signatures="bad")
+        self.addCleanup(server.stop)
+        private = {name: folder.other(name) for name in ("runtime", "config")}
+        for path in private.values():
+            os.makedirs(path, mode=0o700)
+        log = folder.other("launcher.log")
+        run = harness.run_program(folder, server, timeout=90, stderr_file=log,
+                                  end_when=[log, "is refused"],
+                                  extra_env={"XDG_RUNTIME_DIR": private["runtime"],
+                                             "XDG_CONFIG_HOME": private["config"],
+                                             "VELTO_UPDATE_PUBLIC_KEY": public})
+        requests = server.requests()
+        if not requests:
+            self.skipTest("the launcher's pages sent nothing to the test server")
+        self.assertIn("/VeltoToolWeb/Update.exe.sig", requests)
+        # Nothing was kept or started, and the launcher did not hand over.
+        self.assertFalse(os.path.exists(folder / "Update"))
+        self.assertFalse([n for n in os.listdir(folder.path) if n.startswith("Update")])
+        self.assertFalse(any(r.startswith("/Manager/Update/Velto/Velto_Update_Mes.aspx") for r in requests))
+        self.assertEqual(run.signal, 15, "the launcher was still running")
 
 
 if __name__ == "__main__":

@@ -103,13 +103,15 @@ TEST_F(Finishing, NoDownloadsFolderIsNoFault) {
   EXPECT_EQ(host.steps.size(), 3u);
 }
 
-// A child running a copy of sleep under `name`.
-pid_t StartSleeper(const std::string& path) {
+// A child running a copy of sleep as `path` (copied there unless it
+// exists), as the user `uid` when given.
+pid_t StartSleeper(const std::string& path, uid_t uid = static_cast<uid_t>(-1)) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::filesystem::copy_file("/bin/sleep", path);
+  if (!std::filesystem::exists(path)) std::filesystem::copy_file("/bin/sleep", path);
   ::chmod(path.c_str(), 0755);
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (uid != static_cast<uid_t>(-1) && ::setuid(uid) != 0) ::_exit(126);
     ::execl(path.c_str(), path.c_str(), "600", static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -133,28 +135,44 @@ bool KilledBySigkill(pid_t pid) {
   return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-TEST(StopLauncher, StopsTheFirstProcessNamedExactlyVelto) {
+// Only a "Velto" run from this program folder, by this user, is stopped;
+// one in another folder, or another user's, is left alone.
+TEST(StopLauncher, StopsOnlyThisFoldersLauncherOfThisUser) {
   TempDir dir;
-  const pid_t first = StartSleeper(dir / "elsewhere/Velto");
-  const pid_t second = StartSleeper(dir / "second/Velto");
-  const pid_t otherCase = StartSleeper(dir / "lower/velto");
-  ASSERT_TRUE(WaitForExec(first, dir / "elsewhere/Velto"));
-  ASSERT_TRUE(WaitForExec(second, dir / "second/Velto"));
-  ASSERT_TRUE(WaitForExec(otherCase, dir / "lower/velto"));
-  // On a shared machine a real launcher may run: never stop someone else's.
-  const bool ours = platform::FindProcessByExeName("Velto") == first;
-  if (ours) {
-    EXPECT_TRUE(StopLauncher());
-    EXPECT_TRUE(KilledBySigkill(first));
-    // The others are left running.
-    EXPECT_EQ(::waitpid(second, nullptr, WNOHANG), 0);
-    EXPECT_EQ(::waitpid(otherCase, nullptr, WNOHANG), 0);
+  ::chmod(dir.path().c_str(), 0755);  // the other user runs the same file
+  const std::string folder = Folder(dir) + "app/";
+  const pid_t elsewhere = StartSleeper(dir / "elsewhere/Velto");
+  const bool root = ::getuid() == 0;
+  const pid_t otherUser = root ? StartSleeper(folder + "Velto", 65534) : -1;
+  const pid_t ours = StartSleeper(folder + "Velto");
+  ASSERT_TRUE(WaitForExec(elsewhere, dir / "elsewhere/Velto"));
+  ASSERT_TRUE(WaitForExec(ours, folder + "Velto"));
+  if (root) {
+    ASSERT_TRUE(WaitForExec(otherUser, folder + "Velto"));
   }
-  for (pid_t p : {first, second, otherCase}) {
+  EXPECT_TRUE(StopLauncher(folder));
+  EXPECT_TRUE(KilledBySigkill(ours));
+  EXPECT_EQ(::waitpid(elsewhere, nullptr, WNOHANG), 0);
+  if (root) {
+    EXPECT_EQ(::waitpid(otherUser, nullptr, WNOHANG), 0);
+  }
+  EXPECT_FALSE(StopLauncher(folder)) << "nothing of ours is left";
+  for (pid_t p : {elsewhere, otherUser}) {
+    if (p <= 0) continue;
     ::kill(p, SIGKILL);
     ::waitpid(p, nullptr, 0);
   }
-  if (!ours) GTEST_SKIP() << "another process named Velto runs on this machine";
+}
+
+TEST(StopLauncher, ALauncherWhoseFileWasReplacedIsStillStopped) {
+  TempDir dir;
+  const std::string folder = Folder(dir);
+  const pid_t old = StartSleeper(folder + "Velto");
+  ASSERT_TRUE(WaitForExec(old, folder + "Velto"));
+  WriteFile(folder + "Velto.new", "new");
+  ASSERT_EQ(::rename((folder + "Velto.new").c_str(), (folder + "Velto").c_str()), 0);
+  EXPECT_TRUE(StopLauncher(folder));
+  EXPECT_TRUE(KilledBySigkill(old));
 }
 
 }  // namespace

@@ -119,6 +119,17 @@ const MethodEntry* MethodTable::Find(std::string_view name) const {
   return nullptr;
 }
 
+bool MethodTable::Wrap(std::string_view name, HandlerWrapper wrapper) {
+  for (auto& e : entries_) {
+    if (!platform::EqualsIgnoreCase(e.name, name)) continue;
+    e.handler = [inner = std::move(e.handler), w = std::move(wrapper)](const CallArgs& a) {
+      return w(a, inner);
+    };
+    return true;
+  }
+  return false;
+}
+
 int MethodTable::DispatchId(std::string_view name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (platform::EqualsIgnoreCase(entries_[i].name, name)) return static_cast<int>(i + 1);

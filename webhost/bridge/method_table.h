@@ -120,6 +120,14 @@ class MethodTable {
   // The first entry whose name matches without regard to case; nullptr when
   // none does.
   const MethodEntry* Find(std::string_view name) const;
+  // Puts `wrapper` in front of the handler of the entry named `name` (its
+  // place, arguments and result stay); the wrapper gets the old handler.
+  // False when no entry has that name. A program narrows a shared method:
+  //   table.Wrap("RunExe", [](const CallArgs& a, const MethodHandler& inner) {
+  //     return Allowed(a.Str(0)) ? inner(a) : MethodResult{false};
+  //   });
+  using HandlerWrapper = std::function<MethodResult(const CallArgs&, const MethodHandler& inner)>;
+  bool Wrap(std::string_view name, HandlerWrapper wrapper);
   // Dispatch id (position from 1) of a name, -1 when unknown.
   int DispatchId(std::string_view name) const;
 

@@ -92,7 +92,8 @@ bool ZipDestination::MakeFolder(std::string_view folder) {
   return OpenLevels(NormalizeZipPath(folder)) >= 0;
 }
 
-int ZipDestination::CreateFile(std::string_view path, unsigned mode) {
+int ZipDestination::CreateFile(std::string_view path, unsigned mode, mode_t* replacedMode) {
+  if (replacedMode) *replacedMode = 0;
   std::vector<std::string_view> parts = NormalizeZipPath(path);
   // A name ending in a separator, "." or ".." names no file.
   if (parts.empty() || IsZipSeparator(path.back())) return -1;
@@ -108,6 +109,7 @@ int ZipDestination::CreateFile(std::string_view path, unsigned mode) {
     // A read-only file stays, also for root, who could write it anyway.
     if (!S_ISREG(st.st_mode) || IsReadOnlyFile(st)) return -1;
     if (::unlinkat(dirFd, fileName.c_str(), 0) != 0) return -1;
+    if (replacedMode) *replacedMode = st.st_mode & 0777;
   } else if (errno != ENOENT) {
     return -1;
   }

@@ -4,6 +4,8 @@
 // inside the folder is never followed and nothing is written outside it,
 // whatever the names say: "." parts are skipped and ".." parts never climb
 // above the folder itself.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,7 +35,9 @@ class ZipDestination {
   // written through, so hard links and running programs are left alone),
   // except when it has no write permission: then, as for a symbolic link or
   // a folder in the way, the result is -1. Returns the open descriptor.
-  int CreateFile(std::string_view path, unsigned mode);
+  // `replacedMode`, when given, receives the permission bits of the file
+  // that was replaced, or 0 when there was none.
+  int CreateFile(std::string_view path, unsigned mode, mode_t* replacedMode = nullptr);
 
   // Closes the cached descriptors (the base folder and the last folder).
   void Reset();

@@ -40,13 +40,21 @@ uint32_t ZipAttributesFromHost(uint32_t hostSystem, uint32_t a) {
   return attrs;
 }
 
+bool ZipCarriesUnixMode(uint32_t hostSystem, uint32_t a) {
+  return !StoresDosAttributes(hostSystem) && ((a >> 16) & 0777) != 0;
+}
+
 uint32_t ZipUnixModeFromHost(uint32_t hostSystem, uint32_t a) {
   uint32_t mode = 0666;
   // Keep the rwx bits of a Unix mode (programs stay executable); set-id and
   // sticky bits are never taken from an archive. A mode without any bits
   // (tools that leave it empty) means the default.
-  if (!StoresDosAttributes(hostSystem) && ((a >> 16) & 0777) != 0) mode = (a >> 16) & 0777;
-  if (ZipAttributesFromHost(hostSystem, a) & kAttrReadOnly) mode &= ~0222U;
+  // A Unix host without a mode says nothing about writing either: its
+  // READONLY attribute only stands for the missing bits.
+  const bool readOnly = (ZipAttributesFromHost(hostSystem, a) & kAttrReadOnly) != 0;
+  if (ZipCarriesUnixMode(hostSystem, a)) mode = (a >> 16) & 0777;
+  if (readOnly && (ZipCarriesUnixMode(hostSystem, a) || StoresDosAttributes(hostSystem)))
+    mode &= ~0222U;
   return mode;
 }
 

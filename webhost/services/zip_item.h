@@ -30,8 +30,13 @@ struct ZipItem {
   uint32_t packedSize = 0;
   uint32_t unpackedSize = 0;
   // Unix permission bits to create the file with (0666 or the archive's
-  // rwx bits when it was made on Unix), write bits cleared for READONLY.
+  // rwx bits when it was made on Unix), write bits cleared for READONLY
+  // (but not for a Unix entry whose mode is 0: it says nothing).
   uint32_t unixMode = 0;
+  // False when the entry carries no Unix mode (a DOS or NTFS host, or a mode
+  // of 0): the file then takes the mode of the file it replaces, or exec
+  // bits when it is a program (zip_file_mode.h).
+  bool unixModeKnown = false;
 };
 
 // Windows attributes from the host system (high byte of version made by)
@@ -40,6 +45,8 @@ struct ZipItem {
 uint32_t ZipAttributesFromHost(uint32_t hostSystem, uint32_t externalAttributes);
 // The permission bits an extracted file gets (see ZipItem::unixMode).
 uint32_t ZipUnixModeFromHost(uint32_t hostSystem, uint32_t externalAttributes);
+// Whether the entry stores a Unix mode with any permission bits.
+bool ZipCarriesUnixMode(uint32_t hostSystem, uint32_t externalAttributes);
 
 // The MS-DOS date (high 16 bits) and time (low 16 bits) read as local time,
 // as a FILETIME.

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
 #include "platform/atomic_file.h"
 #include "webhost/services/disk_space.h"
 #include "webhost/services/zip_file_io.h"
+#include "webhost/services/zip_file_mode.h"
 #include "webhost/services/zip_names.h"
 
 namespace services {
@@ -153,6 +155,7 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   const auto external = static_cast<uint32_t>(info.external_fa);
   described.attributes = ZipAttributesFromHost(host, external);
   described.unixMode = ZipUnixModeFromHost(host, external);
+  described.unixModeKnown = ZipCarriesUnixMode(host, external);
   described.packedSize = static_cast<uint32_t>(info.compressed_size);
   described.unpackedSize = static_cast<uint32_t>(info.uncompressed_size);
   const uint64_t dosTime = DosDateTimeToFileTime(static_cast<uint32_t>(info.dosDate));
@@ -192,9 +195,11 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
     return destination_.MakeFolder(name) ? kZipOk : kZipCannotOpen;
   }
 
-  const int fd = destination_.CreateFile(name, item.unixMode);
+  mode_t replacedMode = 0;
+  const int fd = destination_.CreateFile(name, item.unixMode, &replacedMode);
   if (fd < 0) return kZipCannotOpen;
   uint32_t result = kZipOk;
+  std::string head;
   if (!PlausibleExpansion(item.packedSize, item.unpackedSize) || !RoomFor(fd, item.unpackedSize)) {
     DiscardPartial(fd, 0);
     result = kZipWriteFailed;
@@ -204,8 +209,14 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
     result = kZipCorrupt;
   } else {
     entryOpen_ = true;
-    result = CopyEntryTo(fd, item.unpackedSize);
+    result = CopyEntryTo(fd, item.unpackedSize, head);
   }
+  // Archives packed on Windows carry no mode: keep the replaced file's, or
+  // make a new program executable.
+  if (result == kZipOk && !item.unixModeKnown &&
+      ::fchmod(fd, ModeWithoutArchiveMode(replacedMode, (item.unixMode & 0222) == 0, head,
+                                          ProcessUmask())) != 0)
+    result = kZipWriteFailed;
   if (result == kZipOk) {
     const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
                                       FileTimeToTimespec(item.writeTime)};
@@ -215,7 +226,7 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
   return result;
 }
 
-uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize) {
+uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize, std::string& head) {
   if (!copyBuffer_) copyBuffer_ = std::make_unique<char[]>(kCopyBufferSize);
   unzFile uf = Archive(archive_);
   uint64_t copied = 0;
@@ -224,6 +235,9 @@ uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize) {
     if (n < 0) return kZipInflateFailed;
     if (n > 0) {
       copied += static_cast<uint64_t>(n);
+      if (head.size() < kProgramHeadSize)
+        head.append(copyBuffer_.get(),
+                    std::min(static_cast<size_t>(n), kProgramHeadSize - head.size()));
       // More than the entry declared, or the disk filling meanwhile: the
       // partial entry is removed so that the disk stays usable.
       if (copied > declaredSize || !RoomFor(fd, static_cast<uint64_t>(n)) ||

@@ -56,7 +56,9 @@ class ZipReader {
   uint32_t MoveTo(int32_t index);
   uint32_t Describe(int32_t index, ZipItem& item);
   void CloseEntry();
-  uint32_t CopyEntryTo(int fd, uint64_t declaredSize);
+  // Copies the open entry into `fd`, at most `declaredSize` bytes; `head`
+  // receives its first bytes.
+  uint32_t CopyEntryTo(int fd, uint64_t declaredSize, std::string& head);
 
   bool open_ = false;
   void* archive_ = nullptr;  // unzFile; none for an archive without entries

@@ -1,0 +1,344 @@
+#include "updater/staged_install.h"
+
+#define G_LOG_DOMAIN "velto-update"
+#include <fcntl.h>
+#include <glib.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/atomic_file.h"
+#include "webhost/services/unzip_file.h"
+#include "webhost/services/zip_destination.h"
+#include "webhost/services/zip_file_mode.h"
+#include "webhost/services/zip_reader.h"
+
+namespace updater {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kJournalHeader[] = "velto-update-journal 1\n";
+constexpr char kJournalDone[] = "moved";
+
+// The display tests end the process here, as a power loss would.
+void KillPoint(const std::string& step) {
+  const char* at = std::getenv("VELTO_TEST_UPDATE_KILL_AT");
+  if (at && step == at) ::raise(SIGKILL);
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Fd& operator=(Fd&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The program folder locked against a second updater installing or
+// recovering at the same time.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    locked_ = fd_.ok() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  Fd fd_;
+  bool locked_ = false;
+};
+
+std::vector<std::string> SplitPath(std::string_view rel) {
+  std::vector<std::string> parts;
+  for (std::string_view part : services::NormalizeZipPath(rel)) parts.emplace_back(part);
+  return parts;
+}
+
+// The folder `parts` below `baseFd`, opened without following a symbolic
+// link at any level, created where missing when `create`.
+Fd OpenLevels(int baseFd, const std::vector<std::string>& parts, size_t count, bool create) {
+  Fd fd(::dup(baseFd));
+  for (size_t i = 0; i < count && fd.ok(); ++i) {
+    const char* name = parts[i].c_str();
+    int next = ::openat(fd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && create && ::mkdirat(fd.get(), name, 0755) == 0)
+      next = ::openat(fd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    fd = Fd(next);
+  }
+  return fd;
+}
+
+Fd OpenFolder(const std::string& path) {
+  return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code error;
+  fs::remove_all(path, error);
+  if (error) g_warning("cannot remove %s: %s", path.c_str(), error.message().c_str());
+}
+
+struct JournalEntry {
+  bool hadOld = false;
+  std::string rel;
+};
+
+struct Journal {
+  bool exists = false;
+  bool done = false;
+  std::vector<JournalEntry> entries;
+};
+
+Journal ReadJournal(const std::string& programFolder) {
+  Journal journal;
+  std::string text;
+  if (!platform::ReadWholeFile(programFolder + kJournalFile, text)) return journal;
+  journal.exists = true;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;  // a line cut short was never acted on
+    const std::string_view line(text.data() + start, end - start);
+    if (line == kJournalDone) journal.done = true;
+    else if (line.starts_with("file\t0\t") || line.starts_with("file\t1\t"))
+      journal.entries.push_back({line[5] == '1', std::string(line.substr(7))});
+    start = end + 1;
+  }
+  return journal;
+}
+
+void Finish(const std::string& programFolder) {
+  RemoveTree(programFolder + kStagingFolder);
+  RemoveTree(programFolder + kBackupFolder);
+  ::unlink((programFolder + kJournalFile).c_str());
+}
+
+// Puts the journal's files back, last first; true when there was a journal.
+bool RollBack(const std::string& programFolder) {
+  const Journal journal = ReadJournal(programFolder);
+  if (journal.exists) {
+    Fd folder = OpenFolder(programFolder);
+    Fd backup = OpenFolder(programFolder + kBackupFolder);
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend() && folder.ok(); ++it) {
+      const std::vector<std::string> parts = SplitPath(it->rel);
+      if (parts.empty()) continue;
+      Fd target = OpenLevels(folder.get(), parts, parts.size() - 1, false);
+      if (!target.ok()) continue;
+      const char* name = parts.back().c_str();
+      if (!it->hadOld) {
+        ::unlinkat(target.get(), name, 0);
+        continue;
+      }
+      Fd saved = backup.ok() ? OpenLevels(backup.get(), parts, parts.size() - 1, false) : Fd();
+      if (!saved.ok() || ::renameat(saved.get(), name, target.get(), name) != 0)
+        g_warning("cannot restore %s: %s", it->rel.c_str(), std::strerror(errno));
+    }
+  }
+  Finish(programFolder);
+  return journal.exists;
+}
+
+bool Recover(const std::string& programFolder) {
+  const Journal journal = ReadJournal(programFolder);
+  if (journal.exists && !journal.done) {
+    g_warning("an update in %s was interrupted: the previous files are restored",
+              programFolder.c_str());
+    return RollBack(programFolder);
+  }
+  struct stat st {};
+  const bool debris = journal.exists ||
+                      ::lstat((programFolder + kStagingFolder).c_str(), &st) == 0 ||
+                      ::lstat((programFolder + kBackupFolder).c_str(), &st) == 0;
+  Finish(programFolder);
+  return debris;
+}
+
+bool IsReserved(const std::string& firstPart) {
+  return firstPart == kStagingFolder || firstPart == kBackupFolder || firstPart == kJournalFile;
+}
+
+// The files below the staging folder, relative to it.
+std::vector<std::string> StagedFiles(const std::string& staging) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(staging, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_symlink() && it->is_regular_file())
+      files.push_back(fs::relative(it->path(), staging).string());
+  }
+  return files;
+}
+
+// Entries without a Unix mode take the mode of the file they replace, as an
+// extraction in place would give them.
+void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest,
+                       const std::string& realDest) {
+  services::ZipReader reader;
+  services::ZipItem count;
+  if (reader.Open(zipPath) != services::kZipOk || reader.GetItem(-1, count) != services::kZipOk)
+    return;
+  const mode_t umask = services::ProcessUmask();
+  for (int32_t i = 0; i < count.index; ++i) {
+    services::ZipItem item;
+    if (reader.GetItem(i, item) != services::kZipOk || item.unixModeKnown ||
+        (item.attributes & services::kAttrDirectory))
+      continue;
+    std::string rel;
+    for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;
+    struct stat old {};
+    if (rel.empty() || ::lstat((realDest + rel).c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+      continue;
+    ::chmod((stagedDest + rel).c_str(),
+            services::ModeWithoutArchiveMode(old.st_mode, (item.unixMode & 0222) == 0, "", umask));
+  }
+}
+
+// Every target can take its new file: no symbolic link or folder in the way,
+// no read-only file (as an extraction in place would refuse it).
+bool TargetsAreFree(int folderFd, const std::vector<std::string>& files) {
+  for (const std::string& rel : files) {
+    const std::vector<std::string> parts = SplitPath(rel);
+    if (parts.empty() || IsReserved(parts.front())) return false;
+    Fd parent = OpenLevels(folderFd, parts, parts.size() - 1, false);
+    if (!parent.ok()) {
+      if (errno == ENOENT) continue;  // made when moving
+      return false;
+    }
+    struct stat st {};
+    if (::fstatat(parent.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
+  }
+  return true;
+}
+
+bool AppendJournal(int fd, const std::string& line) {
+  return platform::WriteAll(fd, line) && ::fdatasync(fd) == 0;
+}
+
+// Moves every staged file into place; false (and rolled back) on a failure.
+bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::string>& files) {
+  Fd folder = OpenFolder(programFolder);
+  Fd staging = OpenFolder(programFolder + kStagingFolder);
+  if (!folder.ok() || !staging.ok()) return false;
+  ::mkdirat(folder.get(), kBackupFolder, 0700);
+  Fd backup = OpenLevels(folder.get(), {kBackupFolder}, 1, false);
+  Fd journal(::openat(folder.get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+                      0644));
+  if (!backup.ok() || !journal.ok() || !AppendJournal(journal.get(), kJournalHeader)) {
+    RollBack(programFolder);
+    return false;
+  }
+  int moved = 0;
+  for (const std::string& rel : files) {
+    const std::vector<std::string> parts = SplitPath(rel);
+    const char* name = parts.back().c_str();
+    const size_t levels = parts.size() - 1;
+    Fd target = OpenLevels(folder.get(), parts, levels, true);
+    Fd from = OpenLevels(staging.get(), parts, levels, false);
+    struct stat st {};
+    const bool hadOld = target.ok() && ::fstatat(target.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    bool ok = target.ok() && from.ok() && rel.find('\n') == std::string::npos;
+    if (ok && hadOld) {
+      Fd saved = OpenLevels(backup.get(), parts, levels, true);
+      ok = saved.ok() && ::linkat(target.get(), name, saved.get(), name, 0) == 0;
+    }
+    ok = ok && AppendJournal(journal.get(), std::string("file\t") + (hadOld ? "1" : "0") + "\t" + rel + "\n");
+    ok = ok && ::renameat(from.get(), name, target.get(), name) == 0;
+    if (!ok) {
+      g_warning("cannot move %s into place: %s; the update is rolled back", rel.c_str(),
+                std::strerror(errno));
+      RollBack(programFolder);
+      return false;
+    }
+    KillPoint("move:" + std::to_string(++moved));
+  }
+  if (!AppendJournal(journal.get(), std::string(kJournalDone) + "\n")) {
+    RollBack(programFolder);
+    return false;
+  }
+  KillPoint("moved");
+  RemoveTree(programFolder + kStagingFolder);
+  return true;
+}
+
+}  // namespace
+
+int InstallRelease(const std::string& zipPath, const std::string& destination,
+                   const std::string& programFolder) {
+  FolderLock lock(programFolder);
+  if (!lock.locked()) {
+    g_warning("another updater is installing into %s", programFolder.c_str());
+    return 0;
+  }
+  Recover(programFolder);
+
+  std::error_code error;
+  const fs::path folderPath = fs::weakly_canonical(fs::path(programFolder) / ".", error);
+  const fs::path destPath = fs::weakly_canonical(fs::path(destination) / ".", error);
+  std::string rel = destPath.lexically_relative(folderPath).string();
+  while (rel.size() > 1 && rel.back() == '/') rel.pop_back();
+  if (error || rel.empty() || rel.starts_with("..")) return 0;
+  rel = rel == "." ? "" : rel + "/";
+  const std::string staging = programFolder + kStagingFolder + "/";
+
+  KillPoint("staging");
+  // The whole archive must unpack, every entry whole, before anything moves.
+  if (services::UnzipFile(zipPath, staging + rel) != 1) {
+    g_warning("the release %s cannot be unpacked; nothing was changed", zipPath.c_str());
+    RemoveTree(staging);
+    return 0;
+  }
+  KeepReplacedModes(zipPath, staging + rel, programFolder + rel);
+  std::vector<std::string> files = StagedFiles(staging);
+  {
+    Fd staged = OpenFolder(staging);
+    if (staged.ok()) ::syncfs(staged.get());
+  }
+  KillPoint("staged");
+  Fd folder = OpenFolder(programFolder);
+  if (!folder.ok() || !TargetsAreFree(folder.get(), files)) {
+    g_warning("the release cannot replace the files in %s; nothing was changed",
+              programFolder.c_str());
+    RemoveTree(staging);
+    return 0;
+  }
+  return MoveIntoPlace(programFolder, files) ? 1 : 0;
+}
+
+void CommitRelease(const std::string& programFolder) {
+  FolderLock lock(programFolder);
+  if (lock.locked()) Finish(programFolder);
+}
+
+bool RollBackRelease(const std::string& programFolder) {
+  FolderLock lock(programFolder);
+  return lock.locked() && RollBack(programFolder);
+}
+
+bool RecoverInterruptedRelease(const std::string& programFolder) {
+  FolderLock lock(programFolder);
+  return lock.locked() && Recover(programFolder);
+}
+
+}  // namespace updater

@@ -1,0 +1,53 @@
+#pragma once
+// Installing a release archive into the program folder so that an update
+// that is cut off (a failure, a kill, a power loss) never leaves a mix of
+// old and new files behind:
+//
+//   1. the archive is unpacked into ".update-staging/" inside the program
+//      folder; every entry must be written whole (CRC checked), else the
+//      staging folder is removed and nothing else changed;
+//   2. each staged file is moved into place with one rename (the place never
+//      lacks a whole file, old or new); before that, the file it replaces is
+//      linked into ".update-backup/" and a line is written ahead into
+//      ".update-journal";
+//   3. the journal ends with "moved" once every file is in place;
+//   4. when the new launcher has started, CommitRelease drops the backup and
+//      the journal; RollBackRelease puts the replaced files back instead.
+//
+// RecoverInterruptedRelease, at every start of the updater and before every
+// install, finishes what an interrupted run left: an unfinished journal is
+// rolled back, a finished one ("moved") is kept and committed, and staging
+// debris is removed. While an install runs it holds a lock on the journal, so
+// a second updater does not recover under its feet.
+//
+//   RecoverInterruptedRelease(folder);
+//   if (InstallRelease(zip, folder, folder) == 1) { ...start the launcher...;
+//     started ? CommitRelease(folder) : RollBackRelease(folder); }
+//
+// The display tests stop the process at a named step with
+// VELTO_TEST_UPDATE_KILL_AT=<step> (SIGKILL, as a power loss would):
+// "staging" (before unpacking), "staged" (unpacked, nothing moved),
+// "move:<n>" (after the n-th file was moved), "moved" (journal finished).
+#include <string>
+
+namespace updater {
+
+inline constexpr char kStagingFolder[] = ".update-staging";
+inline constexpr char kBackupFolder[] = ".update-backup";
+inline constexpr char kJournalFile[] = ".update-journal";
+
+// Unpacks `zipPath` as UnzipFile would into `destination` (the program
+// folder or a folder inside it, `programFolder` ending in "/"). 1 when the
+// whole release is in place, 0 when nothing was changed.
+int InstallRelease(const std::string& zipPath, const std::string& destination,
+                   const std::string& programFolder);
+
+// The new launcher has started: the replaced files are no longer needed.
+void CommitRelease(const std::string& programFolder);
+// Puts every replaced file back and removes the new ones; true when a
+// release was rolled back.
+bool RollBackRelease(const std::string& programFolder);
+// See above; true when something was left to recover.
+bool RecoverInterruptedRelease(const std::string& programFolder);
+
+}  // namespace updater
