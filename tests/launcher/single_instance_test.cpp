@@ -203,6 +203,8 @@ TEST_F(SingleInstanceWindows, ProgramsTheLauncherStartsHoldNoLock) {
     EXPECT_FALSE(launcher_test::MainWindow(launcher.pid()).empty())
         << "a new launcher starts while the program runs";
   }
+}
+
 // XDG_RUNTIME_DIR unset and the fallback in the temporary folder planted by
 // someone else: the launchers meet in a private cache folder instead, and
 // the second still gives way.
