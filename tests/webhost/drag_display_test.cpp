@@ -88,6 +88,27 @@ TEST(DragDisplay, PageMoveWindowDragsTheHostWindow) {
   EXPECT_EQ(moved.y - start.y, 20);
 }
 
+// Which dropped lists count as files: all entries local file addresses.
+TEST(DragDisplay, AFileListHoldsLocalFileAddressesOnly) {
+  using List = std::vector<std::string>;
+  struct {
+    List uris;
+    List paths;
+  } cases[] = {
+      {{"file:///tmp/My%20Game/game.exe"}, {"/tmp/My Game/game.exe"}},
+      {{"file://localhost/tmp/a.exe", "file:///tmp/b.exe"}, {"/tmp/a.exe", "/tmp/b.exe"}},
+      {{"file://example.com/share/a.exe"}, {}},                    // another machine's
+      {{"file:///tmp/a.exe", "javascript:alert(1)"}, {}},          // one stranger spoils the list
+      {{"javascript:alert(1)"}, {}},
+      {{"data:text/html,<b>x</b>"}, {}},
+      {{"http://example.com/a.exe"}, {}},
+      {{"file:relative.exe"}, {}},
+      {{}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LocalFilesOfUriList(c.uris), c.paths) << (c.uris.empty() ? "(empty)" : c.uris.front());
+}
+
 // Real drags onto the page: the engine never sees one. A view that takes no
 // drops (the default) ignores even a file; one that takes files hands on a
 // file as a dropped navigation and refuses anything else.

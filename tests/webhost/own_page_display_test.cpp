@@ -54,6 +54,19 @@ TEST(OwnPageDisplay, TheMainFrameStaysOnTheOwnPages) {
   }));
 }
 
+// Going back loads the page anew (no page cache): a restored document would
+// have kept none of its bridge.
+TEST(OwnPageDisplay, BackToAnOwnPageComesWithItsBridge) {
+  WebFixture f;
+  f.ctrl.AddOwnPage(WebFixture::ResUrl("6"));
+  ASSERT_TRUE(f.Load("1"));
+  webkit_web_view_load_uri(f.ctrl.View(), WebFixture::ResUrl("6").c_str());
+  ASSERT_TRUE(RunUntil([&] { return Title(f) == "external:object"; }));
+  webkit_web_view_go_back(f.ctrl.View());
+  ASSERT_TRUE(RunUntil([&] { return Title(f) == "Test Page" && f.CallPage("SendHost", {f.host->Handle()}); }));
+  EXPECT_EQ(f.Report("send"), "99");
+}
+
 TEST(OwnPageDisplay, FramesDialogsAreDroppedTheOwnPagesWaitForTheWindow) {
   WebFixture f;
   ASSERT_TRUE(f.Load("1"));
