@@ -9,7 +9,11 @@ namespace platform {
 
 FileLock::FileLock(const std::string& path) {
   // O_CLOEXEC: a program started while the lock is held must not keep it.
-  fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const std::string lock = path + ".lock";
+  fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A lock file another user made (the elevated launcher's, say) still
+  // serves: flock needs no write access.
+  if (fd_ < 0) fd_ = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd_ < 0) return;
   int r;
   do r = ::flock(fd_, LOCK_EX);
