@@ -9,7 +9,7 @@
 namespace companion {
 
 namespace {
-constexpr updater::PageDialogLayout kLayout{586, 502, 530, 30, "softpick"};
+constexpr pageprogram::PageDialogLayout kLayout{586, 502, 530, 30, "softpick"};
 
 // WM_COMMAND carries the command identifier in the low word of wParam.
 int CommandId(intptr_t wParam) { return static_cast<int>(wParam & 0xFFFF); }

@@ -5,7 +5,7 @@
 // "Downloads/Soft" and calls the page back before closing.
 #include <string>
 
-#include "updater/page_dialog.h"
+#include "pageprogram/page_dialog.h"
 
 namespace companion {
 
@@ -21,7 +21,7 @@ class CSoftpickDlg {
   std::string m_programFolder;
   std::string m_windowTitle;
   std::string m_gameId;
-  updater::PageDialog m_dialog;
+  pageprogram::PageDialog m_dialog;
 };
 
 }  // namespace companion

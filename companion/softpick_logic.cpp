@@ -24,13 +24,13 @@ std::string SoftpickTitle(const std::string& btnText) {
 
 std::string ChooseSoftAddress(const std::string& gameId) { return common::ChooseSoftUrl(gameId); }
 
-void CleanAndClose(const std::string& programFolder, updater::DialogHost& host) {
-  updater::RemoveFolder(programFolder + kSoftDownloadsFolder);
+void CleanAndClose(const std::string& programFolder, pageprogram::DialogHost& host) {
+  pageprogram::RemoveFolder(programFolder + kSoftDownloadsFolder);
   host.CallBack(kCompanionCallBackCode);
   host.PostClose();
 }
 
-void ConfirmClose(const std::string& programFolder, updater::DialogHost& host) {
+void ConfirmClose(const std::string& programFolder, pageprogram::DialogHost& host) {
   if (host.ShowMessage(kCloseQuestionText, kCloseQuestionCaption, webhost::MB_OKCANCEL) == webhost::IDOK)
     CleanAndClose(programFolder, host);
 }

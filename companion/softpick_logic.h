@@ -4,7 +4,7 @@
 // clean-up of its download folder.
 #include <string>
 
-#include "updater/dialog_host.h"
+#include "pageprogram/dialog_host.h"
 
 namespace companion {
 
@@ -32,9 +32,9 @@ std::string ChooseSoftAddress(const std::string& gameId);
 
 // Empties and removes "Downloads/Soft", calls the page back with 5 and
 // closes the window.
-void CleanAndClose(const std::string& programFolder, updater::DialogHost& host);
+void CleanAndClose(const std::string& programFolder, pageprogram::DialogHost& host);
 // Asks "是否关闭窗口？" (OK / Cancel); OK cleans and closes, Cancel (or
 // closing the box) leaves everything as it was.
-void ConfirmClose(const std::string& programFolder, updater::DialogHost& host);
+void ConfirmClose(const std::string& programFolder, pageprogram::DialogHost& host);
 
 }  // namespace companion

@@ -1,10 +1,10 @@
 // Update: installs a new release of the launcher through the update page.
-#include "updater/page_program.h"
+#include "pageprogram/page_program.h"
 #include "updater/update_dlg.h"
 
 int main(int argc, char** argv) {
   // CUpdateApp: the shared start-up, then the window until it closes.
-  return updater::RunPageProgram(argc, argv, [] {
+  return pageprogram::RunPageProgram(argc, argv, [] {
     updater::CUpdateDlg dialog;
     dialog.DoModal();
   });

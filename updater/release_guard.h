@@ -19,7 +19,7 @@
 #include <string>
 
 #include "common/update_public_key.h"
-#include "updater/dialog_host.h"
+#include "pageprogram/dialog_host.h"
 #include "webhost/bridge/method_table.h"
 
 namespace updater {
@@ -30,7 +30,7 @@ inline constexpr char kReleaseUnverifiedCaption[] = "更新";
 struct UpdaterGuardSetup {
   std::string programFolder;  // ends in "/"
   std::optional<common::PublicKey> key;
-  DialogHost* host = nullptr;  // tells the user; must outlive the table
+  pageprogram::DialogHost* host = nullptr;  // tells the user; must outlive the table
 };
 
 void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup);

@@ -11,7 +11,7 @@
 namespace updater {
 
 namespace {
-constexpr PageDialogLayout kLayout{398, 229, 360, 30, "update"};
+constexpr pageprogram::PageDialogLayout kLayout{398, 229, 360, 30, "update"};
 }
 
 CUpdateDlg::CUpdateDlg() : m_programFolder(common::GetModulePath(0)), m_dialog(kLayout) {}

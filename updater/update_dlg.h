@@ -6,7 +6,7 @@
 // without either.
 #include <string>
 
-#include "updater/page_dialog.h"
+#include "pageprogram/page_dialog.h"
 
 namespace updater {
 
@@ -21,7 +21,7 @@ class CUpdateDlg {
 
   std::string m_programFolder;
   std::string m_installedVersion;
-  PageDialog m_dialog;
+  pageprogram::PageDialog m_dialog;
 };
 
 }  // namespace updater

@@ -8,25 +8,12 @@
 #include "common/tools_server.h"
 #include "platform/process_list.h"
 #include "updater/staged_install.h"
-#include "webhost/services/empty_folder.h"
 #include "webhost/window/message_box.h"
 
 namespace updater {
 
 // The size of the buffer the version was always read into, less its NUL.
 constexpr size_t kVersionMaxChars = 255;
-
-void RemoveFolder(const std::string& folder) {
-  // A download folder that is a symbolic link goes as a link: emptying it
-  // would delete whatever lies where it points, outside the program folder.
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    ::unlink(folder.c_str());
-    return;
-  }
-  services::EmptyFolder(folder);
-  ::rmdir(folder.c_str());
-}
 
 std::string ReadInstalledVersion(const std::string& programFolder) {
   return common::CutToCharacters(
@@ -42,7 +29,7 @@ bool StopLauncher(const std::string& programFolder) {
   return pid && platform::TerminateProcess(*pid);
 }
 
-void RunFinishingSequence(const std::string& programFolder, DialogHost& host) {
+void RunFinishingSequence(const std::string& programFolder, pageprogram::DialogHost& host) {
   // The files that a release replaced are kept until its launcher has
   // started; when it cannot, the previous release comes back and is started.
   const std::string launcher = programFolder + kLauncherFileName;
@@ -50,7 +37,7 @@ void RunFinishingSequence(const std::string& programFolder, DialogHost& host) {
   if (started) CommitRelease(programFolder);
   else if (RollBackRelease(programFolder)) started = host.StartProgram(launcher);
   if (!started) host.ShowMessage(kLauncherCannotRunText, kLauncherCannotRunCaption, webhost::MB_OK);
-  RemoveFolder(programFolder + kDownloadsFolder);
+  pageprogram::RemoveFolder(programFolder + kDownloadsFolder);
   host.CallBack(kUpdaterCallBackCode);
   host.PostClose();
 }

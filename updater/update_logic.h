@@ -4,7 +4,7 @@
 // sequence after the page has installed the release.
 #include <string>
 
-#include "updater/dialog_host.h"
+#include "pageprogram/dialog_host.h"
 
 namespace updater {
 
@@ -31,8 +31,10 @@ std::string UpdatePageAddress(const std::string& installedVersion);
 bool StopLauncher(const std::string& programFolder);
 
 // The finishing sequence, in this order: start the launcher from the program
-// folder (or tell the user it cannot run, then go on); empty and remove
-// "Downloads"; call the page back with 9; close the window.
-void RunFinishingSequence(const std::string& programFolder, DialogHost& host);
+// folder and drop the files a staged install kept aside (when it cannot
+// start, put the previous release back and start that; when that fails too,
+// tell the user it cannot run, then go on); empty and remove "Downloads";
+// call the page back with 9; close the window.
+void RunFinishingSequence(const std::string& programFolder, pageprogram::DialogHost& host);
 
 }  // namespace updater

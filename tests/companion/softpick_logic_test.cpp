@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/updater/dialog_host_fake.h"
+#include "tests/support/dialog_host_fake.h"
 
 namespace companion {
 namespace {

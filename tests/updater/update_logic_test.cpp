@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "platform/process_list.h"
-#include "tests/updater/dialog_host_fake.h"
+#include "tests/support/dialog_host_fake.h"
 
 namespace updater {
 namespace {

@@ -1,4 +1,4 @@
-#include "updater/test_message_boxes.h"
+#include "pageprogram/test_message_boxes.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 #include "webhost/window/message_box.h"
 
-namespace updater {
+namespace pageprogram {
 namespace {
 
 std::string OneLine(std::string text) {
@@ -31,4 +31,4 @@ bool InstallTestMessageBoxesFromEnvironment() {
   return true;
 }
 
-}  // namespace updater
+}  // namespace pageprogram

@@ -1,4 +1,4 @@
-#include "updater/page_dialog.h"
+#include "pageprogram/page_dialog.h"
 
 #include "common/paths.h"
 #include "platform/icons/program_icons.h"
@@ -9,7 +9,7 @@
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
 
-namespace updater {
+namespace pageprogram {
 
 PageDialog::PageDialog(PageDialogLayout layout) : layout_(layout) {}
 
@@ -98,4 +98,4 @@ void PageDialog::CallBack(int32_t code) {
 
 void PageDialog::PostClose() { webhost::PostWindowMessage(Handle(), webhost::WM_CLOSE, 0, 0); }
 
-}  // namespace updater
+}  // namespace pageprogram

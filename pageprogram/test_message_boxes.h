@@ -5,10 +5,10 @@
 //                                          "caption<TAB>text<TAB>type<TAB>answer"
 //                                          and is not shown;
 //   VELTO_TEST_MESSAGE_BOX_ANSWER=cancel  the answer (default: ok).
-namespace updater {
+namespace pageprogram {
 
 // Installs the answering handler when VELTO_TEST_MESSAGE_BOX_LOG is set;
 // true when it did.
 bool InstallTestMessageBoxesFromEnvironment();
 
-}  // namespace updater
+}  // namespace pageprogram

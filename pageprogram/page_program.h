@@ -6,11 +6,11 @@
 // is no single-instance guard: every start opens a window of its own.
 #include <functional>
 
-namespace updater {
+namespace pageprogram {
 
 inline constexpr char kStartFailedText[] = "更新失败";
 
 // Returns the program's exit status.
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog);
 
-}  // namespace updater
+}  // namespace pageprogram

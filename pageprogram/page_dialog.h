@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "updater/dialog_host.h"
+#include "pageprogram/dialog_host.h"
 #include "webhost/bridge/method_table.h"
 
 namespace webhost {
@@ -21,7 +21,7 @@ class CHtmlCtrl;
 class HostWindow;
 }  // namespace webhost
 
-namespace updater {
+namespace pageprogram {
 
 inline constexpr int kPagePlaceholderId = 1000;
 inline constexpr int kDragAreaId = 1013;
@@ -72,4 +72,4 @@ class PageDialog : public DialogHost {
   std::unique_ptr<webhost::CHtmlCtrl> html_;
 };
 
-}  // namespace updater
+}  // namespace pageprogram

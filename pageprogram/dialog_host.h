@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace updater {
+namespace pageprogram {
 
 class DialogHost {
  public:
@@ -25,4 +25,4 @@ class DialogHost {
 // not be deleted in place. A symbolic link is removed, never followed.
 void RemoveFolder(const std::string& folder);
 
-}  // namespace updater
+}  // namespace pageprogram

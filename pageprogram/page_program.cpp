@@ -1,4 +1,4 @@
-#include "updater/page_program.h"
+#include "pageprogram/page_program.h"
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -8,12 +8,12 @@
 #include <exception>
 #include <string>
 
-#include "updater/test_message_boxes.h"
+#include "pageprogram/test_message_boxes.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/window/message_box.h"
 
-namespace updater {
+namespace pageprogram {
 namespace {
 
 // The display tests can make the start fail as it would without a working
@@ -47,4 +47,4 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   return 0;
 }
 
-}  // namespace updater
+}  // namespace pageprogram

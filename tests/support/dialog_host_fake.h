@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "updater/dialog_host.h"
+#include "pageprogram/dialog_host.h"
 #include "webhost/window/message_box.h"
 
 namespace testing_support {
@@ -20,7 +20,7 @@ inline std::string Repeat(const std::string& text, int times) {
   return out;
 }
 
-class FakeDialogHost : public updater::DialogHost {
+class FakeDialogHost : public pageprogram::DialogHost {
  public:
   bool StartProgram(const std::string& path) override {
     steps.push_back("start " + path);
