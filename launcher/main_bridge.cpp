@@ -29,6 +29,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   MainWindowActions* act = s.actions;
   PageSlot* page = s.page;
   const std::string folder = s.programFolder;
+  const std::string state = s.stateFolder.empty() ? s.programFolder : s.stateFolder;
   const std::string sha = s.updaterSha256;
   const auto S = ArgKind::String;
 
@@ -47,8 +48,8 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddInt("DeleteFile", {S}, [](Args a) { return services::DeleteFile(a.Str(0)); });
   table->AddInt("CopyFile", {S, S}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
   table->AddBool("RunExe", {S}, [](Args a) { return services::RunExeInOwnFolder(a.Str(0)); });
-  table->AddVoid("web_SaveIcon", {S, S}, [folder](Args a) {
-    game_entry::SaveIcon(folder, a.Str(0), a.Str(1));
+  table->AddVoid("web_SaveIcon", {S, S}, [state](Args a) {
+    game_entry::SaveIcon(state, a.Str(0), a.Str(1));
   });
   auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
   table->AddString("web_FindFolder", {}, [picker, page](Args) { return FindGameFile(picker, *page); });
@@ -65,11 +66,14 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });
   AddSetAutoRun(*table);
   table->AddVoid("web_RegInit", {}, [page](Args) {
+    auto add = [page](const std::string& path, const std::string& type, const std::string& name) {
+      page->AddMethod(path, type, name);
+    };
+    // The user's own store, then what an installer left for every user.
     platform::Registry registry;
-    game_entry::ImportRegistryGames(
-        registry, [page](const std::string& path, const std::string& type, const std::string& name) {
-          page->AddMethod(path, type, name);
-        });
+    game_entry::ImportRegistryGames(registry, add);
+    platform::Registry machine(game_entry::MachineRegistryFolder());
+    game_entry::ImportMachineGames(machine, registry, add);
   });
   table->AddBool("OpenGamePlugin", {}, [act](Args) {
     act->OpenGamePlugin();

@@ -6,6 +6,7 @@
 
 #include "launcher/client_version.h"
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "launcher/velto_dlg.h"
 #include "platform/icons/program_icons.h"
 #include "platform/single_instance.h"
@@ -17,9 +18,14 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // WebKit has one rendering mode: there is no browser-mode value to set.
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
   if (!instance) {
-    platform::SingleInstance::NotifyRunning(kInstanceLockName);
+    platform::SingleInstance::NotifyRunning(kInstanceLockName,
+                                            platform::SingleInstance::StartupToken());
     return 0;
   }
+  // Before the store builds its paths: a read-only program folder sends this
+  // user's state to a folder of their own.
+  common::SelectStateFolder();
+  settings_ = SettingsStore();
   // Before any thread exists: the update hand-off and the downloads use curl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
@@ -39,7 +45,8 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
         instance->listen_fd(), G_IO_IN,
         [](int, GIOCondition, gpointer data) -> gboolean {
           auto* w = static_cast<Watch*>(data);
-          if (w->instance->AcceptRequest()) w->dialog->BringForwardIfVisible();
+          std::string token;
+          if (w->instance->AcceptRequest(&token)) w->dialog->BringForward(token);
           return G_SOURCE_CONTINUE;
         },
         &watch);

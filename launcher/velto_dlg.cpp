@@ -1,6 +1,7 @@
 #include "launcher/velto_dlg.h"
 
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "common/tools_server.h"
 #include "launcher/client_version.h"
 #include "launcher/dialog_set.h"
@@ -71,7 +72,8 @@ bool CVeltoDlg::OnInitDialog() {
                    this);
 
   html_ = std::make_unique<webhost::CHtmlCtrl>();
-  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256};
+  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256,
+                        common::GetStatePath()};
   html_->SetMethodTable(BuildMainWindowTable(setup));
   html_->SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
   html_->onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
@@ -183,10 +185,20 @@ void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
   else if (event.id == "ButtonCancel") OnCancel();
 }
 
-void CVeltoDlg::BringForwardIfVisible() {
-  if (!IsWindowVisible()) return;
-  GdkWindow* w = gtk_widget_get_window(window_);
-  if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return;
+void CVeltoDlg::BringForward(const std::string& activationToken) {
+  if (!window_) return;
+  if (!IsWindowVisible()) {
+    if (tray_.IsShown()) return;
+    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
+                     "a second start shows the hidden window: no tray shows its icon");
+    host_->Show(webhost::SW_SHOWNORMAL);
+  } else {
+    GdkWindow* w = gtk_widget_get_window(window_);
+    if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return;
+  }
+  // The token lets desktops with focus stealing prevention accept the
+  // request; on a mapped window setting it also presents.
+  if (!activationToken.empty()) gtk_window_set_startup_id(GTK_WINDOW(window_), activationToken.c_str());
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -196,7 +208,17 @@ void CVeltoDlg::LoadPage(const std::string& url) {
 
 void CVeltoDlg::Minimize() { host_->Show(webhost::SW_MINIMIZE); }
 
-void CVeltoDlg::Hide() { host_->Show(webhost::SW_HIDE); }
+void CVeltoDlg::Hide() {
+  // Hidden without an icon in a tray, the window could not be brought back:
+  // it is minimised instead.
+  if (tray_.IsShown()) {
+    host_->Show(webhost::SW_HIDE);
+    return;
+  }
+  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
+                   "no tray shows the launcher's icon: the window is minimised instead of hidden");
+  host_->Show(webhost::SW_MINIMIZE);
+}
 
 void CVeltoDlg::RunSettingsWindow() {
   CDialogSet dialog(settings_, GTK_WINDOW(window_));

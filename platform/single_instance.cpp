@@ -7,12 +7,23 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/text.h"
 
 namespace platform {
 namespace {
+
+constexpr size_t kMaxTokenLength = 512;
+
+// A token is printable ASCII without spaces; anything else is not passed on.
+bool IsTokenText(const std::string& token) {
+  if (token.empty() || token.size() > kMaxTokenLength) return false;
+  for (unsigned char c : token)
+    if (c <= 0x20 || c >= 0x7f) return false;
+  return true;
+}
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -52,14 +63,24 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
   return SingleInstance(lock_fd, fd, sock_path);
 }
 
-bool SingleInstance::NotifyRunning(const std::string& name) {
+std::string SingleInstance::StartupToken() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+    if (const char* value = std::getenv(name); value && IsTokenText(value)) return value;
+  return {};
+}
+
+bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken) {
   const std::string folder = SessionRuntimeFolder();
   sockaddr_un addr;
   if (folder.empty() || !FillAddress(folder + "/" + name + ".sock", addr)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  std::string request = "raise";
+  if (IsTokenText(activationToken)) request += " " + activationToken;
+  request += "\n";
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::send(fd, "raise\n", 6, MSG_NOSIGNAL) == 6;
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size());
   ::close(fd);
   return ok;
 }
@@ -78,15 +99,27 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-bool SingleInstance::AcceptRequest() {
+bool SingleInstance::AcceptRequest(std::string* activationToken) {
+  if (activationToken) activationToken->clear();
   if (listen_fd_ < 0) return false;
   int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd < 0) return false;
-  char buf[16] = {};
+  // "raise" [" " token] "\n", read until the line ends or the sender closes.
+  std::string request;
+  char buf[kMaxTokenLength + 8];
   pollfd p{fd, POLLIN, 0};
-  ssize_t n = ::poll(&p, 1, 1000) > 0 ? ::recv(fd, buf, sizeof buf - 1, 0) : -1;
+  while (request.find('\n') == std::string::npos && request.size() <= kMaxTokenLength + 7 &&
+         ::poll(&p, 1, 1000) > 0) {
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    request.append(buf, static_cast<size_t>(n));
+  }
   ::close(fd);
-  return n >= 5 && std::strncmp(buf, "raise", 5) == 0;
+  if (request.compare(0, 5, "raise") != 0) return false;
+  const std::string line = request.substr(0, request.find('\n'));
+  if (activationToken && line.size() > 6 && line[5] == ' ' && IsTokenText(line.substr(6)))
+    *activationToken = line.substr(6);
+  return true;
 }
 
 }  // namespace platform

@@ -2,7 +2,15 @@
 // One launcher per login session. The first process holds an advisory lock
 // on <runtime>/<name>.lock (released by the kernel however the process
 // ends) and listens on <runtime>/<name>.sock; a later process finds the lock
-// taken, sends "raise" over the socket and gives way.
+// taken, sends "raise" over the socket and gives way. The request carries the
+// later process's activation token (startup id), which desktops with focus
+// stealing prevention want before they let a window come forward:
+//
+//   auto instance = SingleInstance::Acquire("VELTOMutex");
+//   if (!instance) return SingleInstance::NotifyRunning("VELTOMutex", StartupToken());
+//   ...
+//   std::string token;
+//   if (instance->AcceptRequest(&token)) Present(window, token);
 #include <optional>
 #include <string>
 
@@ -14,8 +22,12 @@ class SingleInstance {
   // holds it. When the runtime folder is unusable the lock cannot be taken
   // either way and the caller runs as the only instance (an empty object).
   static std::optional<SingleInstance> Acquire(const std::string& name);
-  // Asks the running instance to come forward. False when nobody answers.
-  static bool NotifyRunning(const std::string& name);
+  // Asks the running instance to come forward, handing over the activation
+  // token (may be empty). False when nobody answers.
+  static bool NotifyRunning(const std::string& name, const std::string& activationToken = {});
+  // This process's activation token: XDG_ACTIVATION_TOKEN (Wayland) or
+  // DESKTOP_STARTUP_ID (X11), "" when it was started without one.
+  static std::string StartupToken();
 
   SingleInstance(SingleInstance&& other) noexcept;
   SingleInstance& operator=(SingleInstance&&) = delete;
@@ -23,8 +35,9 @@ class SingleInstance {
 
   // The listening socket (non-blocking) or -1; the UI watches it.
   int listen_fd() const { return listen_fd_; }
-  // Accepts one waiting request; true when it was "raise".
-  bool AcceptRequest();
+  // Accepts one waiting request; true when it was "raise". The token that
+  // came with it goes to `activationToken` ("" when none or malformed).
+  bool AcceptRequest(std::string* activationToken = nullptr);
 
  private:
   SingleInstance(int lock_fd, int listen_fd, std::string sock_path)

@@ -23,4 +23,22 @@ using AddMethodCall =
 // the key is missing.
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod);
 
+// Where installers queue games for every user: the "Tavoro/registry" folder of
+// the first system configuration folder ($XDG_CONFIG_DIRS, default /etc/xdg).
+std::string MachineRegistryFolder();
+// Per-user memory of the games taken from a machine-wide store that this user
+// cannot empty (HKEY_CURRENT_USER of the user's own store): name -> path.
+inline constexpr char kImportedKey[] = "Software\\Tavoro\\Velto\\imported";
+
+// The same import from the machine-wide store, for a user who may not change
+// it: games this user has already been given (same name and path, remembered
+// in `user`) are skipped; when the key cannot be deleted the imported games are
+// remembered instead, so that each reaches this user once.
+//
+//   platform::Registry user, machine(game_entry::MachineRegistryFolder());
+//   game_entry::ImportRegistryGames(user, add);
+//   game_entry::ImportMachineGames(machine, user, add);
+void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
+                        const AddMethodCall& addMethod);
+
 }  // namespace game_entry

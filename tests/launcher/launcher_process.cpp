@@ -52,12 +52,16 @@ void LauncherProcess::Start() {
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_DIRS=", 0) == 0 ||
         entry.rfind("VELTO_", 0) == 0)
       continue;
     env.push_back(entry);
   }
   env.push_back("XDG_CONFIG_HOME=" + config_.path());
   env.push_back("XDG_RUNTIME_DIR=" + runtime_.path());
+  // The machine-wide registry store and the per-user state folder, private too.
+  env.push_back("XDG_CONFIG_DIRS=" + (config_ / "system"));
+  env.push_back("XDG_DATA_HOME=" + (config_ / "data"));
   env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
   env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
   env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
