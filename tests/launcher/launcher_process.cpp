@@ -48,11 +48,30 @@ void LauncherProcess::Start() {
   const std::string scriptFile = program_ / "test-script.js";
   testing_support::WriteFile(scriptFile,
                              Prelude(program_ / "results.ini", program_ / "requests.ini") + script_);
+  pid_ = StartAnother();
+}
+
+pid_t LauncherProcess::StartAnother(const std::vector<std::string>& extraEnv) const {
+  std::vector<std::string> env = Environment();
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string exe = program_ / "Velto";
+  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid = -1;
+  return pid;
+}
+
+std::vector<std::string> LauncherProcess::Environment() const {
+  const std::string scriptFile = program_ / "test-script.js";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
         entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_DIRS=", 0) == 0 ||
+        entry.rfind("DESKTOP_STARTUP_ID=", 0) == 0 || entry.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0 ||
         entry.rfind("VELTO_", 0) == 0)
       continue;
     env.push_back(entry);
@@ -65,12 +84,7 @@ void LauncherProcess::Start() {
   env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
   env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
   env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string exe = program_ / "Velto";
-  char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-  if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+  return env;
 }
 
 std::string LauncherProcess::Result(const std::string& key) const {

@@ -27,6 +27,9 @@ class LauncherProcess {
   ~LauncherProcess();
 
   void Start();
+  // Starts one more launcher of the same session (a second start), with
+  // these extra environment entries; its process id.
+  pid_t StartAnother(const std::vector<std::string>& extraEnv = {}) const;
   pid_t pid() const { return pid_; }
   const testing_support::TempDir& folder() const { return program_; }
   const testing_support::TempDir& config() const { return config_; }
@@ -46,6 +49,7 @@ class LauncherProcess {
   bool Running();
 
  private:
+  std::vector<std::string> Environment() const;
   testing_support::TempDir program_, config_, runtime_;
   std::string script_;
   int toolsPort_;
