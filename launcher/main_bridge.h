@@ -40,8 +40,8 @@ struct MainBridgeSetup {
   PageSlot* page = nullptr;      // the window's own page registration
   SettingsStore settings;        // GameData.ini is the default file
   std::string programFolder;     // ends in "/"
-  std::string stateFolder;       // where GamePic/ lives; "" = the program folder
   std::string updaterSha256;     // expected digest of a fetched updater, "" = any
+  std::string stateFolder;       // where GamePic/ lives; "" = the program folder
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);
