@@ -24,6 +24,7 @@ extern char** environ;
 namespace {
 
 using launcher_test::LauncherProcess;
+using launcher_test::Shell;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
 using testing_support::Exists;
@@ -481,6 +482,68 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
     EXPECT_EQ(common::ReadIniString("system", "setup", config), "false");
     EXPECT_EQ(common::ReadIniString("veltover", "version", config), "V1.0.5");
   }
+}
+
+// The library without a mouse: Tab reaches the tiles (the first game of the
+// grid in reading order), arrows move, Enter starts the focused game, Shift+F10
+// opens its menu and Escape closes it, the guide and the alert; after the
+// empty-name alert the typing goes to the name field again.
+TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  page.process().Start();
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "k" + std::to_string(i)) + "', '1', 'K" + std::to_string(i) +
+                      "'); 'added'"),
+              "added");
+  ASSERT_EQ(page.Ids("GameId"), "3,2,1");
+  EXPECT_EQ(page.Do("document.documentElement.lang"), "zh-CN");
+  EXPECT_EQ(page.Do("$('#sortable2 > li').map(function () { return $(this).attr('aria-label') + '/' +"
+                    " $(this).attr('role'); }).get().join(',')"),
+            "K3/button,K2/button,K1/button");
+
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  // Keys as a user types them; the page has them a moment later.
+  auto key = [&](const std::string& keys) { Shell("xdotool key --delay 80 " + keys + " sleep 0.4"); };
+  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  bool reached = false;
+  for (int i = 0; i < 40 && !reached; ++i) {
+    key("Tab");
+    reached = focused() == "sortable2/3";
+  }
+  ASSERT_TRUE(reached) << "Tab reaches the first tile of the grid";
+  EXPECT_EQ(page.Do("getComputedStyle(document.activeElement).borderTopColor"), "rgb(247, 171, 7)")
+      << "the focused tile shows its ring";
+
+  key("Right");
+  EXPECT_EQ(focused(), "sortable2/2");
+  key("Return");
+  EXPECT_TRUE(WaitFor([&] { return page.Ids("LastRunId") == "2"; }, 10s)) << "Enter starts the focused game";
+  EXPECT_EQ(focused(), "sortable2/2") << "the focus stays with the game";
+  key("Left");
+  EXPECT_EQ(focused(), "sortable2/3");
+
+  key("shift+F10");
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + CheckGameId + ' ' + document.activeElement.id"),
+            "true 3 Btn_RunGame");
+  key("Escape");
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + document.activeElement.id"), "false 3");
+
+  page.Do("ShowUseHelp(); 'shown'");
+  key("Escape");
+  EXPECT_EQ(page.Do("$('#usehelp').is(':visible')"), "false");
+
+  page.Do("ReName_Page(1, 'K1'); $('#NewGameName').val(''); 'open'");
+  key("Return");
+  EXPECT_EQ(page.Do("$('#alertBox').is(':visible')"), "true");
+  key("Return");
+  EXPECT_EQ(page.Do("$('#alertBox').is(':visible') + ' ' + document.activeElement.id"), "false NewGameName");
+  key("n e w Return");
+  EXPECT_EQ(page.Do("$('#cmm').is(':visible') + ' ' + gameRecord(1).Name"), "false new")
+      << "the typing goes to the name field";
 }
 
 }  // namespace
