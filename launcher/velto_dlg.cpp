@@ -235,7 +235,7 @@ void CVeltoDlg::EndForUpdate() {
 }
 
 std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
-  return PickOpenFile(filters);
+  return PickOpenFile(filters, GTK_WINDOW(window_));
 }
 
 }  // namespace launcher
