@@ -2,6 +2,7 @@
 // as its functions apply them to GameData.ini and GamePic, the close button
 // and close dialog, and the start-up update check against the loopback tools
 // server. Each test starts the launcher in a program folder of its own.
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,8 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,6 +148,38 @@ class ToolsServer {
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// Names of the push buttons that assistive technologies see in the
+// application of `pid` (AT-SPI, through the web view into the page).
+std::vector<std::string> AccessibleButtonNames(pid_t pid) {
+  static const bool ready = atspi_init() >= 0;
+  std::vector<std::string> names;
+  if (!ready) return names;
+  std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* node, int depth) {
+    if (!node || depth > 40) return;
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON) {
+      if (gchar* name = atspi_accessible_get_name(node, nullptr)) {
+        names.push_back(name);
+        g_free(name);
+      }
+    }
+    const int n = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < n && i < 200; ++i) {
+      AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+      walk(child, depth + 1);
+      if (child) g_object_unref(child);
+    }
+  };
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  const int apps = atspi_accessible_get_child_count(desktop, nullptr);
+  for (int i = 0; i < apps; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    if (app && static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) walk(app, 0);
+    if (app) g_object_unref(app);
+  }
+  g_object_unref(desktop);
+  return names;
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -502,6 +537,14 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
   EXPECT_EQ(page.Do("$('#sortable2 > li').map(function () { return $(this).attr('aria-label') + '/' +"
                     " $(this).attr('role'); }).get().join(',')"),
             "K3/button,K2/button,K1/button");
+  // What a screen reader gets: every tile a button named after its game.
+  std::vector<std::string> buttons;
+  WaitFor([&] {
+    buttons = AccessibleButtonNames(page.process().pid());
+    return std::count(buttons.begin(), buttons.end(), "K1") > 0;
+  }, 20s);
+  for (const char* name : {"K1", "K2", "K3"})
+    EXPECT_EQ(std::count(buttons.begin(), buttons.end(), name), 1) << name;
 
   const std::string window = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
