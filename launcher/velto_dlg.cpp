@@ -187,14 +187,18 @@ void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
 
 void CVeltoDlg::BringForward(const std::string& activationToken) {
   if (!window_) return;
+  // A request that is not followed still ends the desktop's busy cursor.
+  auto ignore = [&activationToken] {
+    if (!activationToken.empty()) gdk_notify_startup_complete_with_id(activationToken.c_str());
+  };
   if (!IsWindowVisible()) {
-    if (tray_.IsShown()) return;
+    if (tray_.IsShown()) return ignore();
     g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                      "a second start shows the hidden window: no tray shows its icon");
     host_->Show(webhost::SW_SHOWNORMAL);
   } else {
     GdkWindow* w = gtk_widget_get_window(window_);
-    if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return;
+    if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return ignore();
   }
   // The token lets desktops with focus stealing prevention accept the
   // request; on a mapped window setting it also presents.

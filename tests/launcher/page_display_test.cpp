@@ -393,7 +393,7 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     const char* choice;  // the dialog's answer, nullptr: no dialog expected
     bool noMore;
     const char* storedExit;  // nullptr: still not set
-    bool quits;          // else hidden, still running
+    bool quits;          // else hidden (minimised: no tray here), still running
   };
   const Case cases[] = {
       {"1", nullptr, false, "1", false},
@@ -429,7 +429,9 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
       const int status = page.process().WaitExit(60s);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     } else {
-      EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }, 60s));
+      // "Hidden" without a tray to bring it back (none on this display) is
+      // minimised (LauncherTray covers the tray).
+      EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Iconic"; }, 60s));
       EXPECT_TRUE(page.process().Running());
     }
     const std::string stored = common::ReadIniString("system", "exit", config);
