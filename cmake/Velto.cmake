@@ -18,7 +18,8 @@ function(velto_program name)
   velto_target_defaults(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${VELTO_PROGRAM_DIR}
-    BUILD_RPATH "$ORIGIN")
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 # velto_add_test(name LABEL unit|display SOURCES ... LIBS ...)

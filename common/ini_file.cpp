@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
 #include "platform/text.h"
@@ -153,7 +154,7 @@ std::optional<std::string> Set(std::string_view text, std::string_view section,
 
 std::string ResolveIniPath(const std::string& file) {
   if (!file.empty() && file.front() == '/') return file;
-  return GetModulePath(0) + file;
+  return GetStatePath() + file;
 }
 
 std::string ReadIniString(const std::string& section, const std::string& key,

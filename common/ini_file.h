@@ -22,7 +22,7 @@ std::optional<std::string> Set(std::string_view text, std::string_view section,
                                std::string_view key, std::string_view value);
 }  // namespace ini
 
-// A relative file name names a file in the program folder.
+// A relative file name names a file in the state folder (common/state_folder.h).
 std::string ResolveIniPath(const std::string& file);
 
 std::string ReadIniString(const std::string& section, const std::string& key,

@@ -1,6 +1,7 @@
 #include "companion/softpick_dlg.h"
 
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "companion/softpick_logic.h"
 #include "webhost/web_control_table.h"
 #include "webhost/window/message_box.h"
@@ -15,7 +16,12 @@ constexpr pageprogram::PageDialogLayout kLayout{586, 502, 530, 30, "softpick"};
 int CommandId(intptr_t wParam) { return static_cast<int>(wParam & 0xFFFF); }
 }  // namespace
 
-CSoftpickDlg::CSoftpickDlg() : m_programFolder(common::GetModulePath(0)), m_dialog(kLayout) {}
+// Downloads go where this user may write (an installed, read-only program
+// folder sends them to the user's own folder); vt.cfg ships with the program.
+CSoftpickDlg::CSoftpickDlg()
+    : m_programFolder(common::GetModulePath(0)),
+      m_stateFolder(common::SelectStateFolder().folder),
+      m_dialog(kLayout) {}
 
 void CSoftpickDlg::DoModal() {
   OnInitDialog();
@@ -25,11 +31,11 @@ void CSoftpickDlg::DoModal() {
 void CSoftpickDlg::OnInitDialog() {
   m_dialog.Create([this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
     if (msg == webhost::WM_HOST_COMMAND) {
-      ConfirmClose(m_programFolder, m_dialog);
+      ConfirmClose(m_stateFolder, m_dialog);
       return 0;
     }
     if (msg == webhost::WM_COMMAND && CommandId(wParam) == kCleanAndCloseCommand) {
-      CleanAndClose(m_programFolder, m_dialog);
+      CleanAndClose(m_stateFolder, m_dialog);
       return 0;
     }
     return std::nullopt;

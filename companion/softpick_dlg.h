@@ -19,6 +19,7 @@ class CSoftpickDlg {
   void OnInitDialog();
 
   std::string m_programFolder;
+  std::string m_stateFolder;  // where Downloads/Soft lives
   std::string m_windowTitle;
   std::string m_gameId;
   pageprogram::PageDialog m_dialog;

@@ -12,7 +12,7 @@ namespace launcher {
 struct InstanceRequests::Client {
   int fd = -1;
   std::string got;
-  std::function<void()> onRaise;
+  RaiseHandler onRaise;
   guint watch = 0;
   guint timer = 0;
 
@@ -24,7 +24,7 @@ struct InstanceRequests::Client {
   }
 };
 
-InstanceRequests::InstanceRequests(platform::SingleInstance& instance, std::function<void()> onRaise)
+InstanceRequests::InstanceRequests(platform::SingleInstance& instance, RaiseHandler onRaise)
     : instance_(instance), onRaise_(std::move(onRaise)) {
   if (instance_.listen_fd() >= 0)
     source_ = g_unix_fd_add(instance_.listen_fd(), G_IO_IN,
@@ -44,12 +44,13 @@ int InstanceRequests::OnListen(int, unsigned, void* data) {
       fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
       [](int, GIOCondition, gpointer c) -> gboolean {
         auto* me = static_cast<Client*>(c);
-        const auto request = platform::SingleInstance::ReadClient(me->fd, me->got);
+        std::string token;
+        const auto request = platform::SingleInstance::ReadClient(me->fd, me->got, &token);
         if (request == platform::SingleInstance::ClientRequest::kIncomplete) return G_SOURCE_CONTINUE;
         const auto onRaise = me->onRaise;
         me->watch = 0;  // removed by the return below
         me->End();
-        if (request == platform::SingleInstance::ClientRequest::kRaise) onRaise();
+        if (request == platform::SingleInstance::ClientRequest::kRaise) onRaise(token);
         return G_SOURCE_REMOVE;
       },
       client);

@@ -3,10 +3,13 @@
 // thread without ever waiting for them: each client is watched until it has
 // sent its request, and dropped after a second whatever it sent by then.
 //
-//   launcher::InstanceRequests requests(instance, [&] { dialog.BringForwardIfVisible(); });
+//   launcher::InstanceRequests requests(instance, [&](const std::string& token) {
+//     dialog.BringForward(token);  // the later start's activation token, may be ""
+//   });
 //   dialog.DoModal();   // requests are served while the main loop runs
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/single_instance.h"
 
@@ -14,7 +17,8 @@ namespace launcher {
 
 class InstanceRequests {
  public:
-  InstanceRequests(platform::SingleInstance& instance, std::function<void()> onRaise);
+  using RaiseHandler = std::function<void(const std::string& activationToken)>;
+  InstanceRequests(platform::SingleInstance& instance, RaiseHandler onRaise);
   ~InstanceRequests();
   InstanceRequests(const InstanceRequests&) = delete;
   InstanceRequests& operator=(const InstanceRequests&) = delete;
@@ -28,7 +32,7 @@ class InstanceRequests {
   static int OnListen(int fd, unsigned condition, void* self);
 
   platform::SingleInstance& instance_;
-  std::function<void()> onRaise_;
+  RaiseHandler onRaise_;
   unsigned source_ = 0;
 };
 

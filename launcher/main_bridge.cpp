@@ -44,6 +44,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   MainWindowActions* act = s.actions;
   PageSlot* page = s.page;
   const std::string folder = s.programFolder;
+  const std::string state = s.stateFolder.empty() ? s.programFolder : s.stateFolder;
   const std::string sha = s.updaterSha256;
   const auto S = ArgKind::String;
 
@@ -62,8 +63,8 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddInt("DeleteFile", {S}, [](Args a) { return services::DeleteFile(a.Str(0)); });
   table->AddInt("CopyFile", {S, S}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
   table->AddBool("RunExe", {S}, [page](Args a) { return RunExe(a.Str(0), *page); });
-  table->AddVoid("web_SaveIcon", {S, S}, [folder](Args a) {
-    game_entry::SaveIcon(folder, a.Str(0), a.Str(1));
+  table->AddVoid("web_SaveIcon", {S, S}, [state](Args a) {
+    game_entry::SaveIcon(state, a.Str(0), a.Str(1));
   });
   auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
   table->AddString("web_FindFolder", {}, [picker, page](Args) { return FindGameFile(picker, *page); });
@@ -80,13 +81,15 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   AddSetAutoRun(*table);
   const std::string gameData = s.settings.game_data_path();
   table->AddVoid("web_RegInit", {}, [page, gameData](Args) {
+    auto add = [page](const std::string& path, const std::string& type, const std::string& name) {
+      page->AddMethod(path, type, name);
+    };
+    auto saved = [gameData] { return game_entry::LibraryPaths(gameData); };
+    // The user's own store, then what an installer left for every user.
     platform::Registry registry;
-    game_entry::ImportRegistryGames(
-        registry,
-        [page](const std::string& path, const std::string& type, const std::string& name) {
-          page->AddMethod(path, type, name);
-        },
-        [gameData] { return game_entry::LibraryPaths(gameData); });
+    game_entry::ImportRegistryGames(registry, add, saved);
+    platform::Registry machine(game_entry::MachineRegistryFolder());
+    game_entry::ImportMachineGames(machine, registry, add, saved);
   });
   table->AddBool("OpenGamePlugin", {}, [act](Args) {
     act->OpenGamePlugin();

@@ -42,6 +42,7 @@ struct MainBridgeSetup {
   SettingsStore settings;        // GameData.ini is the default file
   std::string programFolder;     // ends in "/"
   std::string updaterSha256;     // expected digest of a fetched updater, "" = any
+  std::string stateFolder;       // where GamePic/ lives; "" = the program folder
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);

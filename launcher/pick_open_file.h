@@ -1,6 +1,10 @@
 #pragma once
 // The open-file dialog: the desktop's file chooser (through the portal when
-// there is one), modal, without an owner window.
+// there is one), modal for its owner window and titled "打开".
+//
+//   std::string path = PickOpenFile({game_entry::GameFileFilter()}, GTK_WINDOW(window));
+#include <gtk/gtk.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +15,9 @@ namespace launcher {
 // Shows the chooser with the filters in order (the first is selected) and
 // returns the chosen file's full path, or "" when the user cancels. Runs a
 // nested main loop on the GTK thread until the dialog closes.
-std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters);
+std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
+                         GtkWindow* owner = nullptr);
+
+inline constexpr char kPickOpenFileTitle[] = "打开";
 
 }  // namespace launcher

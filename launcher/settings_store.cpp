@@ -1,11 +1,11 @@
 #include "launcher/settings_store.h"
 
 #include "common/ini_file.h"
-#include "common/paths.h"
+#include "common/state_folder.h"
 
 namespace launcher {
 
-SettingsStore::SettingsStore() : SettingsStore(common::GetModulePath(0)) {}
+SettingsStore::SettingsStore() : SettingsStore(common::GetStatePath()) {}
 
 SettingsStore::SettingsStore(const std::string& programFolder)
     : config_path_(programFolder + "config.ini"),

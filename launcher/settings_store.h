@@ -6,7 +6,8 @@ namespace launcher {
 
 class SettingsStore {
  public:
-  // Builds the two paths from the program folder (once, at start-up).
+  // Builds the two paths from the state folder (once, at start-up; see
+  // common/state_folder.h).
   SettingsStore();
   explicit SettingsStore(const std::string& programFolder);
 

@@ -2,6 +2,7 @@
 
 #include "common/autorun.h"
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "launcher/settings_store.h"
 
 namespace launcher {
@@ -10,7 +11,11 @@ using webhost::ArgKind;
 using Args = const webhost::CallArgs&;
 
 void AddGetAppPath(webhost::MethodTable& table) {
-  table.AddString("GetAppPath", {ArgKind::Int}, [](Args a) { return common::GetModulePath(a.Int(0)); });
+  // The folder the pages build their file paths on is where this user's
+  // state lives (the program folder unless that is read-only).
+  table.AddString("GetAppPath", {ArgKind::Int}, [](Args a) {
+    return a.Int(0) == 1 ? common::GetModulePath(1) : common::GetStatePath();
+  });
 }
 
 void AddGetAppName(webhost::MethodTable& table) {

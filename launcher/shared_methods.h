@@ -7,7 +7,8 @@
 
 namespace launcher {
 
-// GetAppPath(flag): flag 1 the program file, else the program folder.
+// GetAppPath(flag): flag 1 the program file, else the folder of the
+// launcher's state (common/state_folder.h; the program folder when writable).
 void AddGetAppPath(webhost::MethodTable& table);
 // GetAppName(): the program file's name.
 void AddGetAppName(webhost::MethodTable& table);

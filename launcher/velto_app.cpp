@@ -6,6 +6,7 @@
 
 #include "launcher/client_version.h"
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "launcher/instance_requests.h"
 #include "launcher/velto_dlg.h"
 #include "platform/icons/program_icons.h"
@@ -20,12 +21,17 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // WebKit has one rendering mode: there is no browser-mode value to set.
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
   if (!instance) {
-    platform::SingleInstance::NotifyRunning(kInstanceLockName);
+    platform::SingleInstance::NotifyRunning(kInstanceLockName,
+                                            platform::SingleInstance::StartupToken());
     return 0;
   }
+  // Before the store builds its paths: a read-only program folder sends this
+  // user's state to a folder of their own.
+  common::SelectStateFolder();
+  settings_ = SettingsStore();
   // Temporary files of writes that a killed launcher, plug-in window,
   // Softpick or Update left half done.
-  platform::RemoveStaleTempFiles(common::GetModulePath(0));
+  platform::RemoveStaleTempFiles(common::GetStatePath());
   platform::RemoveStaleTempFiles(platform::Registry::DefaultFolder());
   // Before any thread exists: the update hand-off and the downloads use curl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -36,7 +42,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
 
   CVeltoDlg dialog(settings_);
   // A later launcher of this session asks us to come forward.
-  InstanceRequests requests(*instance, [&dialog] { dialog.BringForwardIfVisible(); });
+  InstanceRequests requests(*instance, [&dialog](const std::string& token) { dialog.BringForward(token); });
   dialog.DoModal();
   curl_global_cleanup();
   return 0;

@@ -1,6 +1,7 @@
 #include "launcher/velto_dlg.h"
 
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "common/tools_server.h"
 #include "launcher/client_version.h"
 #include "launcher/dialog_set.h"
@@ -71,7 +72,8 @@ bool CVeltoDlg::OnInitDialog() {
                    this);
 
   html_ = std::make_unique<webhost::CHtmlCtrl>();
-  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256};
+  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256,
+                        common::GetStatePath()};
   html_->SetMethodTable(BuildMainWindowTable(setup));
   html_->SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
   // Files dropped on the window are games to add; anything else dropped (a
@@ -199,10 +201,24 @@ void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
   else if (event.id == "ButtonCancel") OnCancel();
 }
 
-void CVeltoDlg::BringForwardIfVisible() {
-  if (!IsWindowVisible()) return;
-  GdkWindow* w = gtk_widget_get_window(window_);
-  if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return;
+void CVeltoDlg::BringForward(const std::string& activationToken) {
+  if (!window_) return;
+  // A request that is not followed still ends the desktop's busy cursor.
+  auto ignore = [&activationToken] {
+    if (!activationToken.empty()) gdk_notify_startup_complete_with_id(activationToken.c_str());
+  };
+  if (!IsWindowVisible()) {
+    if (tray_.IsShown()) return ignore();
+    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
+                     "a second start shows the hidden window: no tray shows its icon");
+    host_->Show(webhost::SW_SHOWNORMAL);
+  } else {
+    GdkWindow* w = gtk_widget_get_window(window_);
+    if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return ignore();
+  }
+  // The token lets desktops with focus stealing prevention accept the
+  // request; on a mapped window setting it also presents.
+  if (!activationToken.empty()) gtk_window_set_startup_id(GTK_WINDOW(window_), activationToken.c_str());
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -212,7 +228,17 @@ void CVeltoDlg::LoadPage(const std::string& url) {
 
 void CVeltoDlg::Minimize() { host_->Show(webhost::SW_MINIMIZE); }
 
-void CVeltoDlg::Hide() { host_->Show(webhost::SW_HIDE); }
+void CVeltoDlg::Hide() {
+  // Hidden without an icon in a tray, the window could not be brought back:
+  // it is minimised instead.
+  if (tray_.IsShown()) {
+    host_->Show(webhost::SW_HIDE);
+    return;
+  }
+  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
+                   "no tray shows the launcher's icon: the window is minimised instead of hidden");
+  host_->Show(webhost::SW_MINIMIZE);
+}
 
 void CVeltoDlg::RunSettingsWindow() {
   CDialogSet dialog(settings_, GTK_WINDOW(window_));
@@ -229,7 +255,7 @@ void CVeltoDlg::EndForUpdate() {
 }
 
 std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
-  return PickOpenFile(filters);
+  return PickOpenFile(filters, GTK_WINDOW(window_));
 }
 
 }  // namespace launcher

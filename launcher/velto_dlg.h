@@ -27,9 +27,11 @@ class CVeltoDlg : private MainWindowActions {
 
   // Opens the window and runs until it ends (OnCancel or the update hand-off).
   void DoModal();
-  // A second launcher asked for us: come to the front only when the window
-  // is visible and not minimised (a window in the tray stays hidden).
-  void BringForwardIfVisible();
+  // A second launcher asked for us, with its activation token ("" when it
+  // had none): come to the front when the window is visible and not
+  // minimised. A window in the tray stays hidden, unless no tray shows our
+  // icon: then nothing else could bring it back, and it is shown.
+  void BringForward(const std::string& activationToken);
 
   // Tray menu commands.
   static constexpr int kToggleCommand = 32774;

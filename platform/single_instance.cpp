@@ -12,12 +12,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/text.h"
 
 namespace platform {
 namespace {
+
+constexpr size_t kMaxTokenLength = 512;
+
+// A token is printable ASCII without spaces; anything else is not passed on.
+bool IsTokenText(const std::string& token) {
+  if (token.empty() || token.size() > kMaxTokenLength) return false;
+  for (unsigned char c : token)
+    if (c <= 0x20 || c >= 0x7f) return false;
+  return true;
+}
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
   std::memset(&addr, 0, sizeof addr);
@@ -73,14 +84,24 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
   return SingleInstance(lock_fd, fd, sock_path);
 }
 
-bool SingleInstance::NotifyRunning(const std::string& name) {
+std::string SingleInstance::StartupToken() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"})
+    if (const char* value = std::getenv(name); value && IsTokenText(value)) return value;
+  return {};
+}
+
+bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken) {
   const std::string folder = InstanceFolder();
   sockaddr_un addr;
   if (folder.empty() || !FillAddress(folder + "/" + name + ".sock", addr)) return false;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
+  std::string request = "raise";
+  if (IsTokenText(activationToken)) request += " " + activationToken;
+  request += "\n";
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::send(fd, "raise\n", 6, MSG_NOSIGNAL) == 6;
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                static_cast<ssize_t>(request.size());
   ::close(fd);
   return ok;
 }
@@ -104,18 +125,32 @@ int SingleInstance::AcceptClient() {
   return ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
-SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& got) {
-  for (;;) {
-    char buf[16];
+// "raise" [" " token] "\n": complete at the line's end, when the sender
+// closes, or when more came than any request holds.
+SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& got,
+                                                         std::string* activationToken) {
+  constexpr size_t kMaxRequest = kMaxTokenLength + 7;
+  bool complete = false;
+  while (!complete) {
+    char buf[64];
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    if (n <= 0) return got.starts_with("raise") ? ClientRequest::kRaise : ClientRequest::kOther;
+    if (n <= 0) {
+      complete = true;
+      break;
+    }
     got.append(buf, static_cast<size_t>(n));
-    if (got.size() >= 5) break;
+    complete = got.find('\n') != std::string::npos || got.size() > kMaxRequest;
   }
-  if (got.size() >= 5) return got.starts_with("raise") ? ClientRequest::kRaise : ClientRequest::kOther;
-  return ClientRequest::kIncomplete;
+  if (!complete) return ClientRequest::kIncomplete;
+  if (activationToken) activationToken->clear();
+  if (!got.starts_with("raise")) return ClientRequest::kOther;
+  const std::string line = got.substr(0, got.find('\n'));
+  if (activationToken && line.size() > 6 && line[5] == ' ' && IsTokenText(line.substr(6)))
+    *activationToken = line.substr(6);
+  return ClientRequest::kRaise;
+}
 }
 
 }  // namespace platform

@@ -2,7 +2,15 @@
 // One launcher per login session. The first process holds an advisory lock
 // on <runtime>/<name>.lock (released by the kernel however the process
 // ends) and listens on <runtime>/<name>.sock; a later process finds the lock
-// taken, sends "raise" over the socket and gives way.
+// taken, sends "raise" over the socket and gives way. The request carries the
+// later process's activation token (startup id), which desktops with focus
+// stealing prevention want before they let a window come forward:
+//
+//   auto instance = SingleInstance::Acquire("VELTOMutex");
+//   if (!instance) return SingleInstance::NotifyRunning("VELTOMutex", StartupToken());
+//   ...
+//   std::string token;
+//   if (instance->AcceptRequest(&token)) Present(window, token);
 #include <optional>
 #include <string>
 
@@ -16,8 +24,12 @@ class SingleInstance {
   // (PrivateCacheFolder). Only when no private folder can be had at all does
   // the caller run as the only instance (an empty object; logged).
   static std::optional<SingleInstance> Acquire(const std::string& name);
-  // Asks the running instance to come forward. False when nobody answers.
-  static bool NotifyRunning(const std::string& name);
+  // Asks the running instance to come forward, handing over the activation
+  // token (may be empty). False when nobody answers.
+  static bool NotifyRunning(const std::string& name, const std::string& activationToken = {});
+  // This process's activation token: XDG_ACTIVATION_TOKEN (Wayland) or
+  // DESKTOP_STARTUP_ID (X11), "" when it was started without one.
+  static std::string StartupToken();
 
   SingleInstance(SingleInstance&& other) noexcept;
   SingleInstance& operator=(SingleInstance&&) = delete;
@@ -29,15 +41,16 @@ class SingleInstance {
   // (non-blocking, close-on-exec; the caller closes it), or -1.
   int AcceptClient();
   // Reads what the client sent so far into `got` without blocking: kRaise
-  // once it asked to come forward, kOther for anything else or a client that
-  // left, kIncomplete while more is to come. The UI watches the descriptor
+  // once it asked to come forward (its activation token, "" when none or
+  // malformed, into `activationToken`), kOther for anything else, kIncomplete
+  // while more is to come. The UI watches the descriptor
   // and gives a client a deadline, so that a silent one never blocks it:
   //
   //   int fd = instance.AcceptClient();  // when listen_fd() is readable
   //   ... when fd is readable:
   //   switch (SingleInstance::ReadClient(fd, got)) { ... }
   enum class ClientRequest { kIncomplete, kRaise, kOther };
-  static ClientRequest ReadClient(int fd, std::string& got);
+  static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
 
  private:
   SingleInstance(int lock_fd, int listen_fd, std::string sock_path)

@@ -18,7 +18,48 @@ size_t CharacterCount(const std::string& text) {
   return count;
 }
 
+bool Importable(const platform::RegValue& value) {
+  return value.IsString() && CharacterCount(value.name) <= kMaxImportChars &&
+         CharacterCount(value.data) <= kMaxImportChars;
+}
+
 }  // namespace
+
+std::string MachineRegistryFolder() {
+  const gchar* const* dirs = g_get_system_config_dirs();
+  const std::string first = dirs && dirs[0] && *dirs[0] ? dirs[0] : "/etc/xdg";
+  return first + "/Tavoro/registry";
+}
+
+void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
+                        const AddMethodCall& addMethod, const LibraryPathsCall& libraryPaths) {
+  const auto values = machine.Values(platform::kLocalMachine, kImportKey);
+  if (!values) return;
+  std::vector<platform::RegValue> given;
+  for (const platform::RegValue& value : *values) {
+    if (!Importable(value)) continue;
+    const auto known = user.GetValue(platform::kCurrentUser, kImportedKey, value.name);
+    if (known && known->IsString() && known->data == value.data) continue;
+    addMethod(value.data, "1", value.name);
+    given.push_back(value);
+  }
+  // Only games the saved library holds count as given; the others are
+  // offered again at the next start.
+  const auto saved = libraryPaths();
+  std::vector<platform::RegValue> landed;
+  for (const platform::RegValue& value : given)
+    if (saved && saved->count(LibraryPathKey(value.data))) landed.push_back(value);
+  if (landed.size() == given.size() && machine.DeleteKey(platform::kLocalMachine, kImportKey)) return;
+  if (landed.empty()) return;
+  bool remembered = user.CreateKey(platform::kCurrentUser, kImportedKey);
+  for (const platform::RegValue& value : landed)
+    remembered = remembered && user.SetString(platform::kCurrentUser, kImportedKey, value.name, value.data);
+  if (!remembered)
+    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE",
+                     "games imported from the machine-wide store %s could not be remembered; "
+                     "they will be offered again at the next start",
+                     MachineRegistryFolder().c_str());
+}
 
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,
                          const LibraryPathsCall& libraryPaths) {
@@ -26,9 +67,7 @@ void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addM
   if (!values) return;
   std::vector<const platform::RegValue*> handed;
   for (const platform::RegValue& value : *values) {
-    if (!value.IsString() || CharacterCount(value.name) > kMaxImportChars ||
-        CharacterCount(value.data) > kMaxImportChars)
-      continue;
+    if (!Importable(value)) continue;
     addMethod(value.data, "1", value.name);
     handed.push_back(&value);
   }

@@ -36,4 +36,25 @@ using LibraryPathsCall = std::function<std::optional<std::set<std::string>>()>;
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,
                          const LibraryPathsCall& libraryPaths);
 
+// Where installers queue games for every user: the "Tavoro/registry" folder of
+// the first system configuration folder ($XDG_CONFIG_DIRS, default /etc/xdg).
+std::string MachineRegistryFolder();
+// Per-user memory of the games taken from a machine-wide store that this user
+// cannot empty (HKEY_CURRENT_USER of the user's own store): name -> path.
+inline constexpr char kImportedKey[] = "Software\\Tavoro\\Velto\\imported";
+
+// The same import from the machine-wide store, for a user who may not change
+// it: games this user has already been given (same name and path, remembered
+// in `user`) are skipped; when the key cannot be deleted the imported games are
+// remembered instead, so that each reaches this user once.
+//
+// Like ImportRegistryGames, a game counts as given only once the saved
+// library holds it.
+//
+//   platform::Registry user, machine(game_entry::MachineRegistryFolder());
+//   game_entry::ImportRegistryGames(user, add, paths);
+//   game_entry::ImportMachineGames(machine, user, add, paths);
+void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
+                        const AddMethodCall& addMethod, const LibraryPathsCall& libraryPaths);
+
 }  // namespace game_entry

@@ -61,6 +61,9 @@ struct TrayIcon::Impl {
   std::unique_ptr<XEmbedIcon> xembed;
   TrayBackend backend = TrayBackend::kNone;
   bool shown = false;
+  bool sni_registered = false;  // the watcher took the item
+  bool reported_visible = false;
+  std::function<void(bool)> on_shown_changed;
 
   ~Impl() {
     Hide();
@@ -90,6 +93,20 @@ struct TrayIcon::Impl {
     if (!menu) return;
     RefreshMenu();
     menu->PopupAtPointer();
+  }
+
+  bool Visible() const {
+    if (backend == TrayBackend::kStatusNotifier) return sni && sni_registered;
+    if (backend == TrayBackend::kXEmbed) return xembed && xembed->IsEmbedded();
+    return false;
+  }
+
+  void ReportVisibility() {
+    const bool now = Visible();
+    if (now == reported_visible) return;
+    reported_visible = now;
+    std::function<void(bool)> handler = on_shown_changed;
+    if (handler) GuardedCall([&] { handler(now); });
   }
 
   void MenuItemChosen(int item) {
@@ -146,6 +163,8 @@ struct TrayIcon::Impl {
     if (bus) g_object_unref(bus);
     bus = nullptr;
     backend = TrayBackend::kNone;
+    sni_registered = false;
+    reported_visible = false;
     // The menu itself is kept until destruction: Remove() may be called from
     // one of its own items.
   }
@@ -164,6 +183,7 @@ struct TrayIcon::Impl {
   }
 
   void OnWatcher(bool present) {
+    sni_registered = false;
     if (present) {
       backend = TrayBackend::kStatusNotifier;
       xembed.reset();
@@ -171,10 +191,13 @@ struct TrayIcon::Impl {
       UseXEmbed();
     }
     if (sni) sni->SetWatcherPresent(present);
+    ReportVisibility();
   }
 
   void OnSniRegistered(bool ok) {
+    sni_registered = ok;
     if (!ok && backend == TrayBackend::kStatusNotifier) UseXEmbed();
+    ReportVisibility();
   }
 
   void UseXEmbed() {
@@ -185,7 +208,8 @@ struct TrayIcon::Impl {
     backend = TrayBackend::kXEmbed;
     if (xembed) return;
     xembed = std::make_unique<XEmbedIcon>(
-        id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); }});
+        id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
+                                 [this](bool) { ReportVisibility(); }});
     xembed->SetTooltip(tooltip);
     xembed->SetIcons(pixbufs);
   }
@@ -259,6 +283,12 @@ void TrayIcon::Show() { impl_->Show(); }
 void TrayIcon::Remove() { impl_->Hide(); }
 
 TrayBackend TrayIcon::backend() const { return impl_->backend; }
+
+bool TrayIcon::IsShown() const { return impl_->Visible(); }
+
+void TrayIcon::SetOnShownChanged(std::function<void(bool shown)> handler) {
+  impl_->on_shown_changed = std::move(handler);
+}
 
 std::string TrayIcon::bus_name() const {
   return impl_->sni ? impl_->sni->bus_name() : std::string();

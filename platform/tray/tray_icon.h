@@ -98,6 +98,12 @@ class TrayIcon {
   void Remove();
 
   TrayBackend backend() const;
+  // True while a tray host really shows the icon: a StatusNotifierWatcher
+  // accepted its registration, or an XEmbed tray embedded it. Without that the
+  // user has no icon to bring a hidden window back with.
+  bool IsShown() const;
+  // Called on the main thread whenever IsShown() changes.
+  void SetOnShownChanged(std::function<void(bool shown)> handler);
   // The status notifier's bus name (empty before Show or without a session
   // bus); what the watcher is given at registration.
   std::string bus_name() const;

@@ -31,7 +31,16 @@ XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
                      return TRUE;
                    }),
                    this);
+  g_signal_connect(icon, "notify::embedded", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
+                     auto* me = static_cast<XEmbedIcon*>(self);
+                     if (me->handlers_.embedded) GuardedCall([me] { me->handlers_.embedded(me->IsEmbedded()); });
+                   }),
+                   this);
   gtk_status_icon_set_visible(icon, TRUE);
+}
+
+bool XEmbedIcon::IsEmbedded() const {
+  return gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_));
 }
 
 XEmbedIcon::~XEmbedIcon() {

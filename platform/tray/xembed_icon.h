@@ -15,6 +15,8 @@ class XEmbedIcon {
     std::function<void()> activate;  // left click
     // right click: pop the menu up; the click is GTK's current event
     std::function<void()> popup_menu;
+    // a tray embedded the icon (true) or let it go (false)
+    std::function<void(bool)> embedded;
   };
 
   XEmbedIcon(const std::string& id, Handlers handlers);
@@ -25,6 +27,9 @@ class XEmbedIcon {
   void SetTooltip(const std::string& text);
   // Sizes of one image; the one that suits the tray's size is shown.
   void SetIcons(const std::vector<GdkPixbuf*>& pixbufs);
+
+  // True while a tray shows the icon.
+  bool IsEmbedded() const;
 
   // True on an X11 display, where the XEmbed tray can exist.
   static bool Available();

@@ -1,6 +1,10 @@
 #include "launcher/game_entry/registry_import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -11,6 +15,7 @@
 
 namespace {
 
+using game_entry::ImportMachineGames;
 using game_entry::ImportRegistryGames;
 using game_entry::kImportKey;
 using Call = std::tuple<std::string, std::string, std::string>;
@@ -66,6 +71,83 @@ TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
                                                  {wideLongest, "1", "wide"},
                                                  {"%HOME%/g.exe", "1", "Expand"}}));
   EXPECT_FALSE(registry.KeyExists(platform::kLocalMachine, kImportKey));
+}
+
+// The same with the machine-wide store; the library saves every game too.
+std::vector<Call> ImportMachine(platform::Registry& machine, platform::Registry& user) {
+  std::vector<Call> calls;
+  std::set<std::string> saved;
+  ImportMachineGames(
+      machine, user,
+      [&](const std::string& path, const std::string& type, const std::string& name) {
+        calls.emplace_back(path, type, name);
+        saved.insert(path);
+      },
+      [&] { return std::optional(saved); });
+  return calls;
+}
+
+void QueueTwoGames(platform::Registry& machine) {
+  ASSERT_TRUE(machine.CreateKey(platform::kLocalMachine, kImportKey));
+  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "星际", "/opt/games/star.exe"));
+  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "Go", "/opt/games/go.exe"));
+}
+
+TEST(RegistryImportTest, MachineStoreThatCanBeEmptiedIsImportedAndDeleted) {
+  testing_support::TempDir machineDir, userDir;
+  platform::Registry machine(machineDir.path()), user(userDir.path());
+  QueueTwoGames(machine);
+  EXPECT_EQ(ImportMachine(machine, user), (std::vector<Call>{{"/opt/games/star.exe", "1", "星际"},
+                                                             {"/opt/games/go.exe", "1", "Go"}}));
+  EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(user.KeyExists(platform::kCurrentUser, game_entry::kImportedKey)) << "nothing to remember";
+}
+
+// An installer's queue in a store that the user can read but not change: each
+// game reaches this user once, a game queued later still arrives, and the
+// store is left as the installer wrote it. Runs as an unprivileged user
+// (nobody) when the tests run as root, who could write anyway.
+TEST(RegistryImportTest, ReadOnlyMachineStoreReachesEachUserOnce) {
+  testing_support::TempDir machineDir, userDir;
+  {
+    platform::Registry machine(machineDir.path());
+    QueueTwoGames(machine);
+  }
+  const std::string machineFile = machineDir / "HKEY_LOCAL_MACHINE.reg";
+  const std::string before = testing_support::ReadFile(machineFile);
+  ::chmod(machineDir.path().c_str(), 0555);
+  ::chmod(machineFile.c_str(), 0444);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    if (::chown(userDir.path().c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot hand a folder to nobody";
+  }
+  // The work, in a child that drops root first; its findings as exit bits.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    platform::Registry machine(machineDir.path()), user(userDir.path());
+    int failures = 0;
+    const std::vector<Call> both{{"/opt/games/star.exe", "1", "星际"}, {"/opt/games/go.exe", "1", "Go"}};
+    if (ImportMachine(machine, user) != both) failures |= 1;
+    if (!ImportMachine(machine, user).empty()) failures |= 2;  // remembered
+    if (!machine.KeyExists(platform::kLocalMachine, kImportKey)) failures |= 4;
+    ::_exit(failures);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 100) << "could not become nobody";
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "first start imports both games";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the next start imports nothing again";
+  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "the machine-wide key stays";
+  EXPECT_EQ(testing_support::ReadFile(machineFile), before);
+  ::chmod(machineDir.path().c_str(), 0755);
+
+  // A game the installer queues later still arrives; the old ones do not.
+  platform::Registry machine(machineDir.path()), user(userDir.path());
+  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "New", "/opt/games/new.exe"));
+  EXPECT_EQ(ImportMachine(machine, user), (std::vector<Call>{{"/opt/games/new.exe", "1", "New"}}));
 }
 
 TEST(RegistryImportTest, MissingKeyDoesNothing) {

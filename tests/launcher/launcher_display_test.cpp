@@ -301,8 +301,12 @@ if (T.page === '104') window.addEventListener('load', function () {
   ASSERT_TRUE(WaitFor([&] { return WindowState(main) == "Normal"; }));
   launcher.Tell("min", "1");
   EXPECT_TRUE(WaitFor([&] { return WindowState(main) == "Iconic"; }));
+  // No tray shows the icon on this display: hiding keeps the window
+  // minimised, where the taskbar can bring it back (LauncherTray has the
+  // case with a tray).
   launcher.Tell("hide", "1");
-  EXPECT_TRUE(WaitFor([&] { return WindowState(main) == "Withdrawn"; }));
+  ASSERT_FALSE(launcher.WaitResult("hidden").empty());
+  EXPECT_EQ(WindowState(main), "Iconic");
   launcher.Tell("close", "1");
   const int status = launcher.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

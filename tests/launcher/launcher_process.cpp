@@ -44,35 +44,49 @@ LauncherProcess::~LauncherProcess() {
   }
 }
 
-void LauncherProcess::Start() { pid_ = StartAnother(); }
-
-pid_t LauncherProcess::StartAnother() const {
+void LauncherProcess::Start() {
   // Beside the program folder, so that a test may make that one read-only
   // or full.
   const std::string scriptFile = exchange_ / "test-script.js";
   testing_support::WriteFile(scriptFile, Prelude(ResultsFile(), exchange_ / "requests.ini") + script_);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry = *e;
-    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
-        entry.rfind("VELTO_", 0) == 0)
-      continue;
-    env.push_back(entry);
-  }
-  env.push_back("XDG_CONFIG_HOME=" + config_.path());
-  env.push_back("XDG_RUNTIME_DIR=" + runtime_.path());
-  env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
-  env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
-  env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
-  env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+  pid_ = StartAnother();
+}
+
+pid_t LauncherProcess::StartAnother(const std::vector<std::string>& extraEnv) const {
+  std::vector<std::string> env = Environment();
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string exe = program_ / "Velto";
   char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   pid_t pid = -1;
-  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid = -1;
   return pid;
+}
+
+std::vector<std::string> LauncherProcess::Environment() const {
+  const std::string scriptFile = exchange_ / "test-script.js";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
+        entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_DIRS=", 0) == 0 ||
+        entry.rfind("DESKTOP_STARTUP_ID=", 0) == 0 || entry.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0 ||
+        entry.rfind("VELTO_", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + config_.path());
+  env.push_back("XDG_RUNTIME_DIR=" + runtime_.path());
+  // The machine-wide registry store and the per-user state folder, private too.
+  env.push_back("XDG_CONFIG_DIRS=" + (config_ / "system"));
+  env.push_back("XDG_DATA_HOME=" + (config_ / "data"));
+  env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
+  env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
+  env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
+  env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+  return env;
 }
 
 std::string LauncherProcess::Result(const std::string& key) const {

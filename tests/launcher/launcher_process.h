@@ -31,9 +31,9 @@ class LauncherProcess {
   // Starts the launcher; again after it ended, a new one in the same session
   // (program, config and runtime folders).
   void Start();
-  // One more launcher of the same session beside this one; the caller waits
-  // for it (waitpid).
-  pid_t StartAnother() const;
+  // One more launcher of the same session beside this one (a second start),
+  // with these extra environment entries; the caller waits for it (waitpid).
+  pid_t StartAnother(const std::vector<std::string>& extraEnv = {}) const;
   pid_t pid() const { return pid_; }
   const testing_support::TempDir& folder() const { return program_; }
   const testing_support::TempDir& config() const { return config_; }
@@ -57,6 +57,7 @@ class LauncherProcess {
   bool Running();
 
  private:
+  std::vector<std::string> Environment() const;
   testing_support::TempDir program_, config_, runtime_, exchange_;
   std::string script_;
   std::vector<std::string> extraEnv_;

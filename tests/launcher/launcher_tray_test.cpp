@@ -56,7 +56,17 @@ class Watcher {
     return result == 1;  // primary owner
   }
   ~Watcher() {
+    Release();
     if (bus_) g_object_unref(bus_);
+  }
+  // The panel goes away: the watcher's name is given up.
+  void Release() {
+    if (!bus_) return;
+    GVariant* r = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                              "org.freedesktop.DBus", "ReleaseName",
+                                              g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), nullptr,
+                                              G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (r) g_variant_unref(r);
   }
 
   GVariant* Call(const char* path, const char* iface, const char* method, GVariant* args) {
@@ -168,6 +178,91 @@ TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
   watcher.Click("退出");
   const int status = launcher.WaitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "退出 ends the launcher";
+}
+
+// The page's hide operation (the close dialog's "隐藏到托盘", a stored exit
+// choice of 1) when asked by the test.
+constexpr char kHideOnRequest[] = R"JS(
+if (T.page === '104') T.when('hide', function () { window.external.web_HideWindow(); T.put('hidden', 1); });
+)JS";
+
+bool NoXEmbedTray() {
+  // A tray manager owns _NET_SYSTEM_TRAY_S0; the test display has none.
+  return launcher_test::Shell("xprop -root _NET_SUPPORTED").find("_NET_SYSTEM_TRAY") == std::string::npos &&
+         launcher_test::Shell("xdotool search --class '^trayer$'").empty();
+}
+
+// Hiding the window is only offered with an icon that can bring it back:
+// with a panel that took the icon the window goes to the tray; without any
+// tray (no watcher, no XEmbed tray) it is minimised instead.
+TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
+
+  struct Case {
+    bool panel;
+    const char* state;
+  };
+  for (const Case c : {Case{true, "Withdrawn"}, Case{false, "Iconic"}}) {
+    SCOPED_TRACE(c.panel ? "with a panel" : "without a tray");
+    Watcher watcher;
+    if (c.panel && !watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+    LauncherProcess launcher(kHideOnRequest);
+    launcher.Start();
+    if (c.panel) {
+      ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); })) << "the icon registers";
+    }
+    const std::string window = launcher_test::MainWindow(launcher.pid());
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+    // The registration's answer reaches the launcher's main loop first.
+    SpinUntil([] { return false; }, 500ms);
+    launcher.Tell("hide", "1");
+    ASSERT_FALSE(launcher.WaitResult("hidden").empty());
+    EXPECT_TRUE(WaitFor([&] { return WindowState(window) == c.state; }, 10s)) << WindowState(window);
+  }
+}
+
+// A window hidden in the tray, then the panel goes away: a second start is
+// the only way back, so it shows the window, with the second start's
+// activation token (the startup id that the window manager is told).
+TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
+  Watcher watcher;
+  if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+
+  LauncherProcess launcher(kHideOnRequest);
+  launcher.Start();
+  ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); }));
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  SpinUntil([] { return false; }, 500ms);
+  launcher.Tell("hide", "1");
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
+
+  // With the panel there, a second start leaves the window in the tray.
+  pid_t second = launcher.StartAnother();
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(second, nullptr, WNOHANG) == second; }));
+  SpinUntil([] { return false; }, 1s);
+  EXPECT_EQ(WindowState(window), "Withdrawn");
+
+  watcher.Release();
+  SpinUntil([] { return false; }, 1s);
+  EXPECT_EQ(WindowState(window), "Withdrawn") << "losing the tray alone shows nothing";
+  const std::string token = "velto-test_TIME" + std::to_string(static_cast<unsigned>(time(nullptr)));
+  second = launcher.StartAnother({"DESKTOP_STARTUP_ID=" + token});
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return ::waitpid(second, &status, WNOHANG) == second; }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start gives way";
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 10s));
+  EXPECT_NE(launcher_test::Shell("xprop -id " + window + " _NET_STARTUP_ID").find(token), std::string::npos)
+      << "the first presents with the second's startup id";
 }
 
 }  // namespace

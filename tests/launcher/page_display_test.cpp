@@ -2,6 +2,7 @@
 // as its functions apply them to GameData.ini and GamePic, the close button
 // and close dialog, and the start-up update check against the loopback tools
 // server. Each test starts the launcher in a program folder of its own.
+#include <atspi/atspi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@ extern char** environ;
 namespace {
 
 using launcher_test::LauncherProcess;
+using launcher_test::Shell;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
 using testing_support::Exists;
@@ -146,6 +150,38 @@ class ToolsServer {
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// Names of the push buttons that assistive technologies see in the
+// application of `pid` (AT-SPI, through the web view into the page).
+std::vector<std::string> AccessibleButtonNames(pid_t pid) {
+  static const bool ready = atspi_init() >= 0;
+  std::vector<std::string> names;
+  if (!ready) return names;
+  std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* node, int depth) {
+    if (!node || depth > 40) return;
+    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON) {
+      if (gchar* name = atspi_accessible_get_name(node, nullptr)) {
+        names.push_back(name);
+        g_free(name);
+      }
+    }
+    const int n = atspi_accessible_get_child_count(node, nullptr);
+    for (int i = 0; i < n && i < 200; ++i) {
+      AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+      walk(child, depth + 1);
+      if (child) g_object_unref(child);
+    }
+  };
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  const int apps = atspi_accessible_get_child_count(desktop, nullptr);
+  for (int i = 0; i < apps; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    if (app && static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) walk(app, 0);
+    if (app) g_object_unref(app);
+  }
+  g_object_unref(desktop);
+  return names;
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -491,7 +527,7 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     const char* choice;  // the dialog's answer, nullptr: no dialog expected
     bool noMore;
     const char* storedExit;  // nullptr: still not set
-    bool quits;          // else hidden, still running
+    bool quits;          // else hidden (minimised: no tray here), still running
   };
   const Case cases[] = {
       {"1", nullptr, false, "1", false},
@@ -527,7 +563,9 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
       const int status = page.process().WaitExit(60s);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     } else {
-      EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }, 60s));
+      // "Hidden" without a tray to bring it back (none on this display) is
+      // minimised (LauncherTray covers the tray).
+      EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Iconic"; }, 60s));
       EXPECT_TRUE(page.process().Running());
     }
     const std::string stored = common::ReadIniString("system", "exit", config);
@@ -615,6 +653,76 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
     EXPECT_EQ(common::ReadIniString("system", "setup", config), "false");
     EXPECT_EQ(common::ReadIniString("veltover", "version", config), "V1.0.5");
   }
+}
+
+// The library without a mouse: Tab reaches the tiles (the first game of the
+// grid in reading order), arrows move, Enter starts the focused game, Shift+F10
+// opens its menu and Escape closes it, the guide and the alert; after the
+// empty-name alert the typing goes to the name field again.
+TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  page.process().Start();
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "k" + std::to_string(i)) + "', '1', 'K" + std::to_string(i) +
+                      "'); 'added'"),
+              "added");
+  ASSERT_EQ(page.Ids("GameId"), "3,2,1");
+  EXPECT_EQ(page.Do("document.documentElement.lang"), "zh-CN");
+  EXPECT_EQ(page.Do("$('#sortable2 > li').map(function () { return $(this).attr('aria-label') + '/' +"
+                    " $(this).attr('role'); }).get().join(',')"),
+            "K3/button,K2/button,K1/button");
+  // What a screen reader gets: every tile a button named after its game.
+  std::vector<std::string> buttons;
+  WaitFor([&] {
+    buttons = AccessibleButtonNames(page.process().pid());
+    return std::count(buttons.begin(), buttons.end(), "K1") > 0;
+  }, 20s);
+  for (const char* name : {"K1", "K2", "K3"})
+    EXPECT_EQ(std::count(buttons.begin(), buttons.end(), name), 1) << name;
+
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  // Keys as a user types them; the page has them a moment later.
+  auto key = [&](const std::string& keys) { Shell("xdotool key --delay 80 " + keys + " sleep 0.4"); };
+  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  bool reached = false;
+  for (int i = 0; i < 40 && !reached; ++i) {
+    key("Tab");
+    reached = focused() == "sortable2/3";
+  }
+  ASSERT_TRUE(reached) << "Tab reaches the first tile of the grid";
+  EXPECT_EQ(page.Do("getComputedStyle(document.activeElement).borderTopColor"), "rgb(247, 171, 7)")
+      << "the focused tile shows its ring";
+
+  key("Right");
+  EXPECT_EQ(focused(), "sortable2/2");
+  key("Return");
+  EXPECT_TRUE(WaitFor([&] { return page.Ids("LastRunId") == "2"; }, 10s)) << "Enter starts the focused game";
+  EXPECT_EQ(focused(), "sortable2/2") << "the focus stays with the game";
+  key("Left");
+  EXPECT_EQ(focused(), "sortable2/3");
+
+  key("shift+F10");
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + CheckGameId + ' ' + document.activeElement.id"),
+            "true 3 Btn_RunGame");
+  key("Escape");
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + document.activeElement.id"), "false 3");
+
+  page.Do("ShowUseHelp(); 'shown'");
+  key("Escape");
+  EXPECT_EQ(page.Do("$('#usehelp').is(':visible')"), "false");
+
+  page.Do("ReName_Page(1, 'K1'); $('#NewGameName').val(''); 'open'");
+  key("Return");
+  EXPECT_EQ(page.Do("$('#alertBox').is(':visible')"), "true");
+  key("Return");
+  EXPECT_EQ(page.Do("$('#alertBox').is(':visible') + ' ' + document.activeElement.id"), "false NewGameName");
+  key("n e w Return");
+  EXPECT_EQ(page.Do("$('#cmm').is(':visible') + ' ' + gameRecord(1).Name"), "false new")
+      << "the typing goes to the name field";
 }
 
 }  // namespace

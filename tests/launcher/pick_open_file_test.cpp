@@ -84,14 +84,23 @@ TEST_F(PickOpenFileTest, ReturnsThePickedGameAsPickedWithTheGameFiltersFirst) {
 
 TEST_F(PickOpenFileTest, CancelGivesTheEmptyTextAndPicturesMatchWithoutCase) {
   std::vector<std::pair<std::string, bool>> matched;
+  GtkWidget* owner = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(owner);
+  std::string title;
+  bool ownedByTheWindow = false;
   AnswerWhenShown([&](GtkFileChooser* chooser) {
+    title = gtk_window_get_title(GTK_WINDOW(chooser));
+    ownedByTheWindow = gtk_window_get_transient_for(GTK_WINDOW(chooser)) == GTK_WINDOW(owner);
     GtkFileFilter* pictures = gtk_file_chooser_get_filter(chooser);
     for (const char* name : {"a.png", "B.PNG", "c.Jpg", "d.ICO", "e.gif", "f.png.txt"})
       matched.emplace_back(name, Matches(pictures, name));
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     return true;
   });
-  EXPECT_EQ(launcher::PickOpenFile({game_entry::PictureFileFilter()}), "");
+  EXPECT_EQ(launcher::PickOpenFile({game_entry::PictureFileFilter()}, GTK_WINDOW(owner)), "");
+  EXPECT_EQ(title, "打开");
+  EXPECT_TRUE(ownedByTheWindow) << "the chooser belongs to the launcher's window";
+  gtk_widget_destroy(owner);
   EXPECT_EQ(matched, (std::vector<std::pair<std::string, bool>>{
                          {"a.png", true}, {"B.PNG", true}, {"c.Jpg", true},
                          {"d.ICO", true}, {"e.gif", false}, {"f.png.txt", false}}));

@@ -240,7 +240,7 @@ TEST(SingleInstance, SilentClientsNeverBlockTheUi) {
   auto instance = platform::SingleInstance::Acquire("VELTOMutex");
   ASSERT_TRUE(instance);
   int raised = 0;
-  launcher::InstanceRequests requests(*instance, [&] { ++raised; });
+  launcher::InstanceRequests requests(*instance, [&](const std::string&) { ++raised; });
 
   auto connect = [&] {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -479,23 +479,30 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
 
 TEST_F(TrayTest, WithoutWatcherFallsBackToXEmbedAndFollowsTheWatcher) {
   if (!OnX11()) GTEST_SKIP() << "the XEmbed tray exists only on X11";
+  std::vector<bool> shownChanges;
+  tray_.SetOnShownChanged([&](bool shown) { shownChanges.push_back(shown); });
   tray_.Show();
   EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
   SpinBriefly();
   EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  EXPECT_FALSE(tray_.IsShown()) << "no X tray took the icon";
 
   // A panel with a watcher starts: the item registers with it.
   if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
   EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
   EXPECT_EQ(watcher_.registered.back(), tray_.bus_name());
+  EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "the watcher accepted the item";
 
   // It ends: back to XEmbed; it comes back: registered again.
   watcher_.Stop();
   ASSERT_TRUE(SpinUntil([&] { return tray_.backend() == TrayBackend::kXEmbed; }));
+  EXPECT_FALSE(tray_.IsShown());
   ASSERT_TRUE(watcher_.Start());
   ASSERT_TRUE(SpinUntil([&] { return watcher_.registered.size() == 2; }));
   EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+  EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); }));
+  EXPECT_EQ(shownChanges, (std::vector<bool>{true, false, true})) << "each change reported once";
 }
 
 // The window of the XEmbed icon once a tray has taken it in.
@@ -548,6 +555,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   ASSERT_EQ(tray_.backend(), TrayBackend::kXEmbed);
   GtkWidget* plug = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (plug = EmbeddedPlug()) != nullptr; }));
+  EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "embedded in the X tray";
 
   Click(plug, 1);
   ASSERT_TRUE(SpinUntil([&] { return activations_ == 1; }));

@@ -4,6 +4,7 @@
 
 #include "common/page_call.h"
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "webhost/services/downloader_key.h"
 
 namespace services {
@@ -92,7 +93,7 @@ void Downloader::Report(int64_t key, int32_t event, int64_t total, int64_t done)
 bool Downloader::StopRequested(int64_t key) { return table_.StopRequested(key); }
 
 std::string Downloader::ProgramFolder() const {
-  return options_.programFolder.empty() ? common::GetModulePath(0) : options_.programFolder;
+  return options_.programFolder.empty() ? common::GetStatePath() : options_.programFolder;
 }
 
 Downloader& ProcessDownloader() {

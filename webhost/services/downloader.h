@@ -32,7 +32,7 @@ using ProgressSink = std::function<void(int32_t event, int32_t high, int32_t low
 struct DownloaderOptions {
   StopPolicy stopPolicy = StopPolicy::kKeepFile;
   ProgressSink sink;          // empty: common::FireDownloadProgress
-  std::string programFolder;  // empty: common::GetModulePath(0)
+  std::string programFolder;  // empty: common::GetStatePath()
 };
 
 class Downloader : private TransferEvents {

@@ -10,6 +10,7 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "common/state_folder.h"
 #include "platform/registry.h"
 #include "webhost/services/empty_folder.h"
 #include "webhost/services/file_methods_readonly.h"
@@ -58,7 +59,7 @@ bool CopyInto(int in, const struct stat& st, const std::string& destination) {
 
 }  // namespace
 
-std::string GetAppPath() { return common::GetModulePath(0); }
+std::string GetAppPath() { return common::GetStatePath(); }
 
 std::string GetAppName() {
   const std::string name = common::GetModuleName();

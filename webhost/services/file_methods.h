@@ -6,13 +6,14 @@
 
 namespace services {
 
-// The program folder, ending in "/".
+// The folder of the program's state, ending in "/": the program folder unless
+// that is read-only and the program chose a per-user one (common/state_folder.h).
 std::string GetAppPath();
 // The program file's name without its extension.
 std::string GetAppName();
 
 // ReadIniString / WriteIniString of common/ini_file.h with the file as given
-// (a relative name is resolved against the program folder). SetConfigString
+// (a relative name is resolved against the state folder). SetConfigString
 // gives 1 when the value was written, else 0.
 std::string GetConfigString(const std::string& section, const std::string& key,
                             const std::string& file);

@@ -115,6 +115,17 @@ function runAlertAction(action) {
 }
 
 var alertEnterTimer = null;
+/* Where the focus goes back to once the alert is closed: what had it when
+ * the alert opened (a caller may name another element). */
+var alertReturnFocus = null;
+
+function hideAlert(box) {
+  box.hide();
+  stopAlertEnter();
+  var back = alertReturnFocus;
+  alertReturnFocus = null;
+  if (back && back.focus && $(back).is(":visible")) back.focus();
+}
 
 /* Enter anywhere while the alert dialog is shown acts as its OK button. */
 function enterKeyDown(e) {
@@ -138,21 +149,19 @@ function AlertBox(message, okAction, buttons, cancelAction) {
   var two = buttons >= 2;
   $("#alert-btn").css("width", two ? "180px" : "80px");
   $("#alert-cc").toggle(two);
+  alertReturnFocus = document.activeElement;
   $("#alert-ok").off("click").on("click", function () {
-    box.hide();
-    stopAlertEnter();
+    hideAlert(box);
     runAlertAction(okAction);
     return false;
   });
   $("#alert-cc").off("click").on("click", function () {
-    box.hide();
-    stopAlertEnter();
+    hideAlert(box);
     runAlertAction(cancelAction);
     return false;
   });
   box.find(".btn_close").off("click").on("click", function () {
-    box.hide();
-    stopAlertEnter();
+    hideAlert(box);
     return false;
   });
   box.show();
