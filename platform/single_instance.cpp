@@ -151,6 +151,5 @@ SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& go
     *activationToken = line.substr(6);
   return ClientRequest::kRaise;
 }
-}
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/temp_dir.h"
 
@@ -12,6 +13,17 @@ namespace {
 
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
+using Request = platform::SingleInstance::ClientRequest;
+
+// The next request on the socket, read as the launcher's UI reads it.
+Request Receive(platform::SingleInstance& instance, std::string* token) {
+  const int fd = instance.AcceptClient();
+  if (fd < 0) return Request::kIncomplete;
+  std::string got;
+  const Request request = platform::SingleInstance::ReadClient(fd, got, token);
+  ::close(fd);
+  return request;
+}
 
 TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
   TempDir runtime;
@@ -37,7 +49,7 @@ TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
     SCOPED_TRACE(c.sent);
     ASSERT_TRUE(platform::SingleInstance::NotifyRunning("TokenTest", c.sent));
     std::string token = "stale";
-    EXPECT_TRUE(first->AcceptRequest(&token)) << "still a request to come forward";
+    EXPECT_EQ(Receive(*first, &token), Request::kRaise) << "still a request to come forward";
     EXPECT_EQ(token, c.received);
   }
 }
