@@ -187,10 +187,10 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
 
   // A relative path names the file beside the caller, not in the working folder.
   ::unlink(Marker("direct").c_str());
-  const std::string cwd = g_get_current_dir();
+  g_autofree gchar* cwd = g_get_current_dir();
   ASSERT_EQ(::chdir((dir_ / "game").c_str()), 0);
   const bool relativeStarted = OpenWithShell("run.sh", dir_ / "elsewhere");
-  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  ASSERT_EQ(::chdir(cwd), 0);
   EXPECT_TRUE(relativeStarted);
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
