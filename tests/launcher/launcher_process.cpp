@@ -85,7 +85,12 @@ std::vector<std::string> LauncherProcess::Environment() const {
   env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
   env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
   env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
-  env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+  // A test's own entries replace those above.
+  for (const std::string& extra : extraEnv_) {
+    const std::string name = extra.substr(0, extra.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(extra);
+  }
   return env;
 }
 

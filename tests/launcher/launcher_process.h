@@ -26,7 +26,8 @@ class LauncherProcess {
   explicit LauncherProcess(const std::string& script, int toolsPort = 9);
   ~LauncherProcess();
 
-  // "NAME=value" for the launcher's environment (before Start).
+  // "NAME=value" for the launcher's environment (before Start); replaces
+  // the entry of that name the fixture would set.
   void AddEnv(const std::string& entry) { extraEnv_.push_back(entry); }
   // Starts the launcher; again after it ended, a new one in the same session
   // (program, config and runtime folders).

@@ -361,6 +361,10 @@ TEST_F(PageDisplayTest, QueuedGamesStayWhenTheLibraryCannotBeReadOrSaved) {
     const std::string registry = d.process().config() / "Tavoro/registry";
     std::filesystem::create_directories(registry);
     WriteFile(registry + "/HKEY_LOCAL_MACHINE.reg", queue);
+    // A read-only program folder sends the state to the user's data folder;
+    // here that one cannot be made either (it would lie inside the read-only
+    // folder), so the library stays where it cannot be saved.
+    if (c.fault == FolderFault::kReadOnly) d.process().AddEnv("XDG_DATA_HOME=" + d.folder() + "no-data-home");
     FolderFault fault(d.folder(), c.fault);
     if (!fault.why().empty()) {
       std::printf("[  SKIPPED ] %s: %s\n", c.what, fault.why().c_str());
@@ -769,6 +773,12 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
   ASSERT_EQ(page.Do("AddMethod('/g/9', '1', '星际争霸'); 'added'"), "added");
   EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸,星际快递,星际远征"; })) << page.Do(shown);
   EXPECT_EQ(page.Ids("GameId"), "6,5,4,3,2,1");
+
+  // Arrows move over the games the filter shows, not the ones it leaves out.
+  ASSERT_EQ(page.Do("focusTile(gridItems()[0]); document.activeElement.textContent"), "星际争霸");
+  launcher_test::Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Right");
+  EXPECT_TRUE(WaitFor([&] { return page.Do("document.activeElement.textContent") == "星际快递"; }))
+      << page.Do("document.activeElement.textContent");
 
   // Escape: every game, in the stored order, reorderable again.
   launcher_test::Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
