@@ -47,5 +47,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Windows games start through Wine; the launcher runs (and says what is
+# missing) without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, wine64")
 set(CPACK_GENERATOR DEB)
 include(CPack)
