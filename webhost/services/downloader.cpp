@@ -23,11 +23,14 @@ void InitCurlOnce() {
 Downloader::Downloader(DownloaderOptions options)
     : options_((InitCurlOnce(), std::move(options))), stopPolicy_(options_.stopPolicy) {
   if (!options_.sink)
-    options_.sink = [](int32_t event, int32_t high, int32_t low, int32_t percent) {
-      common::FireDownloadProgress(event, high, low, percent);
+    options_.sink = [this](int32_t event, int32_t high, int32_t low, int32_t percent) {
+      // Posted, not run here: the worker never waits for the page.
+      pageEvents_.Post([=] { common::FireDownloadProgress(event, high, low, percent); });
     };
 }
 
+// Members go in reverse order: the loop first (its worker may still report
+// through the queue), then the queue with what the page has not received.
 Downloader::~Downloader() = default;
 
 int Downloader::DownloadFile(const std::string& url, const std::string& fileName,

@@ -9,6 +9,15 @@
 // cannot be used, from the DownloadFile call itself); the table's lock is
 // never held while the sink runs. Every transfer that DownloadFile started
 // (returned 1) ends with exactly one of the events 2, -1 or -100.
+//
+// The default sink never makes the worker wait for the page: it posts each
+// event to the UI thread (common::UiQueue), where the page receives them in
+// the order they happened; a call on the UI thread itself (DownloadFile with
+// a URL that cannot be used) is delivered before DownloadFile returns, as
+// before. A downloader may be destroyed on any thread while transfers run:
+// on the UI thread the page still hears what was queued and each running
+// transfer's -1 before the destructor returns; on another thread, whatever
+// has not reached the page by then is dropped.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -16,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "common/ui_queue.h"
 #include "webhost/services/downloader_loop.h"
 #include "webhost/services/downloader_table.h"
 #include "webhost/services/downloader_transfer.h"
@@ -26,12 +36,14 @@ namespace services {
 // launcher deletes it, the companion and the updater keep it for a resume.
 enum class StopPolicy { kDeleteFile, kKeepFile };
 
-// "OnDownloadProgress"(event, high, low, percent).
+// "OnDownloadProgress"(event, high, low, percent). Runs on the worker thread
+// (or in DownloadFile): it must never wait for the UI thread, or destroying
+// the downloader there would deadlock.
 using ProgressSink = std::function<void(int32_t event, int32_t high, int32_t low, int32_t percent)>;
 
 struct DownloaderOptions {
   StopPolicy stopPolicy = StopPolicy::kKeepFile;
-  ProgressSink sink;          // empty: common::FireDownloadProgress
+  ProgressSink sink;          // empty: common::FireDownloadProgress, posted
   std::string programFolder;  // empty: common::GetStatePath()
 };
 
@@ -69,12 +81,13 @@ class Downloader : private TransferEvents {
   DownloaderOptions options_;
   std::atomic<StopPolicy> stopPolicy_;
   DownloadTable table_;
-  TransferLoop loop_;  // last: stopped before the table goes
+  common::UiQueue pageEvents_;  // the default sink's; outlives loop_
+  TransferLoop loop_;  // last: stopped before the table and the queue go
 };
 
 // The process's downloader (one table per process), created on first use
-// with the default sink and program folder; never destroyed, so that no
-// transfer outlives the page-call machinery at exit. The launcher sets
+// with the default sink and program folder; never destroyed: its worker
+// may still run at exit, and the page-call machinery with it. The launcher sets
 // StopPolicy::kDeleteFile at start-up.
 Downloader& ProcessDownloader();
 

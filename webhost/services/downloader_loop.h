@@ -3,6 +3,12 @@
 // own, so several transfers run at once without blocking the UI thread.
 // Transfers are handed over with Add; the loop finishes each exactly once
 // (completed, failed, or stopped on request) and then destroys it.
+//
+// The worker only ever waits for curl, never for another thread: events go
+// to the transfers' TransferEvents, whose reports must not wait for the UI
+// thread (the downloader posts them). So the loop may be destroyed on any
+// thread, the UI thread included, while transfers run; only its own worker
+// (inside a report) must not destroy it.
 #include <curl/curl.h>
 
 #include <map>
@@ -18,7 +24,8 @@ namespace services {
 class TransferLoop {
  public:
   TransferLoop();
-  // Stops the thread; transfers still running are finished with -1.
+  // Stops and joins the worker; transfers still running are finished with -1
+  // on the calling thread.
   ~TransferLoop();
   TransferLoop(const TransferLoop&) = delete;
   TransferLoop& operator=(const TransferLoop&) = delete;
