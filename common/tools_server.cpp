@@ -1,7 +1,9 @@
 #include "common/tools_server.h"
 
-#include <cstdlib>
+#include <optional>
 #include <string_view>
+
+#include "common/test_hooks.h"
 
 #ifndef VELTO_TOOLS_ALLOW_HTTP
 #define VELTO_TOOLS_ALLOW_HTTP 0
@@ -13,9 +15,8 @@
 namespace common {
 namespace {
 
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
+std::string HookOr(const std::optional<std::string>& hook, const char* fallback) {
+  return hook ? *hook : fallback;
 }
 
 // A host name from the environment must not smuggle a path, query or
@@ -56,23 +57,23 @@ bool IsLoopbackHost(std::string_view host) {
 std::string ToolsServerScheme() {
   const std::string host = ToolsServerHost();
   const bool loopback = IsLoopbackHost(host);
-  std::string scheme = EnvOr("VELTO_TOOLS_SCHEME", "");
+  std::string scheme = HookOr(test_hooks::ToolsScheme(), "");
   if (scheme != "http" && scheme != "https") {
     // A test server on this machine, named in the environment, speaks http.
-    const char* envHost = std::getenv("VELTO_TOOLS_HOST");
-    scheme = envHost && host == envHost && loopback ? "http" : VELTO_TOOLS_SCHEME;
+    const std::optional<std::string> hookHost = test_hooks::ToolsHost();
+    scheme = hookHost && host == *hookHost && loopback ? "http" : VELTO_TOOLS_SCHEME;
   }
   if (scheme == "http" && !loopback && !VELTO_TOOLS_ALLOW_HTTP) return "https";
   return scheme;
 }
 
 std::string ToolsServerHost() {
-  std::string host = EnvOr("VELTO_TOOLS_HOST", VELTO_TOOLS_HOST);
+  std::string host = HookOr(test_hooks::ToolsHost(), VELTO_TOOLS_HOST);
   return IsPlainHost(host) ? host : VELTO_TOOLS_HOST;
 }
 
 int ToolsServerPort() {
-  int port = ParsePort(EnvOr("VELTO_TOOLS_PORT", VELTO_TOOLS_PORT));
+  int port = ParsePort(HookOr(test_hooks::ToolsPort(), VELTO_TOOLS_PORT));
   return port > 0 ? port : ParsePort(VELTO_TOOLS_PORT);
 }
 
@@ -105,7 +106,7 @@ std::string MakerSite() { return VELTO_MAKER_SITE; }
 std::string DownloadSite() { return VELTO_DOWNLOAD_SITE; }
 std::string FeedbackPage() { return VELTO_FEEDBACK_PAGE; }
 std::string AdHost() {
-  std::string host = EnvOr("VELTO_AD_HOST", VELTO_AD_HOST);
+  std::string host = HookOr(test_hooks::AdHost(), VELTO_AD_HOST);
   return IsPlainHost(host) ? host : VELTO_AD_HOST;
 }
 

@@ -1,6 +1,6 @@
 #include "common/update_public_key.h"
 
-#include <cstdlib>
+#include "common/test_hooks.h"
 
 #ifndef VELTO_UPDATE_PUBLIC_KEY
 #error "the build defines the release key (common/CMakeLists.txt)"
@@ -31,8 +31,8 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hex) {
 
 std::optional<PublicKey> UpdatePublicKey() {
   constexpr std::string_view kBuildKey = VELTO_UPDATE_PUBLIC_KEY;
-  const char* env = std::getenv("VELTO_UPDATE_PUBLIC_KEY");
-  const std::string_view text = !kBuildKey.empty() ? kBuildKey : env ? env : "";
+  const std::optional<std::string> hook = common::test_hooks::UpdatePublicKey();
+  const std::string_view text = !kBuildKey.empty() ? kBuildKey : hook ? *hook : "";
   if (text.empty()) return std::nullopt;
   // A key that does not parse still asks for the check: nothing verifies
   // with the all-zero key (libsodium refuses it).

@@ -1,6 +1,7 @@
 #include "launcher/own_page.h"
 
 #include "common/paths.h"
+#include "common/test_hooks.h"
 #include "launcher/navigation_guard.h"
 #include "launcher/page_sites.h"
 
@@ -27,10 +28,10 @@ GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int 
 }
 
 void ApplyTestHook(WebKitWebView* view) {
-  const char* file = g_getenv("VELTO_TEST_SCRIPT");
-  if (!file || !*file || !view) return;
+  const std::string file = common::test_hooks::PageScript();
+  if (file.empty() || !view) return;
   gchar* source = nullptr;
-  if (!g_file_get_contents(file, &source, nullptr, nullptr)) return;
+  if (!g_file_get_contents(file.c_str(), &source, nullptr, nullptr)) return;
   WebKitUserScript* script = webkit_user_script_new(
       source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
       nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "common/test_hooks.h"
 #include "pageprogram/test_message_boxes.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/services/file_methods.h"
@@ -19,8 +20,7 @@ namespace {
 // The display tests can make the start fail as it would without a working
 // HTTP library (VELTO_TEST_HTTP_INIT_FAILS=1).
 bool StartHttpLibrary() {
-  const char* fail = std::getenv("VELTO_TEST_HTTP_INIT_FAILS");
-  if (fail && std::string(fail) == "1") return false;
+  if (common::test_hooks::HttpInitFails()) return false;
   return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 

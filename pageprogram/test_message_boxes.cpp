@@ -1,9 +1,9 @@
 #include "pageprogram/test_message_boxes.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "common/test_hooks.h"
 #include "webhost/window/message_box.h"
 
 namespace pageprogram {
@@ -18,11 +18,10 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 bool InstallTestMessageBoxesFromEnvironment() {
-  const char* log = std::getenv("VELTO_TEST_MESSAGE_BOX_LOG");
-  if (!log || !*log) return false;
-  const char* answer = std::getenv("VELTO_TEST_MESSAGE_BOX_ANSWER");
-  const bool cancel = answer && std::string(answer) == "cancel";
-  webhost::SetMessageBoxHandler([path = std::string(log), cancel](const webhost::MessageBoxRequest& r) {
+  const std::string log = common::test_hooks::MessageBoxLog();
+  if (log.empty()) return false;
+  const bool cancel = common::test_hooks::MessageBoxAnswersCancel();
+  webhost::SetMessageBoxHandler([path = log, cancel](const webhost::MessageBoxRequest& r) {
     std::ofstream out(path, std::ios::app);
     out << OneLine(r.caption) << '\t' << OneLine(r.text) << '\t' << r.type << '\t'
         << (cancel ? "cancel" : "ok") << '\n';

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/test_hooks.h"
 #include "platform/atomic_file.h"
 #include "webhost/services/unzip_file.h"
 #include "webhost/services/zip_destination.h"
@@ -32,8 +33,7 @@ constexpr char kJournalDone[] = "moved";
 
 // The display tests end the process here, as a power loss would.
 void KillPoint(const std::string& step) {
-  const char* at = std::getenv("VELTO_TEST_UPDATE_KILL_AT");
-  if (at && step == at) ::raise(SIGKILL);
+  if (step == common::test_hooks::UpdateKillStep()) ::raise(SIGKILL);
 }
 
 class Fd {
