@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "webhost/bridge/messages.h"
+
 namespace webhost {
 
 using wire::Kind;
@@ -32,8 +34,7 @@ namespace {
 constexpr uint32_t kTooLargeCode = 0x8007000E;  // E_OUTOFMEMORY
 
 Message TooLarge(const Message& m, const char* text) {
-  return Message(Kind::Error, m.seq, m.page, m.serial, "",
-                 wire::Args({g_variant_new_uint32(kTooLargeCode), g_variant_new_string(text)}));
+  return wire::Encode(wire::ErrorReply{kTooLargeCode, text}, m);
 }
 
 }  // namespace

@@ -158,14 +158,35 @@ std::string UnescapeBytes(std::string_view escaped) {
 }
 
 GVariant* ToVariant(const Tagged& value) {
-  if (value.tag == 's' && !IsUtf8(value.text))
-    return ToVariant({'e', value.number, EscapeBytes(value.text)});
+  if (value.tag == ValueTag::String && !IsUtf8(value.text))
+    return ToVariant({ValueTag::EscapedString, value.number, EscapeBytes(value.text)});
   GVariant* text = g_variant_ref_sink(Text(value.text));
-  GVariant* out = g_variant_new("(yds)", static_cast<guchar>(value.tag), value.number,
+  GVariant* out = g_variant_new("(yds)", static_cast<guchar>(static_cast<char>(value.tag)), value.number,
                                 g_variant_get_string(text, nullptr));
   g_variant_unref(text);
   return out;
 }
+
+namespace {
+
+// The tag of a byte from the wire; a byte that names none reads as
+// Undefined, as a newer peer's kind of value would.
+ValueTag TagOf(guchar byte) {
+  switch (static_cast<ValueTag>(byte)) {
+    case ValueTag::Undefined:
+    case ValueTag::Null:
+    case ValueTag::Number:
+    case ValueTag::Boolean:
+    case ValueTag::String:
+    case ValueTag::EscapedString:
+    case ValueTag::Array:
+    case ValueTag::Object:
+    case ValueTag::Document: return static_cast<ValueTag>(byte);
+  }
+  return ValueTag::Undefined;
+}
+
+}  // namespace
 
 Tagged FromVariant(GVariant* value) {
   Tagged out;
@@ -173,7 +194,8 @@ Tagged FromVariant(GVariant* value) {
   guchar tag;
   const char* text;
   g_variant_get(value, "(yd&s)", &tag, &out.number, &text);
-  out.tag = static_cast<char>(tag);
+  out.tag = TagOf(tag);
+  if (out.tag == ValueTag::Undefined) return Tagged{};
   out.text = text;
   return out;
 }

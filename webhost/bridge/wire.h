@@ -74,17 +74,29 @@ std::string EscapeBytes(std::string_view raw);
 std::string UnescapeBytes(std::string_view escaped);
 bool IsUtf8(std::string_view text);
 
-// A script value on the wire: "(yds)", a tag ('u' undefined, 'n' null,
-// 'd' number, 'b' boolean, 's' string, 'e' string escaped as above, 'a'
-// array, 'o' object, 'D' document), the number (booleans as 0/1) and the
-// text. ToVariant sends an 's' that is not UTF-8 as 'e'.
+// What a script value on the wire is; the byte of its "(yds)" form.
+enum class ValueTag : char {
+  Undefined = 'u',
+  Null = 'n',
+  Number = 'd',
+  Boolean = 'b',   // the number is 0 or 1
+  String = 's',
+  EscapedString = 'e',  // text escaped as above
+  Array = 'a',     // the text is the value's string form
+  Object = 'o',    // likewise
+  Document = 'D',
+};
+
+// A script value on the wire: "(yds)", the tag, the number and the text.
+// ToVariant sends a String that is not UTF-8 as an EscapedString.
 struct Tagged {
-  char tag = 'u';
+  ValueTag tag = ValueTag::Undefined;
   double number = 0;
   std::string text;
+  bool operator==(const Tagged&) const = default;
 };
 GVariant* ToVariant(const Tagged& value);
-Tagged FromVariant(GVariant* value);  // 'u' for anything else
+Tagged FromVariant(GVariant* value);  // Undefined for anything else
 
 // Whole-frame I/O on a blocking socket. A frame over kMaxFrame is not sent
 // at all (false, errno EMSGSIZE): the connection stays usable. timeoutMs is

@@ -1,5 +1,6 @@
 #include "webhost/gtk/bridge_host.h"
 
+#include "webhost/bridge/messages.h"
 #include "webhost/gtk/main_loop_wait.h"
 
 #include <glib-unix.h>
@@ -58,8 +59,7 @@ bool SameText(const std::string& a, const std::string& b) {
 }  // namespace
 
 Message ErrorAnswer(const Message& request, uint32_t code, const std::string& text) {
-  return Message(Kind::Error, request.seq, request.page, request.serial, "",
-                 wire::Args({g_variant_new_uint32(code), wire::Text(text)}));
+  return wire::Encode(wire::ErrorReply{code, text}, request);
 }
 
 BridgeHost& BridgeHost::Instance() {
@@ -210,9 +210,10 @@ bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
   void* payload = g_malloc(size);
   std::memcpy(payload, got.data() + sizeof size, size);
   got.clear();
-  Message hello;
-  if (!wire::DecodeFrame(payload, size, hello) || hello.kind != Kind::Hello ||
-      !SameText(hello.name, token_)) {
+  Message frame;
+  wire::HelloRequest hello;
+  if (!wire::DecodeFrame(payload, size, frame) || !wire::Decode(frame, hello) ||
+      !SameText(hello.token, token_)) {
     failed = true;
     return false;
   }
@@ -222,7 +223,7 @@ bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
   connection.helloTimer = 0;
   connection.channel.SetReadTimeout(kFrameTimeoutMs);
   connection.channel.SetWaitReadable(IterateMainLoopUntilReadable);
-  connection.channel.Send(Message(Kind::Reply, hello.seq, 0, 0, "", nullptr));
+  connection.channel.Send(wire::EmptyReply(frame));
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/find_widget.h"
@@ -11,6 +12,7 @@
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/web_context.h"
+#include "webhost/res/kit_resources.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
 
@@ -23,46 +25,28 @@ namespace {
 
 constexpr char kLog[] = "velto-webhost";
 
-// The dialog look and no scroll bars. User-level normal declarations yield to
-// the page's own style (a page may still make text selectable); the
-// scroll-bar rule is !important and cannot be overridden.
-constexpr const char* kHostStyle = R"CSS(
-::-webkit-scrollbar { display: none !important; width: 0 !important; height: 0 !important; }
-body { -webkit-user-select: none; user-select: none; cursor: default; }
-input, textarea, select, [contenteditable] { -webkit-user-select: text; user-select: text; cursor: auto; }
-)CSS";
-
-GVariant* Strings(const std::vector<std::string>& items) {
-  GVariantBuilder b;
-  g_variant_builder_init(&b, G_VARIANT_TYPE_STRING_ARRAY);
-  for (const auto& s : items) g_variant_builder_add_value(&b, wire::Text(s));
-  return g_variant_builder_end(&b);
-}
-
-ScriptValue FromWire(GVariant* tagged) {
-  wire::Tagged v = wire::FromVariant(tagged);
+ScriptValue FromWire(wire::Tagged v) {
+  using wire::ValueTag;
   switch (v.tag) {
-    case 'n': return ScriptValue::Null();
-    case 'd': return ScriptValue::Number(v.number);
-    case 'b': return ScriptValue::Boolean(v.number != 0);
-    case 's': return ScriptValue::String(std::move(v.text));
-    case 'e': return ScriptValue::String(wire::UnescapeBytes(v.text));
-    case 'a': return ScriptValue::Array(std::move(v.text));
-    case 'o': return ScriptValue::Object(std::move(v.text));
-    case 'D': return ScriptValue::Document();
-    default: return ScriptValue::Undefined();
+    case ValueTag::Null: return ScriptValue::Null();
+    case ValueTag::Number: return ScriptValue::Number(v.number);
+    case ValueTag::Boolean: return ScriptValue::Boolean(v.number != 0);
+    case ValueTag::String: return ScriptValue::String(std::move(v.text));
+    case ValueTag::EscapedString: return ScriptValue::String(wire::UnescapeBytes(v.text));
+    case ValueTag::Array: return ScriptValue::Array(std::move(v.text));
+    case ValueTag::Object: return ScriptValue::Object(std::move(v.text));
+    case ValueTag::Document: return ScriptValue::Document();
+    case ValueTag::Undefined: break;
   }
+  return ScriptValue::Undefined();
 }
 
-GVariant* ToWire(const MethodResult& r) {
-  if (auto* i = std::get_if<int32_t>(&r)) return wire::ToVariant({'d', static_cast<double>(*i), ""});
-  if (auto* b = std::get_if<bool>(&r)) return wire::ToVariant({'b', *b ? 1.0 : 0.0, ""});
-  if (auto* s = std::get_if<std::string>(&r)) return wire::ToVariant({'s', 0, *s});
-  return wire::ToVariant({'u', 0, ""});
-}
-
-Message Answer(const Message& request, std::initializer_list<GVariant*> args) {
-  return Message(Kind::Reply, request.seq, request.page, request.serial, "", wire::Args(args));
+wire::Tagged ToWire(const MethodResult& r) {
+  using wire::ValueTag;
+  if (auto* i = std::get_if<int32_t>(&r)) return {ValueTag::Number, static_cast<double>(*i), ""};
+  if (auto* b = std::get_if<bool>(&r)) return {ValueTag::Boolean, *b ? 1.0 : 0.0, ""};
+  if (auto* s = std::get_if<std::string>(&r)) return {ValueTag::String, 0, *s};
+  return {};
 }
 
 bool IsWebAddress(const std::string& url) {
@@ -94,57 +78,50 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
   }
 
   Message OnRequest(const std::shared_ptr<BridgeConnection>& connection, const Message& m) override {
-    switch (m.kind) {
-      case Kind::Document: return OnDocument(connection, m);
-      case Kind::Call: return OnCall(m);
-      case Kind::Dialog: return OnDialog(m);
-      case Kind::Event: return OnEvent(m);
-      default: return ErrorAnswer(m, 0x80004001, "not supported");
-    }
+    if (wire::DocumentRequest document; wire::Decode(m, document)) return OnDocument(connection, m, document);
+    if (wire::CallRequest call; wire::Decode(m, call)) return OnCall(m, call);
+    if (wire::DialogRequest dialog; wire::Decode(m, dialog)) return OnDialog(m, dialog);
+    if (wire::EventRequest event; wire::Decode(m, event)) return OnEvent(m, event);
+    return ErrorAnswer(m, 0x80004001, "not supported");
   }
 
  private:
   // Only a main-frame document at one of the window's own pages gets the
   // bridge (the extension asks for main-frame documents only).
-  Message OnDocument(const std::shared_ptr<BridgeConnection>& connection, const Message& m) {
-    bool trusted = owner_->table_ && owner_->IsOwnPage(m.name);
+  Message OnDocument(const std::shared_ptr<BridgeConnection>& connection, const Message& m,
+                     const wire::DocumentRequest& document) {
+    bool trusted = owner_->table_ && owner_->IsOwnPage(document.address);
     grantedSerial_ = trusted ? m.serial : 0;
     owner_->current_ = trusted ? std::make_shared<DocumentCaller>(connection, m.page, m.serial) : nullptr;
-    static const std::vector<std::string> none;
-    return Answer(m, {Strings(trusted ? owner_->table_->Names() : none),
-                      Strings(trusted ? owner_->mouseDownIds_ : none),
-                      Strings(trusted ? owner_->clickIds_ : none)});
+    wire::DocumentReply reply;
+    if (trusted) reply = {owner_->table_->Names(), owner_->mouseDownIds_, owner_->clickIds_};
+    return wire::Encode(reply, m);
   }
 
-  Message OnCall(const Message& m) {
+  Message OnCall(const Message& m, const wire::CallRequest& call) {
     if (!owner_->table_ || grantedSerial_ == 0 || m.serial != grantedSerial_)
       return ErrorAnswer(m, static_cast<uint32_t>(CallError::UnknownName), "no bridge for this document");
     std::vector<ScriptValue> args;
-    args.reserve(m.ArgCount());
-    for (size_t i = 0; i < m.ArgCount(); ++i) {
-      GVariant* a = m.Arg(i);
-      args.push_back(FromWire(a));
-      if (a) g_variant_unref(a);
-    }
+    args.reserve(call.args.size());
+    for (const wire::Tagged& a : call.args) args.push_back(FromWire(a));
     CallContext context{owner_->ParentWindow(), MainWindow(), owner_->current_};
     // Keep the table alive even if the handler replaces it.
     std::shared_ptr<const MethodTable> table = owner_->table_;
-    CallOutcome out = table->Invoke(m.name, args, context);
+    CallOutcome out = table->Invoke(call.method, args, context);
     if (!out.ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
-    return Answer(m, {ToWire(out.result)});
+    return wire::Encode(wire::CallReply{ToWire(out.result)}, m);
   }
 
-  Message OnDialog(const Message& m) {
-    std::string text = m.StringArg(0);
-    bool confirm = m.name == "confirm", prompt = m.name == "prompt";
+  Message OnDialog(const Message& m, const wire::DialogRequest& dialog) {
+    const std::string& text = dialog.text;
+    bool confirm = dialog.kind == "confirm", prompt = dialog.kind == "prompt";
     // Only the window's own page speaks through the program's message box.
     if (grantedSerial_ == 0 || m.serial != grantedSerial_) {
-      g_log(kLog, G_LOG_LEVEL_MESSAGE, "%s of a page that is not the window's own dropped", m.name.c_str());
-      return Answer(m, {g_variant_new_boolean(false), g_variant_new_string("")});
+      g_log(kLog, G_LOG_LEVEL_MESSAGE, "%s of a page that is not the window's own dropped", dialog.kind.c_str());
+      return wire::Encode(wire::DialogReply{}, m);
     }
     // Browser notices about ActiveX are never shown.
-    if (text.find(" ActiveX ") != std::string::npos)
-      return Answer(m, {g_variant_new_boolean(false), g_variant_new_string("")});
+    if (text.find(" ActiveX ") != std::string::npos) return wire::Encode(wire::DialogReply{}, m);
     // A box needs its window on screen: never one before the window shows.
     if (HostWindow* host = owner_->view_ ? HostWindow::FromWidget(GTK_WIDGET(owner_->view_)) : nullptr) {
       GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(host->Window()));
@@ -156,15 +133,15 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
     int button = ShowMessageBox({owner_->ParentWindow(), text, title ? title : "",
                                  (confirm || prompt) ? MB_OKCANCEL : MB_OK | MB_ICONWARNING});
     bool ok = button == IDOK;
-    return Answer(m, {g_variant_new_boolean(ok), wire::Text(prompt && ok ? m.StringArg(1) : "")});
+    return wire::Encode(wire::DialogReply{ok, prompt && ok ? dialog.defaultText : ""}, m);
   }
 
-  Message OnEvent(const Message& m) {
+  Message OnEvent(const Message& m, const wire::EventRequest& event) {
     if (grantedSerial_ != 0 && m.serial == grantedSerial_ && owner_->onElementEvent) {
-      ElementEvent e{m.name, m.StringArg(0), m.IntArg(1), m.IntArg(2), m.IntArg(3)};
+      ElementEvent e{event.elementId, event.type, event.screenX, event.screenY, event.button};
       owner_->onElementEvent(e);
     }
-    return Answer(m, {});
+    return wire::EmptyReply(m);
   }
 
   CHtmlCtrl* owner_;
@@ -225,8 +202,10 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   std::string name = gtk_widget_get_name(placeholder);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // The dialog look and no scroll bars (res/kit/host_style.css).
+  static const std::string hostStyle = KitText("host_style.css");
   WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
-      kHostStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      hostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, style);
   webkit_user_style_sheet_unref(style);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),

@@ -17,12 +17,16 @@
 #include <vector>
 
 #include "webhost/bridge/channel.h"
+#include "webhost/bridge/messages.h"
+#include "webhost/res/kit_resources.h"
 
 namespace {
 
 using webhost::Channel;
 using webhost::wire::Kind;
 using webhost::wire::Message;
+using webhost::wire::ValueTag;
+namespace wire = webhost::wire;
 
 struct PageState {
   uint32_t serial = 0;
@@ -50,46 +54,37 @@ PageState* FindPage(uint64_t id) {
 
 // ---- values between script and wire -------------------------------------
 
-GVariant* Tagged(char tag, double number, const char* text) {
-  return webhost::wire::ToVariant({tag, number, text ? text : ""});
-}
-
 // Strings with bytes that are not UTF-8 (webhost::wire::EscapeBytes): in
 // the page each such byte b is the lone surrogate U+DC00+b, on the wire the
 // text "%xx". The engine's own UTF-8 conversion cuts a string at its first
-// lone surrogate, so both directions go through these two script functions,
-// compiled once per page context. Other lone surrogates become U+FFFD.
-constexpr char kEscapeScript[] = R"JS((function (s) {
-  if (!/[\ud800-\udfff]/u.test(s)) return null;
-  return s.replace(/%|[\ud800-\udfff]/gu, function (c) {
-    if (c === "%") return "%25";
-    var u = c.charCodeAt(0);
-    return u >= 0xdc80 && u <= 0xdcff ? "%" + (u - 0xdc00).toString(16) : "\ufffd";
-  });
-}))JS";
-constexpr char kUnescapeScript[] = R"JS((function (s) {
-  return s.replace(/%(25|[89a-f][0-9a-f])/g, function (m, h) {
-    return h === "25" ? "%" : String.fromCharCode(0xdc00 + parseInt(h, 16));
-  });
-}))JS";
+// lone surrogate, so both directions go through two script functions
+// (res/kit/escape_bytes.js, unescape_bytes.js), compiled once per page
+// context. Other lone surrogates become U+FFFD.
+const std::string& KitScript(const char* name) {
+  static std::map<std::string, std::string> scripts;
+  auto it = scripts.find(name);
+  if (it == scripts.end()) it = scripts.emplace(name, webhost::KitText(name)).first;
+  return it->second;
+}
 
-JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* script) {
+JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* scriptName) {
   auto* fn = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(ctx), key));
   if (!fn) {
-    fn = jsc_context_evaluate(ctx, script, -1);
+    fn = jsc_context_evaluate(ctx, KitScript(scriptName).c_str(), -1);
     g_object_set_data_full(G_OBJECT(ctx), key, fn, g_object_unref);
   }
   return fn;
 }
 
-// The wire text of a script string: tag 's' with its UTF-8, or 'e' escaped.
-GVariant* StringToWire(JSCValue* v) {
+// The wire text of a script string: a String with its UTF-8, or an
+// EscapedString.
+wire::Tagged StringToWire(JSCValue* v) {
   JSCContext* ctx = jsc_value_get_context(v);
   JSCValue* escaped = jsc_value_function_call(
-      ContextFunction(ctx, "velto-escape", kEscapeScript), JSC_TYPE_VALUE, v, G_TYPE_NONE);
+      ContextFunction(ctx, "velto-escape", "escape_bytes.js"), JSC_TYPE_VALUE, v, G_TYPE_NONE);
   const bool plain = !escaped || !jsc_value_is_string(escaped);
   char* text = jsc_value_to_string(plain ? v : escaped);
-  GVariant* out = webhost::wire::ToVariant({plain ? 's' : 'e', 0, text ? text : ""});
+  wire::Tagged out{plain ? ValueTag::String : ValueTag::EscapedString, 0, text ? text : ""};
   g_free(text);
   if (escaped) g_object_unref(escaped);
   return out;
@@ -98,45 +93,43 @@ GVariant* StringToWire(JSCValue* v) {
 // A script string from escaped wire text.
 JSCValue* StringFromEscaped(JSCContext* ctx, const std::string& escaped) {
   JSCValue* text = jsc_value_new_string(ctx, escaped.c_str());
-  JSCValue* out = jsc_value_function_call(ContextFunction(ctx, "velto-unescape", kUnescapeScript),
+  JSCValue* out = jsc_value_function_call(ContextFunction(ctx, "velto-unescape", "unescape_bytes.js"),
                                           JSC_TYPE_VALUE, text, G_TYPE_NONE);
   g_object_unref(text);
   return out ? out : jsc_value_new_string(ctx, "");
 }
 
-GVariant* ScriptToWire(JSCValue* v) {
-  if (jsc_value_is_undefined(v)) return Tagged('u', 0, nullptr);
-  if (jsc_value_is_null(v)) return Tagged('n', 0, nullptr);
-  if (jsc_value_is_number(v)) return Tagged('d', jsc_value_to_double(v), nullptr);
-  if (jsc_value_is_boolean(v)) return Tagged('b', jsc_value_to_boolean(v) ? 1 : 0, nullptr);
+wire::Tagged ScriptToWire(JSCValue* v) {
+  if (jsc_value_is_undefined(v)) return {ValueTag::Undefined, 0, ""};
+  if (jsc_value_is_null(v)) return {ValueTag::Null, 0, ""};
+  if (jsc_value_is_number(v)) return {ValueTag::Number, jsc_value_to_double(v), ""};
+  if (jsc_value_is_boolean(v)) return {ValueTag::Boolean, jsc_value_to_boolean(v) ? 1.0 : 0.0, ""};
   if (jsc_value_is_string(v)) return StringToWire(v);
-  char tag = jsc_value_is_string(v) ? 's'
-             : jsc_value_is_array(v) ? 'a'
-             : jsc_value_object_is_instance_of(v, "Document") ? 'D'
-                                                              : 'o';
+  const ValueTag tag = jsc_value_is_array(v)                               ? ValueTag::Array
+                       : jsc_value_object_is_instance_of(v, "Document") ? ValueTag::Document
+                                                                         : ValueTag::Object;
   char* text = jsc_value_to_string(v);
-  GVariant* out = Tagged(tag, 0, text);
+  wire::Tagged out{tag, 0, text ? text : ""};
   g_free(text);
   return out;
 }
 
-JSCValue* WireToScript(JSCContext* ctx, GVariant* tagged) {
-  webhost::wire::Tagged v = webhost::wire::FromVariant(tagged);
+JSCValue* WireToScript(JSCContext* ctx, const wire::Tagged& v) {
   switch (v.tag) {
-    case 'd': return jsc_value_new_number(ctx, v.number);
-    case 'b': return jsc_value_new_boolean(ctx, v.number != 0);
-    case 's': return jsc_value_new_string(ctx, v.text.c_str());
-    case 'e': return StringFromEscaped(ctx, v.text);
+    case ValueTag::Number: return jsc_value_new_number(ctx, v.number);
+    case ValueTag::Boolean: return jsc_value_new_boolean(ctx, v.number != 0);
+    case ValueTag::String: return jsc_value_new_string(ctx, v.text.c_str());
+    case ValueTag::EscapedString: return StringFromEscaped(ctx, v.text);
     default: return jsc_value_new_undefined(ctx);
   }
 }
 
 void ThrowError(JSCContext* ctx, const Message& answer) {
   std::string text = "The bridge is not available.";
-  if (answer.kind == Kind::Error) {
+  if (wire::ErrorReply error; wire::Decode(answer, error)) {
     char hex[16];
-    g_snprintf(hex, sizeof hex, "0x%08X", answer.UintArg(0));
-    text = answer.StringArg(1) + " (" + hex + ")";
+    g_snprintf(hex, sizeof hex, "0x%08X", error.code);
+    text = error.text + " (" + hex + ")";
   }
   jsc_context_throw_with_name(ctx, "Error", text.c_str());
 }
@@ -158,20 +151,16 @@ JSCValue* OnBridgeCall(GPtrArray* args, gpointer data) {
     ThrowError(ctx, Message());
     return jsc_value_new_undefined(ctx);
   }
-  GVariantBuilder b;
-  g_variant_builder_init(&b, G_VARIANT_TYPE("av"));
+  wire::CallRequest call{target->name, {}};
   for (guint i = 0; args && i < args->len; ++i)
-    g_variant_builder_add(&b, "v", ScriptToWire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
-  Message answer = g_channel->Request(Message(Kind::Call, 0, target->page, page->serial,
-                                              target->name, g_variant_builder_end(&b)));
-  if (answer.kind != Kind::Reply) {
+    call.args.push_back(ScriptToWire(static_cast<JSCValue*>(g_ptr_array_index(args, i))));
+  Message answer = g_channel->Request(wire::Encode(call, {target->page, page->serial}));
+  wire::CallReply reply;
+  if (!wire::Decode(answer, reply)) {
     ThrowError(ctx, answer);
     return jsc_value_new_undefined(ctx);
   }
-  GVariant* result = answer.Arg(0);
-  JSCValue* value = WireToScript(ctx, result);
-  if (result) g_variant_unref(result);
-  return value;
+  return WireToScript(ctx, reply.result);
 }
 
 const std::string* MatchMethod(const PageState& page, const char* name) {
@@ -231,16 +220,14 @@ JSCValue* OnDialog(GPtrArray* args, gpointer data) {
     return out;
   };
   PageState* page = FindPage(target->page);
-  Message answer;
+  wire::DialogReply reply;  // not ok when there is no answer
   if (g_channel && page)
-    answer = g_channel->Request(Message(Kind::Dialog, 0, target->page, page->serial, target->name,
-                                        webhost::wire::Args({g_variant_new_string(text(0).c_str()),
-                                                             g_variant_new_string(text(1).c_str())})));
-  bool ok = answer.kind == Kind::Reply && answer.BoolArg(0);
-  std::string value = answer.kind == Kind::Reply ? answer.StringArg(1) : "";
-  if (target->name == "confirm") return jsc_value_new_boolean(ctx, ok);
+    wire::Decode(g_channel->Request(wire::Encode(wire::DialogRequest{target->name, text(0), text(1)},
+                                                 {target->page, page->serial})),
+                 reply);
+  if (target->name == "confirm") return jsc_value_new_boolean(ctx, reply.ok);
   if (target->name == "prompt")
-    return ok ? jsc_value_new_string(ctx, value.c_str()) : jsc_value_new_null(ctx);
+    return reply.ok ? jsc_value_new_string(ctx, reply.value.c_str()) : jsc_value_new_null(ctx);
   return jsc_value_new_undefined(ctx);
 }
 
@@ -288,40 +275,14 @@ JSCValue* OnElementEvent(GPtrArray* args, gpointer data) {
     auto arg = [&](guint i) { return static_cast<JSCValue*>(g_ptr_array_index(args, i)); };
     char* id = jsc_value_to_string(arg(0));
     char* type = jsc_value_to_string(arg(1));
-    g_channel->Request(Message(Kind::Event, 0, pageId, page->serial, id,
-                               webhost::wire::Args({g_variant_new_string(type),
-                                                    g_variant_new_int32(jsc_value_to_int32(arg(2))),
-                                                    g_variant_new_int32(jsc_value_to_int32(arg(3))),
-                                                    g_variant_new_int32(jsc_value_to_int32(arg(4)))})));
+    g_channel->Request(wire::Encode(wire::EventRequest{id ? id : "", type ? type : "",
+                                                       jsc_value_to_int32(arg(2)), jsc_value_to_int32(arg(3)),
+                                                       jsc_value_to_int32(arg(4))},
+                                    {pageId, page->serial}));
     g_free(id);
     g_free(type);
   }
   return jsc_value_new_undefined(ctx);
-}
-
-// Listens in the capture phase on the window, so the page's own handlers
-// cannot hide the events. An entry applies only when the event's own target
-// (the innermost element under the pointer) bears the id: a press on an
-// element inside it does not count.
-constexpr const char* kEventInstaller = R"JS((function (notify, downIds, clickIds) {
-  function forward(type, ids) {
-    return function (e) {
-      var n = e.target;
-      if (n && n.id && ids.indexOf(n.id) >= 0) notify(n.id, type, e.screenX, e.screenY, e.button);
-    };
-  }
-  if (downIds.length) window.addEventListener('mousedown', forward('mousedown', downIds), true);
-  if (clickIds.length) window.addEventListener('click', forward('click', clickIds), true);
-}))JS";
-
-std::vector<std::string> StringsOf(GVariant* v) {
-  std::vector<std::string> out;
-  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE_STRING_ARRAY)) return out;
-  gsize n = 0;
-  const gchar** items = g_variant_get_strv(v, &n);
-  for (gsize i = 0; i < n; ++i) out.emplace_back(items[i]);
-  g_free(items);
-  return out;
 }
 
 JSCValue* StringArray(JSCContext* ctx, const std::vector<std::string>& items) {
@@ -333,7 +294,8 @@ JSCValue* StringArray(JSCContext* ctx, const std::vector<std::string>& items) {
 
 void InstallElementEvents(JSCContext* ctx, uint64_t pageId, const std::vector<std::string>& down,
                           const std::vector<std::string>& click) {
-  JSCValue* installer = jsc_context_evaluate(ctx, kEventInstaller, -1);
+  // res/kit/event_installer.js: capture-phase listeners on the window.
+  JSCValue* installer = jsc_context_evaluate(ctx, KitScript("event_installer.js").c_str(), -1);
   JSCValue* notify = jsc_value_new_function_variadic(ctx, nullptr, G_CALLBACK(OnElementEvent),
                                                      GSIZE_TO_POINTER(pageId), nullptr, JSC_TYPE_VALUE);
   JSCValue* downs = StringArray(ctx, down);
@@ -365,51 +327,37 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, Web
   page.Reset(ctx);
   page.serial++;
   const char* uri = webkit_frame_get_uri(frame);
-  Message answer = g_channel->Request(
-      Message(Kind::Document, 0, pageId, page.serial, uri ? uri : "", nullptr));
-  if (answer.kind != Kind::Reply) return;
-  GVariant* methods = answer.Arg(0);
-  GVariant* down = answer.Arg(1);
-  GVariant* click = answer.Arg(2);
-  page.methods = StringsOf(methods);
-  auto downIds = StringsOf(down), clickIds = StringsOf(click);
-  for (GVariant* v : {methods, down, click})
-    if (v) g_variant_unref(v);
+  wire::DocumentReply bridge;
+  if (!wire::Decode(g_channel->Request(wire::Encode(wire::DocumentRequest{uri ? uri : ""},
+                                                    {pageId, page.serial})),
+                    bridge))
+    return;
+  page.methods = std::move(bridge.methods);
   if (!page.methods.empty()) InstallExternal(ctx, pageId);
-  if (!downIds.empty() || !clickIds.empty()) InstallElementEvents(ctx, pageId, downIds, clickIds);
+  if (!bridge.mouseDownIds.empty() || !bridge.clickIds.empty())
+    InstallElementEvents(ctx, pageId, bridge.mouseDownIds, bridge.clickIds);
 }
 
 // ---- page calls from the UI ---------------------------------------------------
 
-Message RunPageFunction(const Message& m) {
-  auto answer = [&](bool called) {
-    return Message(Kind::Reply, m.seq, m.page, m.serial, "",
-                   webhost::wire::Args({g_variant_new_boolean(called)}));
-  };
+Message RunPageFunction(const Message& m, const wire::PageCallRequest& call) {
+  auto answer = [&](bool called) { return wire::Encode(wire::PageCallReply{called}, m); };
   PageState* page = FindPage(m.page);
   if (!page || !page->context || page->serial != m.serial) return answer(false);
   JSCContext* ctx = page->context;
-  JSCValue* fn = jsc_context_get_value(ctx, m.name.c_str());
+  JSCValue* fn = jsc_context_get_value(ctx, call.function.c_str());
   if (!jsc_value_is_function(fn)) {
     g_object_unref(fn);
     return answer(false);
   }
   std::vector<JSCValue*> argv;
-  for (size_t i = 0; i < m.ArgCount(); ++i) {
-    GVariant* a = m.Arg(i);
-    if (g_variant_is_of_type(a, G_VARIANT_TYPE_INT32))
-      argv.push_back(jsc_value_new_number(ctx, g_variant_get_int32(a)));
-    else if (g_variant_is_of_type(a, G_VARIANT_TYPE_STRING))
-      argv.push_back(jsc_value_new_string(ctx, g_variant_get_string(a, nullptr)));
-    else if (g_variant_is_of_type(a, G_VARIANT_TYPE("(s)")))  // escaped bytes
-      argv.push_back(StringFromEscaped(ctx, [&] {
-        const char* text = nullptr;
-        g_variant_get(a, "(&s)", &text);
-        return std::string(text);
-      }()));
+  for (const wire::PageCallArg& a : call.args) {
+    if (const auto* i = std::get_if<int32_t>(&a))
+      argv.push_back(jsc_value_new_number(ctx, *i));
+    else if (const auto* t = std::get_if<wire::PageText>(&a))
+      argv.push_back(t->escaped ? StringFromEscaped(ctx, t->text) : jsc_value_new_string(ctx, t->text.c_str()));
     else
       argv.push_back(jsc_value_new_undefined(ctx));
-    g_variant_unref(a);
   }
   g_object_ref(ctx);  // the function may navigate the page away
   jsc_context_clear_exception(ctx);
@@ -424,9 +372,8 @@ Message RunPageFunction(const Message& m) {
 }
 
 Message HandleRequest(const Message& m) {
-  if (m.kind == Kind::PageCall) return RunPageFunction(m);
-  return Message(Kind::Error, m.seq, m.page, m.serial, "",
-                 webhost::wire::Args({g_variant_new_uint32(0x80004001), g_variant_new_string("not supported")}));
+  if (wire::PageCallRequest call; wire::Decode(m, call)) return RunPageFunction(m, call);
+  return wire::Encode(wire::ErrorReply{0x80004001, "not supported"}, m);
 }
 
 gboolean OnSocketReadable(gint, GIOCondition condition, gpointer) {
@@ -473,7 +420,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   if (fd < 0) return;
   g_channel = std::make_unique<Channel>(fd);
   g_channel->SetHandler(HandleRequest);
-  Message hello = g_channel->Request(Message(Kind::Hello, 0, 0, 0, token, nullptr));
+  Message hello = g_channel->Request(wire::Encode(wire::HelloRequest{token}));
   if (hello.kind != Kind::Reply) {
     g_channel.reset();
     return;
