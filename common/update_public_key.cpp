@@ -31,8 +31,8 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hex) {
 
 std::optional<PublicKey> UpdatePublicKey() {
   constexpr std::string_view kBuildKey = VELTO_UPDATE_PUBLIC_KEY;
-  const std::optional<std::string> hook = common::test_hooks::UpdatePublicKey();
-  const std::string_view text = !kBuildKey.empty() ? kBuildKey : hook ? *hook : "";
+  const std::string hook = common::test_hooks::UpdatePublicKey().value_or("");
+  const std::string_view text = !kBuildKey.empty() ? kBuildKey : std::string_view(hook);
   if (text.empty()) return std::nullopt;
   // A key that does not parse still asks for the check: nothing verifies
   // with the all-zero key (libsodium refuses it).
