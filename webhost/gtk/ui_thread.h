@@ -12,6 +12,9 @@ bool OnUiThread();
 // Runs fn on the UI thread and returns its result: directly when called
 // there, otherwise through the default main context, waiting until fn has
 // returned (so calls from one thread keep their order).
+// Only for callers that need the result: a worker that merely reports posts
+// through a common::UiQueue instead, so that nothing waits for the UI thread
+// (and whoever owns the worker may join it on the UI thread).
 bool RunOnUiThread(const std::function<bool()>& fn);
 
 }  // namespace webhost
