@@ -270,7 +270,7 @@ TEST_F(GameStartDisplayTest, DesktopEntriesAreNamedByTheirEntryAndStart) {
 // ended, also while the window is hidden, and adds up over sessions. The
 // tile's tooltip says so.
 TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
-  const std::string game = work_ / "游戏/play.sh";
+  const std::string game = Folder(work_ / "游戏") + "/play.sh";
   WriteFile(game, "#!/bin/sh\n(/bin/sleep 3; echo done >> played) &\nexit 0\n");
   ::chmod(game.c_str(), 0755);
   Page page;
@@ -278,7 +278,8 @@ TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
   ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
   const std::string id = page.Do("AddMethod('" + game + "', '1', 'Play'); GameIds()[0]");
   EXPECT_EQ(page.Stored(id, "PlayTime") + page.Stored(id, "LastPlayed"), "") << "never played";
-  EXPECT_EQ(page.Do("$('#sortable2 li span').attr('title')"), "Play\n还没有玩过");
+  // Tooltips come back with "|" for their line break (results are INI values).
+  EXPECT_EQ(page.Do("$('#sortable2 li span').attr('title').replace('\\n', '|')"), "Play|还没有玩过");
 
   const std::string window = MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
@@ -305,15 +306,15 @@ TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
   char day[16];
   const time_t lastTime = std::stoll(page.Stored(id, "LastPlayed"));
   std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&lastTime));
-  EXPECT_EQ(page.Do("$('#sortable1 li span').attr('title')"),
-            "Play\n已玩不到 1 分钟，上次 " + std::string(day));
+  EXPECT_EQ(page.Do("$('#sortable1 li span').attr('title').replace('\\n', '|')"),
+            "Play|已玩不到 1 分钟，上次 " + std::string(day));
   EXPECT_EQ(page.Alerts(), "");
 }
 
 // Launch settings set in the game's dialog reach the started game; settings
 // that cannot be used are told in the dialog and never saved.
 TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
-  const std::string game = work_ / "游戏/args.sh";
+  const std::string game = Folder(work_ / "游戏") + "/args.sh";
   const std::string marker = work_ / "args-marker";
   WriteFile(game, "#!/bin/sh\necho \"$PWD|$#|$1|$2|$3|$VELTO_GAME_MODE\" > '" + marker + "'\n");
   ::chmod(game.c_str(), 0755);
