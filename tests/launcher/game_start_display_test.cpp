@@ -279,7 +279,7 @@ TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
   const std::string id = page.Do("AddMethod('" + game + "', '1', 'Play'); GameIds()[0]");
   EXPECT_EQ(page.Stored(id, "PlayTime") + page.Stored(id, "LastPlayed"), "") << "never played";
   // Tooltips come back with "|" for their line break (results are INI values).
-  EXPECT_EQ(page.Do("$('#sortable2 li span').attr('title').replace('\\n', '|')"), "Play|还没有玩过");
+  EXPECT_EQ(page.Do("$('#sortable2 li').attr('title').replace('\\n', '|')"), "Play|还没有玩过");
 
   const std::string window = MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
@@ -306,7 +306,7 @@ TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
   char day[16];
   const time_t lastTime = std::stoll(page.Stored(id, "LastPlayed"));
   std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&lastTime));
-  EXPECT_EQ(page.Do("$('#sortable1 li span').attr('title').replace('\\n', '|')"),
+  EXPECT_EQ(page.Do("$('#sortable1 li').attr('title').replace('\\n', '|')"),
             "Play|已玩不到 1 分钟，上次 " + std::string(day));
   EXPECT_EQ(page.Alerts(), "");
 }

@@ -69,8 +69,8 @@ function OnGamePlayed(id, seconds, endedAt) {
   rec.PlayTime = String(playSeconds(rec) + playNumber(seconds));
   rec.LastPlayed = String(playNumber(endedAt));
   SaveGameData();
-  var names = document.querySelectorAll("#sortable1 > li > span[title], #sortable2 > li > span[title]");
-  for (var i = 0; i < names.length; i++) {
-    if (names[i].parentNode.id === String(id)) names[i].title = gameTooltip(rec);
+  var tiles = document.querySelectorAll("#sortable1 > li[title], #sortable2 > li[title]");
+  for (var i = 0; i < tiles.length; i++) {
+    if (tiles[i].id === String(id)) tiles[i].title = gameTooltip(rec);
   }
 }

@@ -14,7 +14,7 @@ function pageWith(gameData, saved = true) {
     page.saves.push(JSON.stringify(gameData));
     return saved;
   };
-  page.titles = [{ parentNode: { id: "3" }, title: "" }, { parentNode: { id: "4" }, title: "old" }];
+  page.titles = [{ id: "3", title: "" }, { id: "4", title: "old" }];
   page.document.querySelectorAll = () => page.titles;
   return page;
 }
