@@ -3,7 +3,7 @@
 // web_RunGame. The game starts with its launch settings
 // (game_launch/launch_settings.h); its session is followed until the game
 // and everything it started have ended, then the page's
-// OnGamePlayed(id, seconds, endedAt) adds it to the record and saves the
+// OnGamePlayed(id, seconds, endedAt, path) adds it to the record and saves the
 // library (the page's copy of the library is the one it writes, so the
 // launcher never writes behind its back). When no page takes the call (the
 // window's page is gone), the launcher adds it to GameData.ini itself.
@@ -31,7 +31,7 @@ class GameSessions {
   size_t running() const { return watch_.followed(); }
 
  private:
-  void Played(const std::string& id, const services::SessionEnd& end);
+  void Played(const std::string& id, const std::string& path, const services::SessionEnd& end);
 
   const PageSlot* page_;
   std::string gameDataIni_;

@@ -23,7 +23,7 @@ int64_t StoredSeconds(JsonObject* record) {
 }  // namespace
 
 std::optional<std::string> AddPlayToLibrary(const std::string& library, const std::string& id,
-                                            int64_t seconds, int64_t endedAt) {
+                                            const std::string& path, int64_t seconds, int64_t endedAt) {
   if (!g_utf8_validate(library.data(), static_cast<gssize>(library.size()), nullptr)) return std::nullopt;
   g_autoptr(JsonParser) parser = json_parser_new();
   if (!json_parser_load_from_data(parser, library.c_str(), static_cast<gssize>(library.size()), nullptr))
@@ -33,6 +33,10 @@ std::optional<std::string> AddPlayToLibrary(const std::string& library, const st
   JsonNode* node = json_object_get_member(json_node_get_object(root), ("Game" + id).c_str());
   if (!node || !JSON_NODE_HOLDS_OBJECT(node)) return std::nullopt;
   JsonObject* record = json_node_get_object(node);
+  JsonNode* stored = json_object_get_member(record, "Path");
+  if (!stored || !JSON_NODE_HOLDS_VALUE(stored) || json_node_get_value_type(stored) != G_TYPE_STRING ||
+      path != json_node_get_string(stored))
+    return std::nullopt;
   const int64_t total = StoredSeconds(record) + std::max<int64_t>(0, seconds);
   json_object_set_string_member(record, "PlayTime", std::to_string(total).c_str());
   json_object_set_string_member(record, "LastPlayed", std::to_string(endedAt).c_str());
@@ -42,14 +46,14 @@ std::optional<std::string> AddPlayToLibrary(const std::string& library, const st
   return std::string(text);
 }
 
-bool AddPlayToLibraryFile(const std::string& gameDataIni, const std::string& id, int64_t seconds,
-                          int64_t endedAt) {
+bool AddPlayToLibraryFile(const std::string& gameDataIni, const std::string& id, const std::string& path,
+                          int64_t seconds, int64_t endedAt) {
   const std::string library = common::ReadIniString("GameData", "Data", gameDataIni);
-  const auto updated = AddPlayToLibrary(library, id, seconds, endedAt);
+  const auto updated = AddPlayToLibrary(library, id, path, seconds, endedAt);
   if (!updated) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
                      "the play time of game %s was not kept: the library holds no such record "
-                     "or cannot be rewritten", id.c_str());
+                     "(or it is another game now) or cannot be rewritten", id.c_str());
     return false;
   }
   if (!common::WriteIniString("GameData", "Data", *updated, gameDataIni)) {

@@ -45,7 +45,8 @@ class GameSessionsTest : public ::testing::Test {
  protected:
   GameSessionsTest() {
     ::mkdir((dir_ / "game").c_str(), 0755);
-    WriteFile(ini_, "[GameData]\nData={\"Game4\":{\"Name\":\"G\",\"PlayTime\":\"10\"}}\n");
+    WriteFile(ini_, "[GameData]\nData={\"Game4\":{\"Name\":\"G\",\"Path\":\"" + dir_ / "game/run.sh" +
+                        "\",\"PlayTime\":\"10\"}}\n");
     slot_.Register(page_);
   }
   // A game whose first process ends at once and leaves a child for a second.
@@ -76,10 +77,13 @@ TEST_F(GameSessionsTest, ThePageGetsThePlayTimeWhenTheWholeGameEnded) {
   EXPECT_EQ(ReadFile(dir_ / "ran"), dir_ / "game|-x a b|fast\n");
   const std::string call = page_->calls[0];
   EXPECT_EQ(call.rfind("OnGamePlayed|4|", 0), 0u) << call;
-  const int64_t seconds = std::stoll(call.substr(15, call.rfind('|') - 15));
+  const std::string path = "|" + dir_ / "game/run.sh";
+  ASSERT_EQ(call.substr(call.size() - path.size()), path);
+  const std::string times = call.substr(15, call.size() - path.size() - 15);  // "<seconds>|<endedAt>"
+  const int64_t seconds = std::stoll(times.substr(0, times.find('|')));
   EXPECT_GE(seconds, 1) << "until the child ended";
   EXPECT_LE(seconds, 2);
-  const int64_t endedAt = std::stoll(call.substr(call.rfind('|') + 1));
+  const int64_t endedAt = std::stoll(times.substr(times.find('|') + 1));
   EXPECT_GE(endedAt, before + 1);
   EXPECT_LE(endedAt, g_get_real_time() / G_USEC_PER_SEC);
   EXPECT_EQ(sessions.running(), 0u);
@@ -95,7 +99,9 @@ TEST_F(GameSessionsTest, WithoutAPageTheLibraryFileGetsIt) {
   auto stored = [&] {
     const std::string data = common::ReadIniString("GameData", "Data", ini_);
     int64_t played = -1, last = -1;
-    std::sscanf(data.c_str(), R"({"Game4":{"Name":"G","PlayTime":"%ld","LastPlayed":"%ld"}})", &played, &last);
+    const std::string head = R"({"Game4":{"Name":"G","Path":")" + dir_ / "game/run.sh" + "\",";
+    if (data.rfind(head, 0) == 0)
+      std::sscanf(data.c_str() + head.size(), R"("PlayTime":"%ld","LastPlayed":"%ld"}})", &played, &last);
     return std::make_pair(played, last);
   };
   const auto [played, last] = stored();

@@ -139,34 +139,40 @@ TEST(PlayRecord, AddsToTheRecordAndKeepsEverythingElse) {
   };
   for (const Case& c : std::vector<Case>{
            // Never played: the fields are added at the end.
-           {R"({"Game1":{"Name":"星际","Path":"/g/a.exe"},"Game2":{"Name":"B"}})",
-            R"({"Game1":{"Name":"星际","Path":"/g/a.exe","PlayTime":"185","LastPlayed":"1797000000"},"Game2":{"Name":"B"}})"},
-           {R"({"Game1":{"PlayTime":"100","LastPlayed":"5","Launch":{"Args":"-x"}}})",
-            R"({"Game1":{"PlayTime":"285","LastPlayed":"1797000000","Launch":{"Args":"-x"}}})"},
+           {R"({"Game1":{"Name":"星际","Path":"/g/a"},"Game2":{"Name":"B","Path":"/g/b"}})",
+            R"({"Game1":{"Name":"星际","Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"},"Game2":{"Name":"B","Path":"/g/b"}})"},
+           {R"({"Game1":{"Path":"/g/a","PlayTime":"100","LastPlayed":"5","Launch":{"Args":"-x"}}})",
+            R"({"Game1":{"Path":"/g/a","PlayTime":"285","LastPlayed":"1797000000","Launch":{"Args":"-x"}}})"},
            // A value that is not a decimal string counts as 0.
-           {R"({"Game1":{"PlayTime":"lots"}})", R"({"Game1":{"PlayTime":"185","LastPlayed":"1797000000"}})"},
-           {R"({"Game1":{"PlayTime":"-5"}})", R"({"Game1":{"PlayTime":"185","LastPlayed":"1797000000"}})"},
-           {R"({"Game1":{"PlayTime":15}})", R"({"Game1":{"PlayTime":"200","LastPlayed":"1797000000"}})"},
-           {R"({"Game2":{}})", std::nullopt},
+           {R"({"Game1":{"Path":"/g/a","PlayTime":"lots"}})",
+            R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
+           {R"({"Game1":{"Path":"/g/a","PlayTime":"-5"}})",
+            R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
+           {R"({"Game1":{"Path":"/g/a","PlayTime":15}})",
+            R"({"Game1":{"Path":"/g/a","PlayTime":"200","LastPlayed":"1797000000"}})"},
+           // The game is gone, or its id went to another game meanwhile.
+           {R"({"Game2":{"Path":"/g/a"}})", std::nullopt},
+           {R"({"Game1":{"Path":"/g/other"}})", std::nullopt},
+           {R"({"Game1":{"Name":"no path"}})", std::nullopt},
            {R"({"Game1":"text"})", std::nullopt},
            {"", std::nullopt},
            {"{broken", std::nullopt},
-           {"{\"Game1\":{\"Path\":\"/g/\xff.exe\"}}", std::nullopt},
+           {"{\"Game1\":{\"Path\":\"/g/a\",\"Other\":\"\xff\"}}", std::nullopt},
        }) {
     SCOPED_TRACE(c.library);
-    EXPECT_EQ(AddPlayToLibrary(c.library, "1", 185, 1797000000), c.result);
+    EXPECT_EQ(AddPlayToLibrary(c.library, "1", "/g/a", 185, 1797000000), c.result);
   }
 }
 
 TEST(PlayRecord, TheLibraryFileKeepsItsOtherKeys) {
   TempDir dir;
   const std::string ini = dir / "GameData.ini";
-  WriteFile(ini, "[GameId]\nids=1\n[GameData]\nData={\"Game1\":{\"Name\":\"A\"}}\n");
-  ASSERT_TRUE(AddPlayToLibraryFile(ini, "1", 3, 1797000000));
+  WriteFile(ini, "[GameId]\nids=1\n[GameData]\nData={\"Game1\":{\"Name\":\"A\",\"Path\":\"/g/a\"}}\n");
+  ASSERT_TRUE(AddPlayToLibraryFile(ini, "1", "/g/a", 3, 1797000000));
   EXPECT_EQ(common::ReadIniString("GameData", "Data", ini),
-            R"({"Game1":{"Name":"A","PlayTime":"3","LastPlayed":"1797000000"}})");
+            R"({"Game1":{"Name":"A","Path":"/g/a","PlayTime":"3","LastPlayed":"1797000000"}})");
   EXPECT_EQ(common::ReadIniString("GameId", "ids", ini), "1");
-  EXPECT_FALSE(AddPlayToLibraryFile(ini, "7", 3, 1797000000));
+  EXPECT_FALSE(AddPlayToLibraryFile(ini, "7", "/g/a", 3, 1797000000));
 }
 
 }  // namespace

@@ -62,10 +62,10 @@ function gameTooltip(rec) {
 
 /* Adds one ended session to the game's record and saves the library (the
  * user is told once when it could not be saved). A game removed meanwhile
- * is left removed. */
-function OnGamePlayed(id, seconds, endedAt) {
+ * is left removed, and a new game that took its id gets nothing. */
+function OnGamePlayed(id, seconds, endedAt, path) {
   var rec = gameRecord(String(id));
-  if (!rec) return;
+  if (!rec || String(rec.Path) !== String(path)) return;
   rec.PlayTime = String(playSeconds(rec) + playNumber(seconds));
   rec.LastPlayed = String(playNumber(endedAt));
   SaveGameData();

@@ -40,7 +40,7 @@ test("the tooltip tells how long and when a game was played", () => {
 test("an ended session adds to the record and saves the library", () => {
   const gameData = { Game3: { Name: "A", Path: "/g/a", PlayTime: "100", Launch: { Args: "-x" } }, Game4: { Name: "B" } };
   const page = pageWith(gameData);
-  page.OnGamePlayed("3", "185", "1797230000");
+  page.OnGamePlayed("3", "185", "1797230000", "/g/a");
   assert.deepEqual(gameData.Game3, {
     Name: "A", Path: "/g/a", PlayTime: "285", Launch: { Args: "-x" }, LastPlayed: "1797230000",
   });
@@ -49,8 +49,11 @@ test("an ended session adds to the record and saves the library", () => {
   assert.equal(page.titles[0].title, "A\n已玩 4 分钟，上次 2026-12-14");
   assert.equal(page.titles[1].title, "old");
 
-  // A game removed while it ran stays removed; nothing is saved.
-  page.OnGamePlayed("9", "5", "1797230000");
+  // A game removed while it ran stays removed, another game that took its
+  // id gets nothing; nothing is saved.
+  page.OnGamePlayed("9", "5", "1797230000", "/g/a");
+  page.OnGamePlayed("4", "5", "1797230000", "/g/removed");
   assert.equal(page.saves.length, 1);
   assert.equal(gameData.Game9, undefined);
+  assert.deepEqual(gameData.Game4, { Name: "B" });
 });
