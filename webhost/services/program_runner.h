@@ -66,7 +66,8 @@ struct StartOptions {
   std::string winePrefix;
 };
 
-// Starts `path` by its kind. The started program is not tracked. Every
+// Starts `path` by its kind; `session` tells how to follow it (see
+// session_watch.h). Every
 // failure is logged (domain "velto-runner") with its reason.
 StartResult StartProgram(const std::string& path, const StartOptions& options);
 
