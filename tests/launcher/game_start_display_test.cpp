@@ -388,7 +388,7 @@ TEST_F(GameStartDisplayTest, AWindowsGameRunsInItsOwnPrefixWithItsSettings) {
   ASSERT_TRUE(WaitFor([&] { return Exists(runIn + "/ran.txt"); }, 300s)) << "no marker from the game";
   EXPECT_EQ(ReadFile(runIn + "/args.txt").substr(ReadFile(runIn + "/args.txt").find("star.exe")),
             "star.exe\" -level \"2 b\"|wine mode");
-  EXPECT_TRUE(Exists(prefix + "/system.reg")) << "Wine ran in the game's prefix";
+  EXPECT_TRUE(Exists(prefix + "/drive_c/windows")) << "Wine ran in the game's prefix";
   EXPECT_FALSE(Exists(work_ / "prefix")) << "the user's prefix was not used";
   ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "LastPlayed") != ""; }, 120s)) << "no play time";
   EXPECT_GE(std::stoll(page.Stored(id, "LastPlayed")), before);
