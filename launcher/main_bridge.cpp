@@ -3,6 +3,8 @@
 #include "common/paths.h"
 #include "common/tools_server.h"
 #include "launcher/client_version.h"
+#include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_sessions.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"
 #include "launcher/game_entry/registry_import.h"
@@ -104,6 +106,20 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddString("web_KeepDamagedData", {}, [gameData](Args) {
     return game_entry::KeepDamagedLibrary(gameData);
   });
+  // A game of the library: started with its launch settings (the JSON text
+  // of its record's "Launch", "" for none) and followed for its play time.
+  auto sessions = std::make_shared<GameSessions>(page, gameData);
+  table->AddBool("web_RunGame", {S, S, S}, [sessions](Args a) {
+    return sessions->Run(a.Str(0), a.Str(1), a.Str(2));
+  });
+  // The settings dialog's check before it saves: "" when the settings can be
+  // used for the game at that path, else what to tell the user.
+  table->AddString("web_CheckLaunch", {S, S}, [](Args a) {
+    return game_launch::ReadLaunchSettings(a.Str(1), common::PathFolderPart(a.Str(0), 0)).problem;
+  });
+  // What a game at that path starts with when its settings name nothing
+  // (the dialog shows it): a JSON object.
+  table->AddString("web_LaunchDefaults", {S}, [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
   return table;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's bridge: the 23 methods the main page reaches through
+// The main window's bridge: the 27 methods the main page reaches through
 // window.external, in their dispatch order. The handlers are plain functions
 // over the window's operations, so the table runs without a display.
 #include <memory>

@@ -3,12 +3,17 @@
 // folder, with and without its execute bit, from folders with spaces and
 // Chinese in their paths. Without Wine on PATH a Windows game is refused with
 // a message naming Wine, never run otherwise, and not counted as played. A
-// desktop entry is named by its entry and started through GIO.
+// desktop entry is named by its entry and started through GIO. Each game's
+// play time reaches its record when it and all it started have ended (also
+// while the window is hidden), and the launch settings set in the game's
+// dialog reach the started game: arguments, variables, working folder and,
+// through Wine, the prefix.
 //
 // Wine runs in a prefix of the test's own (created on the first start, which
 // takes a while: the waits are long but end as soon as the marker shows).
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,7 +32,9 @@ extern char** environ;
 namespace {
 
 using launcher_test::LauncherProcess;
+using launcher_test::MainWindow;
 using launcher_test::WaitFor;
+using launcher_test::WindowState;
 using testing_support::Exists;
 using testing_support::ReadFile;
 using testing_support::ScopedEnv;
@@ -87,6 +94,24 @@ class Page {
     return common::ReadIniString("LastRunId", "ids", folder() + "GameData.ini");
   }
   std::string Alerts() const { return launcher_.Result("alerts"); }
+  // A string member of the game's record as stored in GameData.ini ("" when
+  // missing); a member that is an object comes as its JSON text.
+  std::string Stored(const std::string& id, const std::string& member) const {
+    const std::string data = common::ReadIniString("GameData", "Data", folder() + "GameData.ini");
+    g_autoptr(JsonParser) parser = json_parser_new();
+    if (!json_parser_load_from_data(parser, data.c_str(), -1, nullptr)) return "";
+    JsonNode* root = json_parser_get_root(parser);
+    if (!JSON_NODE_HOLDS_OBJECT(root)) return "";
+    JsonObject* games = json_node_get_object(root);
+    JsonNode* rec = json_object_get_member(games, ("Game" + id).c_str());
+    if (!rec || !JSON_NODE_HOLDS_OBJECT(rec)) return "";
+    JsonNode* value = json_object_get_member(json_node_get_object(rec), member.c_str());
+    if (!value) return "";
+    if (JSON_NODE_HOLDS_VALUE(value) && json_node_get_value_type(value) == G_TYPE_STRING)
+      return json_node_get_string(value);
+    g_autofree gchar* text = json_to_string(value, FALSE);
+    return text;
+  }
 
  private:
   LauncherProcess launcher_;
@@ -238,6 +263,138 @@ TEST_F(GameStartDisplayTest, DesktopEntriesAreNamedByTheirEntryAndStart) {
   EXPECT_TRUE(WaitFor([&] { return Exists(work_ / "桌面/ran-entry"); }));
   EXPECT_EQ(page.Recent(), "1");
   EXPECT_EQ(page.Alerts(), "");
+}
+
+// Play time: the game's first process ends at once and leaves a child that
+// plays for 3 s; the record gets the whole session when the child has
+// ended, also while the window is hidden, and adds up over sessions. The
+// tile's tooltip says so.
+TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
+  const std::string game = Folder(work_ / "游戏") + "/play.sh";
+  WriteFile(game, "#!/bin/sh\n(/bin/sleep 3; echo done >> played) &\nexit 0\n");
+  ::chmod(game.c_str(), 0755);
+  Page page;
+  page.process().Start();
+  ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+  const std::string id = page.Do("AddMethod('" + game + "', '1', 'Play'); GameIds()[0]");
+  EXPECT_EQ(page.Stored(id, "PlayTime") + page.Stored(id, "LastPlayed"), "") << "never played";
+  // Tooltips come back with "|" for their line break (results are INI values).
+  EXPECT_EQ(page.Do("$('#sortable2 li').attr('title').replace('\\n', '|')"), "Play|还没有玩过");
+
+  const std::string window = MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  page.Do("window.external.web_HideWindow(); 'hidden'");
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) != "Normal"; }));
+  const int64_t before = ::time(nullptr);
+  EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "PlayTime") != ""; }, 60s)) << "no play time";
+  EXPECT_TRUE(Exists(work_ / "游戏/played")) << "written once the child ended";
+  EXPECT_NE(WindowState(window), "Normal") << "the window stayed hidden";
+  const int64_t first = std::stoll(page.Stored(id, "PlayTime"));
+  EXPECT_GE(first, 3);
+  EXPECT_LE(first, 3 + (::time(nullptr) - before));
+  const int64_t last = std::stoll(page.Stored(id, "LastPlayed"));
+  EXPECT_GE(last, before + 3);
+  EXPECT_LE(last, ::time(nullptr));
+  EXPECT_EQ(page.Stored(id, "Name"), "Play") << "the rest of the record is kept";
+  EXPECT_EQ(page.Stored(id, "Path"), game);
+
+  // A second session adds to the first; the recent tile's tooltip shows both.
+  EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "PlayTime") != std::to_string(first); }, 60s));
+  EXPECT_GE(std::stoll(page.Stored(id, "PlayTime")), first + 3);
+  char day[16];
+  const time_t lastTime = std::stoll(page.Stored(id, "LastPlayed"));
+  std::strftime(day, sizeof day, "%Y-%m-%d", std::localtime(&lastTime));
+  EXPECT_EQ(page.Do("$('#sortable1 li').attr('title').replace('\\n', '|')"),
+            "Play|已玩不到 1 分钟，上次 " + std::string(day));
+  EXPECT_EQ(page.Alerts(), "");
+}
+
+// Launch settings set in the game's dialog reach the started game; settings
+// that cannot be used are told in the dialog and never saved.
+TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
+  const std::string game = Folder(work_ / "游戏") + "/args.sh";
+  const std::string marker = work_ / "args-marker";
+  WriteFile(game, "#!/bin/sh\necho \"$PWD|$#|$1|$2|$3|$VELTO_GAME_MODE\" > '" + marker + "'\n");
+  ::chmod(game.c_str(), 0755);
+  const std::string runIn = Folder(work_ / "运行 目录");
+  Page page;
+  page.process().Start();
+  ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+  const std::string id = page.Do("AddMethod('" + game + "', '1', 'Args'); GameIds()[0]");
+  // The menu entry opens the dialog; a native game has no Wine rows.
+  EXPECT_EQ(page.Do("CheckGameId = '" + id + "'; $('#Btn_LaunchSet').click(); "
+                    "$('#launchBox').is(':visible') + ' ' + $('#launchBox .wine-row').is(':visible')"),
+            "true false");
+
+  // An unclosed quote: told, the dialog stays, nothing is stored.
+  EXPECT_EQ(page.Do("$('#LaunchArgs').val('-w \"open'); $('#launch-ok').click(); "
+                    "$('#launchBox').is(':visible')"),
+            "true");
+  EXPECT_EQ(page.Alerts(), "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。");
+  EXPECT_EQ(page.Stored(id, "Launch"), "");
+  page.Do("$('#alertBox .btn_close').click(); 'closed'");
+
+  const std::string set =
+      "$('#LaunchArgs').val('-w \"two words\" $HOME;id'); "
+      "$('#LaunchEnv').val('VELTO_GAME_MODE=fast 1\\n# note'); "
+      "$('#LaunchWorkDir').val('" + runIn + "'); $('#launch-ok').click(); $('#launchBox').is(':visible')";
+  EXPECT_EQ(page.Do(set), "false");
+  EXPECT_EQ(page.Stored(id, "Launch"),
+            "{\"Args\":\"-w \\\"two words\\\" $HOME;id\",\"Env\":\"VELTO_GAME_MODE=fast 1\\n# note\","
+            "\"WorkDir\":\"" + runIn + "\"}");
+  EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
+  EXPECT_EQ(ReadFile(marker), runIn + "|3|-w|two words|$HOME;id|fast 1\n");
+
+  // Opened again, the dialog shows what is stored; emptied, the record has
+  // no settings and the game starts as before.
+  EXPECT_EQ(page.Do("$('#Btn_LaunchSet').click(); $('#LaunchWorkDir').val()"), runIn);
+  EXPECT_EQ(page.Do("$('#launchBox input, #launchBox textarea').val(''); $('#launch-ok').click(); "
+                    "'Launch' in gameRecord(" + id + ")"),
+            "false");
+  EXPECT_EQ(page.Stored(id, "Launch"), "");
+  ::unlink(marker.c_str());
+  page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
+  EXPECT_EQ(ReadFile(marker), work_ / "游戏" + "|0||||\n");
+}
+
+// A Windows game with its own Wine prefix, arguments, variable and working
+// folder: Wine creates and uses that prefix (the user's stays untouched),
+// the game sees the rest, and its session is followed through Wine.
+TEST_F(GameStartDisplayTest, AWindowsGameRunsInItsOwnPrefixWithItsSettings) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+  const std::string game = work_ / "games/star/star.exe";
+  Install(VELTO_WINE_GAME, game, 0644);
+  const std::string runIn = Folder(work_ / "run here");
+  const std::string prefix = work_ / "星际 prefix";
+  Page page;
+  page.process().Start();
+  ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+  const std::string id = page.Do("AddMethod('" + game + "', '1', 'Star'); GameIds()[0]");
+  EXPECT_EQ(page.Do("CheckGameId = '" + id + "'; $('#Btn_LaunchSet').click(); "
+                    "$('#launchBox .wine-row').is(':visible') + ' ' + $('#LaunchWinePrefix').attr('placeholder')"),
+            "true 默认：" + work_ / "prefix");
+  EXPECT_EQ(page.Do("$('#LaunchArgs').val('-level \"2 b\"'); $('#LaunchEnv').val('VELTO_GAME_MODE=wine mode'); "
+                    "$('#LaunchWorkDir').val('" + runIn + "'); $('#LaunchWinePrefix').val('" + prefix + "'); "
+                    "$('#launch-ok').click(); $('#launchBox').is(':visible')"),
+            "false");
+  const int64_t before = ::time(nullptr);
+  page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
+  // The prefix is created on this first start: seconds, more on a busy machine.
+  ASSERT_TRUE(WaitFor([&] { return Exists(runIn + "/ran.txt"); }, 300s)) << "no marker from the game";
+  EXPECT_EQ(ReadFile(runIn + "/args.txt").substr(ReadFile(runIn + "/args.txt").find("star.exe")),
+            "star.exe\" -level \"2 b\"|wine mode");
+  EXPECT_TRUE(Exists(prefix + "/drive_c/windows")) << "Wine ran in the game's prefix";
+  EXPECT_FALSE(Exists(work_ / "prefix")) << "the user's prefix was not used";
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "LastPlayed") != ""; }, 120s)) << "no play time";
+  EXPECT_GE(std::stoll(page.Stored(id, "LastPlayed")), before);
+  EXPECT_EQ(page.Alerts(), "");
+  ScopedEnv own("WINEPREFIX", prefix);
+  StopWineServer();
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                 "web_FindFolder", "web_ChangePic", "web_OpenSetWnd", "web_UpdateBegin",
                 "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
                 "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName",
-                "web_KeepDamagedData"}));
+                "web_KeepDamagedData", "web_RunGame", "web_CheckLaunch",
+                "web_LaunchDefaults"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);

@@ -222,6 +222,51 @@ TEST_F(ProgramRunnerTest, WindowsProgramsGoThroughWine) {
   }
 }
 
+// A game's own launch settings: arguments exactly as given (never read by a
+// shell), variables over the launcher's environment, and for Windows
+// programs the Wine program and prefix. Each start leads a session of its
+// own, which is how its play time is followed.
+TEST_F(ProgramRunnerTest, LaunchSettingsReachTheProgram) {
+  const std::string native = dir_ / "game/run.sh";
+  WriteScript(native, "echo \"$PWD|$GAME_MODE|$LANG|$#|$1|$2\" > " + Marker("direct"));
+  const std::string windows = dir_ / "game/Game.exe";
+  WriteFile(windows, PeImage());
+  const std::string otherWine = dir_ / "elsewhere/my-wine";
+  WriteScript(otherWine, "echo \"$WINEPREFIX|$GAME_MODE|$*\" > " + Marker("wine64"));
+  struct Case {
+    std::string path;
+    StartOptions options;
+    std::string mark, expected;
+  };
+  StartOptions plain;
+  plain.workingFolder = dir_ / "elsewhere";
+  plain.arguments = {"two words", "$HOME;`id`"};
+  plain.environment = {"GAME_MODE=fast=1", "LANG=C"};
+  StartOptions throughWine = plain;
+  throughWine.winePrefix = dir_ / "prefix";
+  StartOptions ownWine = throughWine;
+  ownWine.wineProgram = otherWine;
+  for (const Case& c : std::vector<Case>{
+           {native, plain, "direct", dir_ / "elsewhere|fast=1|C|2|two words|$HOME;`id`"},
+           {windows, throughWine, "wine", dir_ / "elsewhere|" + windows + " two words $HOME;`id`"},
+           {windows, ownWine, "wine64", dir_ / "prefix|fast=1|" + windows + " two words $HOME;`id`"}}) {
+    SCOPED_TRACE(c.mark);
+    ::unlink(Marker(c.mark).c_str());
+    const StartResult started = StartProgram(c.path, c.options);
+    ASSERT_TRUE(started.ok()) << started.reason;
+    EXPECT_GT(started.session, 0);
+    EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
+  }
+  // A desktop entry takes the variables (its Exec line has the arguments).
+  const std::string entry = dir_ / "game/start.desktop";
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Start\nExec=sh -c 'echo \"$GAME_MODE\" > " +
+                       Marker("entry") + "'\n");
+  const StartResult started = StartProgram(entry, plain);
+  ASSERT_TRUE(started.ok()) << started.reason;
+  EXPECT_GT(started.session, 0) << "a desktop entry is followed too";
+  EXPECT_EQ(WaitForFile(Marker("entry")), "fast=1\n");
+}
+
 // Without Wine a Windows program is not started at all: never natively, never
 // by a shell; the cause is named.
 TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {

@@ -46,9 +46,13 @@ std::string RealPath(const std::string& path) {
 
 StartResult Failed(StartError error, std::string reason) { return {error, std::move(reason)}; }
 
-StartResult Spawned(const std::vector<std::string>& argv, const std::string& workingFolder) {
-  const int error = SpawnDetached(argv, workingFolder);
-  if (error == 0) return {};
+StartResult Spawned(std::vector<std::string> argv, const StartOptions& options,
+                    const std::vector<std::string>& environment) {
+  const std::string& workingFolder = options.workingFolder;
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  pid_t session = 0;
+  const int error = SpawnDetached(argv, workingFolder, environment, &session);
+  if (error == 0) return {StartError::kNone, {}, static_cast<int>(session)};
   std::string reason = "cannot execute " + argv[0];
   if (!workingFolder.empty()) reason += " in " + workingFolder;
   reason += std::string(": ") + g_strerror(error);
@@ -72,23 +76,41 @@ StartResult StartNative(const std::string& path, const StartOptions& options) {
   if (::access(path.c_str(), X_OK) != 0 &&
       !(AllowDownloadedProgram(path, options.downloadsFolder) && ::access(path.c_str(), X_OK) == 0))
     return Failed(StartError::kNotExecutable, path + " has no execute permission");
-  return Spawned({path}, options.workingFolder);
+  return Spawned({path}, options, options.environment);
 }
 
-StartResult StartThroughWine(std::vector<std::string> argv, const std::string& workingFolder) {
-  const std::string wine = FindWine();
+StartResult StartThroughWine(std::vector<std::string> argv, const StartOptions& options) {
+  const std::string wine = options.wineProgram.empty() ? FindWine() : options.wineProgram;
   if (wine.empty()) return Failed(StartError::kNoWine, "neither wine nor wine64 is on PATH");
   argv.insert(argv.begin(), wine);
-  return Spawned(argv, workingFolder);
+  std::vector<std::string> environment = options.environment;
+  if (!options.winePrefix.empty()) environment.push_back("WINEPREFIX=" + options.winePrefix);
+  return Spawned(argv, options, environment);
 }
 
-StartResult LaunchDesktopEntry(const std::string& path) {
+// Runs in the launched child before its exec: it leads a session of its own,
+// as every program the runner starts does, so that it can be followed.
+void NewSession(gpointer) { ::setsid(); }
+
+void KeepSession(GDesktopAppInfo*, GPid pid, gpointer session) { *static_cast<int*>(session) = pid; }
+
+StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& options) {
   g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(path.c_str());
   if (!app) return Failed(StartError::kCannotStart, path + " is not a valid desktop entry");
+  g_autoptr(GAppLaunchContext) context = g_app_launch_context_new();
+  for (const std::string& entry : options.environment) {
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos && eq > 0)
+      g_app_launch_context_setenv(context, entry.substr(0, eq).c_str(), entry.c_str() + eq + 1);
+  }
   g_autoptr(GError) error = nullptr;
-  if (!g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error))
+  int session = 0;
+  if (!g_desktop_app_info_launch_uris_as_manager(app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD,
+                                                 NewSession, nullptr, KeepSession, &session, &error))
     return Failed(StartError::kCannotStart, error->message);
-  return {};
+  if (session > 0)
+    g_child_watch_add(session, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  return {StartError::kNone, {}, session};
 }
 
 StartResult LaunchDefault(const std::string& path) {
@@ -108,11 +130,11 @@ StartResult LaunchDefault(const std::string& path) {
 StartResult StartByKind(const std::string& path, const StartOptions& options) {
   switch (ClassifyStart(path)) {
     case StartKind::kDesktopEntry:
-      return LaunchDesktopEntry(path);
+      return LaunchDesktopEntry(path, options);
     case StartKind::kWindowsProgram:
-      return StartThroughWine({path}, options.workingFolder);
+      return StartThroughWine({path}, options);
     case StartKind::kWindowsInstaller:
-      return StartThroughWine({"msiexec", "/i", path}, options.workingFolder);
+      return StartThroughWine({"msiexec", "/i", path}, options);
     case StartKind::kNative:
       return StartNative(path, options);
     case StartKind::kDefaultApp:

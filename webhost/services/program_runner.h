@@ -10,6 +10,7 @@
 //   if (!r.ok()) page.AlertBox(services::StartFailureMessage(r.error));
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace services {
 
@@ -37,6 +38,10 @@ enum class StartError {
 struct StartResult {
   StartError error = StartError::kNone;
   std::string reason;  // for the log: the system's own words
+  // The started program's session (it leads one of its own; its children
+  // and Wine's game processes stay in it): 0 when the start cannot be
+  // followed (documents, folders, D-Bus activated entries).
+  int session = 0;
   bool ok() const { return error == StartError::kNone; }
 };
 
@@ -50,9 +55,19 @@ struct StartOptions {
   // lies in it (the user asked to run what was downloaded) is given the
   // owner's execute permission first. Nowhere else is a mode changed.
   std::string downloadsFolder;
+  // Given to the program after its path (Windows programs and installers:
+  // to the program Wine runs). Desktop entries and documents take none.
+  std::vector<std::string> arguments;
+  // "KEY=VALUE" entries set over the launcher's own environment.
+  std::vector<std::string> environment;
+  // Windows programs: the Wine program to run them with (a full path; ""
+  // = FindWine()) and the Wine prefix (WINEPREFIX; "" = the user's own).
+  std::string wineProgram;
+  std::string winePrefix;
 };
 
-// Starts `path` by its kind. The started program is not tracked. Every
+// Starts `path` by its kind; `session` tells how to follow it (see
+// session_watch.h). Every
 // failure is logged (domain "velto-runner") with its reason.
 StartResult StartProgram(const std::string& path, const StartOptions& options);
 

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-extern char** environ;
-
 namespace services {
 namespace {
 
@@ -28,6 +26,11 @@ struct SpawnSetup {
 }  // namespace
 
 int SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder) {
+  return SpawnDetached(args, workingFolder, {}, nullptr);
+}
+
+int SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder,
+                  const std::vector<std::string>& environment, pid_t* started) {
   if (args.empty() || args[0].empty()) return ENOENT;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -44,11 +47,19 @@ int SpawnDetached(const std::vector<std::string>& args, const std::string& worki
   posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workingFolder.c_str());
 
+  g_auto(GStrv) env = g_get_environ();
+  for (const std::string& entry : environment) {
+    const size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    env = g_environ_setenv(env, entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, TRUE);
+  }
+
   pid_t pid = -1;
   // posix_spawn, not posix_spawnp: no search, and glibc reports the exec's
   // own error (ENOEXEC included) instead of retrying through /bin/sh.
-  const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), environ);
+  const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), env);
   if (error != 0) return error;
+  if (started) *started = pid;
   g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
   return 0;
 }

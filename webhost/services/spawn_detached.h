@@ -7,6 +7,11 @@
 //
 //   int error = services::SpawnDetached({"/usr/bin/wine", game}, folder);
 //   if (error != 0) g_warning("%s", g_strerror(error));
+//
+//   pid_t session = 0;  // the child leads its own session: its pid is the session id
+//   services::SpawnDetached({game}, folder, {"LANG=C"}, &session);
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,5 +21,10 @@ namespace services {
 // (changing into `workingFolder`, or the exec). An empty `workingFolder`
 // keeps the caller's current folder.
 int SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
+
+// The same with "KEY=VALUE" entries set over this process's environment, and
+// the child's pid (its session id) in `started` when it was executed.
+int SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder,
+                  const std::vector<std::string>& environment, pid_t* started);
 
 }  // namespace services
