@@ -4,12 +4,14 @@
 # helpers among them) in the real launcher under Xvfb. While the launcher's
 # worker scans, the page runs a 10 ms timer: the longest gap between its
 # ticks is the longest time the page was held up (a scan on the UI thread
-# would hold it for the whole scan). Figures: the scan's time to "done" and
-# that longest gap.
+# would hold it for the whole scan). Figures: the scan's time to "done", that
+# longest gap, and the longest gap of the same page left alone for
+# FOLDER_SCAN_IDLE_MS before the scan (what the machine's load costs anyway).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 FILES=${FOLDER_SCAN_FILES:-50000}
+IDLE_MS=${FOLDER_SCAN_IDLE_MS:-3000}
 
 source bench/launcher_env.sh
 ensure_display "$0" "$@"
@@ -43,27 +45,42 @@ PY
 cat > "$work/script.js" <<JS
 if (location.href.slice(-3) === '104')
   window.addEventListener('load', function () {
-    setTimeout(function () {
-      var clock = function () { return performance.now(); };
-      var last = clock(), longest = 0, start = clock();
-      var timer = setInterval(function () {
+    var clock = function () { return performance.now(); };
+    // A 10 ms timer over a span of the page's life: the longest gap between
+    // ticks, and the gaps over 50 ms (when, how long).
+    function watch() {
+      var w = { last: clock(), start: clock(), longest: 0, gaps: [] };
+      w.timer = setInterval(function () {
         var now = clock();
-        longest = Math.max(longest, now - last);
-        last = now;
+        if (now - w.last > 50) w.gaps.push((w.last - w.start).toFixed(0) + '+' + (now - w.last).toFixed(0));
+        w.longest = Math.max(w.longest, now - w.last);
+        w.last = now;
       }, 10);
-      var report = OnFolderScan;
-      window.OnFolderScan = function (event, text) {
-        var begun = clock();
-        report.apply(this, arguments);
-        longest = Math.max(longest, clock() - begun);
-        if (event !== 'done') return;
-        clearInterval(timer);
-        var counts = JSON.parse(text);
-        window.external.SetConfigString('bench', 'scan',
-            (clock() - start).toFixed(0) + ' ' + longest.toFixed(1) + ' ' + counts.entries + ' ' +
-            counts.found + ' ' + counts.skipped + ' ' + \$('#wjj-list li').length, '$work/result.ini');
-      };
-      startFolderScan('$tree');
+      return w;
+    }
+    setTimeout(function () {
+      // The same page left alone for as long as a scan takes, for comparison
+      // (on a busy machine the timer is late also with nothing to do).
+      var idle = watch();
+      setTimeout(function () {
+        clearInterval(idle.timer);
+        var scan = watch();
+        var report = OnFolderScan;
+        var arrivals = [];
+        window.OnFolderScan = function (event, text) {
+          arrivals.push(event.charAt(0) + (clock() - scan.start).toFixed(0));
+          report.apply(this, arguments);
+          if (event !== 'done') return;
+          clearInterval(scan.timer);
+          var counts = JSON.parse(text);
+          var put = function (k, v) { window.external.SetConfigString('bench', k, v, '$work/result.ini'); };
+          put('gaps', 'idle: ' + idle.gaps.join(' ') + ' scan: ' + scan.gaps.join(' ') + ' reports: ' + arrivals.join(' '));
+          put('scan', (clock() - scan.start).toFixed(0) + ' ' + scan.longest.toFixed(1) + ' ' +
+              idle.longest.toFixed(1) + ' ' + counts.entries + ' ' + counts.found + ' ' + counts.skipped +
+              ' ' + \$('#wjj-list li').length);
+        };
+        startFolderScan('$tree');
+      }, ${IDLE_MS});
     }, 1000);
   });
 JS
@@ -73,7 +90,9 @@ make_program_folder "$prog" 0
 start_launcher "$prog"
 result=$(wait_result scan 600)
 [[ -n $result ]] || { echo "no result" >&2; exit 1; }
-read -r ms stall entries found skipped rows <<<"$result"
+read -r ms stall idle entries found skipped rows <<<"$result"
+echo "page held up over 50 ms (start ms + ms): $(wait_result gaps 5)"
 echo "names read: $entries, games found: $found (rows shown: $rows), left out: $skipped"
 echo "folder_scan_${FILES}_ms: $ms"
+echo "idle_longest_page_stall_ms: $idle   (the page alone for ${IDLE_MS} ms)"
 echo "folder_scan_longest_page_stall_ms: $stall"

@@ -1,7 +1,9 @@
 #include "launcher/folder_scan.h"
 
 #include <glib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,11 +37,16 @@ struct Posted {
   std::string json;
 };
 
-// Queued on the UI thread's context; the worker goes on at once.
+// Queued on the UI thread's context; the worker goes on at once. Always a
+// source of its own: g_main_context_invoke would run the report right here
+// on the worker whenever it could acquire the default context (which a
+// thread without a context of its own counts as its thread default).
 void Post(const std::shared_ptr<Run>& run, std::string event, std::string json) {
   auto* posted = new Posted{run, std::move(event), std::move(json)};
-  g_main_context_invoke_full(
-      run->context, G_PRIORITY_DEFAULT,
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
       [](gpointer data) -> gboolean {
         auto* p = static_cast<Posted*>(data);
         // A cancelled scan's reports (also those queued before) are dropped.
@@ -47,6 +54,8 @@ void Post(const std::shared_ptr<Run>& run, std::string event, std::string json) 
         return G_SOURCE_REMOVE;
       },
       posted, [](gpointer data) { delete static_cast<Posted*>(data); });
+  g_source_attach(source, run->context);
+  g_source_unref(source);
 }
 
 const char* KindName(game_entry::FoundKind kind) {
@@ -171,6 +180,8 @@ bool FolderScanner::Start(const std::string& folder) {
   current_ = run;
   const game_entry::FolderWalkLimits limits = limits_;
   workers_.emplace_back(run, std::thread([run, limits] {
+                          // Background work: the page and the desktop go first.
+                          setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
                           Scan(run, limits);
                           run->finished = true;
                         }));

@@ -3,10 +3,12 @@
 // operations and a fake page.
 #include "launcher/main_bridge.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -390,7 +392,7 @@ TEST_F(MainBridgeTest, FolderScanReportsGamesThroughThePage) {
   };
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (scanCalls("done").empty() && std::chrono::steady_clock::now() < end)
-    g_main_context_iteration(nullptr, TRUE);
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
   ASSERT_EQ(scanCalls("done").size(), 1u);
   EXPECT_NE(scanCalls("done")[0].find("\"found\":1,\"skipped\":1"), std::string::npos)
       << scanCalls("done")[0];
