@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/game_entry/game_rules.h"
+#include "platform/text.h"
+
 namespace game_entry {
 namespace {
 
@@ -41,17 +44,13 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Worth a closer look: executable, or named like a Windows program or a
+// desktop entry (the only kinds that need no execute bit).
 bool MayBeGame(const std::string& name, mode_t mode) {
   if (mode & 0111) return true;
-  if (name.size() < 5) return false;
-  std::string tail = name.substr(name.size() - std::min<size_t>(name.size(), 8));
-  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  auto ends = [&tail](const char* s) {
-    const std::string suffix = s;
-    return tail.size() >= suffix.size() &&
-           tail.compare(tail.size() - suffix.size(), suffix.size(), suffix) == 0;
-  };
-  return ends(".exe") || ends(".desktop");
+  const std::string lower = platform::AsciiLower(name.size() > 8 ? name.substr(name.size() - 8) : name);
+  return (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) ||
+         IsDesktopEntryPath(name);
 }
 
 }  // namespace

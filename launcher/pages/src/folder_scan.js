@@ -47,7 +47,7 @@ function startFolderScan(folder) {
   $("#wjj-list").empty();
   $("#wjj-all").prop("checked", true);
   folderScan = { running: true, counts: null, rows: 0 };
-  $("#wjj-folder").text(folder).attr("title", folder);
+  showScannedFolder(folder);
   $("#wjj-status").text(folderScanText("scanning", { entries: 0, found: 0 }));
   $("#wjj-bar").addClass("busy");
   $("#wjj-stop").text(FolderScanTexts.stop);
@@ -59,6 +59,12 @@ function startFolderScan(folder) {
     return false;
   }
   return true;
+}
+
+/* The folder being read, cut at its start when it is long (the line runs
+ * right to left; the marks keep the path itself left to right). */
+function showScannedFolder(folder) {
+  $("#wjj-folder").text("\u200e" + folder + "\u200e").attr("title", folder);
 }
 
 /* Called by the launcher: "found" (a JSON list of games), "progress" and
@@ -78,7 +84,7 @@ function OnFolderScan(event, text) {
   } else if (event === "progress") {
     folderScan.counts = data;
     $("#wjj-status").text(folderScanText("scanning", data));
-    $("#wjj-folder").text(data.folder).attr("title", data.folder);
+    showScannedFolder(String(data.folder));
   } else if (event === "done") {
     folderScan.running = false;
     folderScan.counts = data;
