@@ -44,7 +44,7 @@ struct Posted {
 void Post(const std::shared_ptr<Run>& run, std::string event, std::string json) {
   auto* posted = new Posted{run, std::move(event), std::move(json)};
   GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, G_PRIORITY_DEFAULT_IDLE);  // after input and drawing
   g_source_set_callback(
       source,
       [](gpointer data) -> gboolean {
