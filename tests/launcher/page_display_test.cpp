@@ -845,9 +845,10 @@ TEST_F(PageDisplayTest, AddFolderListsTheGamesOfATreeAndAddsTheChosenOnes) {
     Shell(std::string("import -window root ") + shots + "/launcher-add-folder.png");
 
   // The native game is left unticked; the others are added, once.
-  ASSERT_EQ(page.Do("$('#wjj-list li').eq(1).click(); $('#wjj-add').click(); $('#wjj').is(':visible')"), "false");
+  ASSERT_EQ(page.Do("$('#wjj-list li').eq(1).click(); $('#wjj-add').click(); 'clicked'"), "clicked");
   EXPECT_TRUE(WaitFor([&] { return page.Alerts().find("已添加 3 个游戏。") != std::string::npos; }))
       << page.Alerts();
+  EXPECT_EQ(page.Do("$('#wjj').is(':visible')"), "false");
   EXPECT_EQ(page.Do("$('#cmm').is(':visible')"), "false");
   EXPECT_EQ(page.Do("$('#sortable2 li').map(function () { return $(this).text(); }).get().join(',')"),
             "SkyRace,StarQuest,月光赛车,Old");

@@ -23,6 +23,7 @@ var FolderScanTexts = {
   stop: "停止查找",
   close: "放弃",
   nothingChosen: "请勾选要添加的游戏。",
+  adding: "正在添加游戏……{done}/{total}",
   added: "已添加 {added} 个游戏。",
   existed: "{existed} 个游戏已存在，未重复添加。"
 };
@@ -33,7 +34,7 @@ function folderScanText(key, values) {
   });
 }
 
-var folderScan = { running: false, counts: null, rows: 0 };
+var folderScan = { running: false, adding: false, counts: null, rows: 0 };
 
 /* The button of the add dialog. */
 function AddFolder() {
@@ -46,7 +47,7 @@ function AddFolder() {
 function startFolderScan(folder) {
   $("#wjj-list").empty();
   $("#wjj-all").prop("checked", true);
-  folderScan = { running: true, counts: null, rows: 0 };
+  folderScan = { running: true, adding: false, counts: null, rows: 0 };
   showScannedFolder(folder);
   $("#wjj-status").text(folderScanText("scanning", { entries: 0, found: 0 }));
   $("#wjj-bar").addClass("busy");
@@ -157,42 +158,55 @@ function stopFolderScan() {
 }
 
 function closeFolderScan() {
+  if (folderScan.adding) return;
   stopFolderScan();
   $("#wjj").hide();
   $("#wjj-list").empty();
 }
 
-/* Adds the chosen games (type "1", named as found, so no rename dialog),
- * then one refresh and one message. */
+/* Adds the chosen games (type "1", named as found, so no rename dialog) in
+ * slices, so that a long list keeps the page responsive; then one refresh
+ * and one message. */
+var addSlice = 20;
+
 function addChosenGames() {
-  var chosen = $("#wjj-list input:checked:enabled").closest("li");
+  if (folderScan.adding) return;
+  var chosen = $("#wjj-list input:checked:enabled").closest("li").get();
   if (chosen.length === 0) {
     AlertBox(FolderScanTexts.nothingChosen);
     return;
   }
   stopFolderScan();
-  var added = 0;
-  var existed = 0;
-  var unreadable = false;
-  chosen.each(function () {
-    var game = $(this).data("game");
-    var result = addGameRecord(game.path, "1", game.name);
-    if (result.status === "added") added++;
-    else if (result.status === "exists") existed++;
-    else {
-      unreadable = result.status === "unreadable";
-      return false;  /* the library cannot take more now */
+  folderScan.adding = true;
+  var tally = { added: 0, existed: 0, failed: "" };
+  var next = 0;
+  (function addSome() {
+    for (var end = Math.min(next + addSlice, chosen.length); next < end; next++) {
+      var game = $(chosen[next]).data("game");
+      var result = addGameRecord(game.path, "1", game.name);
+      if (result.status === "added") tally.added++;
+      else if (result.status === "exists") tally.existed++;
+      else {
+        tally.failed = result.status;  /* the library cannot take more now */
+        break;
+      }
     }
-  });
-  closeFolderScan();
-  RefreshData();
-  if (unreadable) {
-    AlertOnce(libraryUnreadableText());
-    return;
-  }
-  var message = folderScanText("added", { added: added });
-  if (existed > 0) message += folderScanText("existed", { existed: existed });
-  AlertBox(message);
+    if (!tally.failed && next < chosen.length) {
+      $("#wjj-status").text(folderScanText("adding", { done: next, total: chosen.length }));
+      setTimeout(addSome, 0);
+      return;
+    }
+    folderScan.adding = false;
+    closeFolderScan();
+    RefreshData();
+    if (tally.failed === "unreadable") {
+      AlertOnce(libraryUnreadableText());
+      return;
+    }
+    var message = folderScanText("added", tally);
+    if (tally.existed > 0) message += folderScanText("existed", tally);
+    AlertBox(message);
+  })();
 }
 
 function wireFolderScan() {
