@@ -5,6 +5,7 @@
 #include "launcher/client_version.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_sessions.h"
+#include "launcher/folder_scan.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"
 #include "launcher/game_entry/registry_import.h"
@@ -120,6 +121,15 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // What a game at that path starts with when its settings name nothing
   // (the dialog shows it): a JSON object.
   table->AddString("web_LaunchDefaults", {S}, [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
+  // "添加文件夹": pick a folder, scan it on a worker; the page hears of it
+  // through OnFolderScan(event, json) and adds the chosen games itself.
+  auto scanner = std::make_shared<FolderScanner>([page](const std::string& event,
+                                                        const std::string& json) {
+    if (common::PageCaller* caller = page->Page()) caller->CallPageFunction("OnFolderScan", {event, json});
+  });
+  table->AddString("web_PickGameFolder", {}, [act](Args) { return act->PickFolder(); });
+  table->AddInt("web_ScanFolder", {S}, [scanner](Args a) { return scanner->Start(a.Str(0)) ? 1 : 0; });
+  table->AddVoid("web_CancelFolderScan", {}, [scanner](Args) { scanner->Cancel(); });
   return table;
 }
 

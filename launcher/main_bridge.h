@@ -1,5 +1,5 @@
 #pragma once
-// The main window's bridge: the 27 methods the main page reaches through
+// The main window's bridge: the methods the main page reaches through
 // window.external, in their dispatch order. The handlers are plain functions
 // over the window's operations, so the table runs without a display.
 #include <memory>
@@ -31,6 +31,8 @@ class MainWindowActions {
   virtual void EndForUpdate() = 0;
   // A modal file chooser; the picked path or "".
   virtual std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) = 0;
+  // A modal folder chooser ("添加文件夹"); the picked folder or "".
+  virtual std::string PickFolder() = 0;
 };
 
 inline constexpr char kUpdaterFetchFailed[] = "更新工具下载失败!";

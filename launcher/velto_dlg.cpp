@@ -9,6 +9,7 @@
 #include "launcher/game_plugin.h"
 #include "launcher/navigation_guard.h"
 #include "launcher/own_page.h"
+#include "launcher/pick_folder.h"
 #include "launcher/pick_open_file.h"
 #include "platform/icons/program_icons.h"
 
@@ -257,5 +258,7 @@ void CVeltoDlg::EndForUpdate() {
 std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
   return PickOpenFile(filters, GTK_WINDOW(window_));
 }
+
+std::string CVeltoDlg::PickFolder() { return launcher::PickFolder(GTK_WINDOW(window_)); }
 
 }  // namespace launcher

@@ -60,6 +60,7 @@ class CVeltoDlg : private MainWindowActions {
   void OpenGamePlugin() override;
   void EndForUpdate() override;
   std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) override;
+  std::string PickFolder() override;
 
   const SettingsStore& settings_;
   GtkWidget* window_ = nullptr;

@@ -5,31 +5,10 @@
 #include <vector>
 
 #include "launcher/game_entry/little_endian.h"
+#include "launcher/game_entry/pe_resources.h"
 
 namespace game_entry {
 namespace {
-
-constexpr uint32_t kRtIcon = 3;
-constexpr uint32_t kRtGroupIcon = 14;
-constexpr uint32_t kHighBit = 0x80000000u;
-
-struct Section {
-  uint32_t virtualAddress;
-  uint32_t rawSize;
-  uint32_t rawPointer;
-};
-
-struct DirEntry {
-  uint32_t id;       // meaningful only when !named
-  bool named;
-  bool isDirectory;
-  uint32_t offset;   // from the start of the resource section
-};
-
-struct DataEntry {
-  uint32_t rva;
-  uint32_t size;
-};
 
 struct GroupEntry {
   int size;  // the larger side
@@ -38,131 +17,6 @@ struct GroupEntry {
   int bitCount;
   uint16_t iconId;
 };
-
-// The resource tree of one PE file. Directory offsets are checked against
-// the resource section's bytes in the file; every read counts against a
-// budget, and the tree is only ever walked three levels deep (type, name,
-// language), so loops in it cost a bounded number of reads.
-class PeResources {
- public:
-  PeResources(const ByteSource& source, const PeReadLimits& limits)
-      : source_(source), limits_(limits) {}
-
-  bool Open() {
-    unsigned char dos[64];
-    if (!Read(0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return false;
-    const uint64_t peOffset = Le32(dos + 0x3c);
-    unsigned char nt[24];
-    if (!Read(peOffset, nt, sizeof nt) || std::memcmp(nt, "PE\0\0", 4) != 0) return false;
-    const unsigned char* coff = nt + 4;
-    const uint32_t sectionCount = std::min<uint32_t>(Le16(coff + 2), limits_.maxSections);
-    const uint32_t optionalSize = Le16(coff + 16);
-
-    unsigned char optional[240] = {};
-    const uint32_t optionalRead = std::min<uint32_t>(optionalSize, sizeof optional);
-    if (optionalRead < 2 || !Read(peOffset + 24, optional, optionalRead)) return false;
-    uint32_t countAt = 0;
-    switch (Le16(optional)) {
-      case 0x10b: countAt = 92; break;   // PE32
-      case 0x20b: countAt = 108; break;  // PE32+
-      default: return false;
-    }
-    const uint32_t resourceEntryAt = countAt + 4 + 2 * 8;
-    if (resourceEntryAt + 8 > optionalRead || Le32(optional + countAt) < 3) return false;
-    const uint32_t resourceRva = Le32(optional + resourceEntryAt);
-    if (resourceRva == 0) return false;
-
-    std::vector<unsigned char> table(size_t{sectionCount} * 40);
-    if (!Read(peOffset + 24 + optionalSize, table.data(), table.size())) return false;
-    for (uint32_t i = 0; i < sectionCount; ++i) {
-      const unsigned char* s = table.data() + size_t{i} * 40;
-      sections_.push_back({Le32(s + 12), Le32(s + 16), Le32(s + 20)});
-    }
-
-    for (const Section& s : sections_) {
-      if (resourceRva < s.virtualAddress || resourceRva - s.virtualAddress >= s.rawSize) continue;
-      resourceBase_ = uint64_t{s.rawPointer} + (resourceRva - s.virtualAddress);
-      resourceLength_ = s.rawSize - (resourceRva - s.virtualAddress);
-      break;
-    }
-    if (resourceBase_ >= source_.Size()) return false;
-    resourceLength_ = std::min(resourceLength_, source_.Size() - resourceBase_);
-    return resourceLength_ >= 16;
-  }
-
-  std::vector<DirEntry> ReadDirectory(uint32_t offset) {
-    std::vector<DirEntry> entries;
-    unsigned char head[16];
-    if (offset > resourceLength_ || resourceLength_ - offset < 16 ||
-        !Read(resourceBase_ + offset, head, sizeof head))
-      return entries;
-    const uint64_t declared = uint64_t{Le16(head + 12)} + Le16(head + 14);
-    const uint64_t fits = (resourceLength_ - offset - 16) / 8;
-    const size_t count = static_cast<size_t>(
-        std::min({declared, fits, uint64_t{limits_.maxDirectoryEntries}}));
-    std::vector<unsigned char> raw(count * 8);
-    if (!Read(resourceBase_ + offset + 16, raw.data(), raw.size())) return entries;
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t name = Le32(raw.data() + i * 8);
-      const uint32_t data = Le32(raw.data() + i * 8 + 4);
-      entries.push_back({name & 0xffff, (name & kHighBit) != 0, (data & kHighBit) != 0,
-                         data & ~kHighBit});
-    }
-    return entries;
-  }
-
-  // The first language's data entry below a name directory.
-  std::optional<DataEntry> FirstData(uint32_t languageDirectory) {
-    for (const DirEntry& e : ReadDirectory(languageDirectory)) {
-      if (e.isDirectory) continue;
-      unsigned char raw[16];
-      if (e.offset > resourceLength_ || resourceLength_ - e.offset < 16 ||
-          !Read(resourceBase_ + e.offset, raw, sizeof raw))
-        continue;
-      return DataEntry{Le32(raw), Le32(raw + 4)};
-    }
-    return std::nullopt;
-  }
-
-  std::optional<std::string> ReadData(const DataEntry& entry, uint32_t maxBytes) {
-    if (entry.size == 0 || entry.size > maxBytes) return std::nullopt;
-    const std::optional<uint64_t> offset = RvaToOffset(entry.rva, entry.size);
-    std::string data(entry.size, '\0');
-    if (!offset || !Read(*offset, data.data(), data.size())) return std::nullopt;
-    return data;
-  }
-
- private:
-  bool Read(uint64_t offset, void* out, size_t length) {
-    if (length > limits_.maxBytesRead - bytesRead_) return false;
-    bytesRead_ += length;
-    return source_.ReadAt(offset, out, length);
-  }
-
-  // Resource data must lie in a section's bytes in the file.
-  std::optional<uint64_t> RvaToOffset(uint32_t rva, uint32_t length) const {
-    for (const Section& s : sections_) {
-      if (rva < s.virtualAddress) continue;
-      const uint32_t delta = rva - s.virtualAddress;
-      if (delta >= s.rawSize || length > s.rawSize - delta) continue;
-      return uint64_t{s.rawPointer} + delta;
-    }
-    return std::nullopt;
-  }
-
-  const ByteSource& source_;
-  const PeReadLimits& limits_;
-  uint64_t bytesRead_ = 0;
-  std::vector<Section> sections_;
-  uint64_t resourceBase_ = 0;
-  uint64_t resourceLength_ = 0;
-};
-
-std::optional<DirEntry> FindDirectoryById(const std::vector<DirEntry>& entries, uint32_t id) {
-  for (const DirEntry& e : entries)
-    if (!e.named && e.id == id && e.isDirectory) return e;
-  return std::nullopt;
-}
 
 int BitCountOf(uint16_t declared, uint8_t colorCount) {
   if (declared) return declared;
@@ -215,17 +69,17 @@ std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize,
                                       const PeReadLimits& limits) {
   PeResources resources(source, limits);
   if (!resources.Open()) return std::nullopt;
-  const std::vector<DirEntry> types = resources.ReadDirectory(0);
-  const std::optional<DirEntry> groupType = FindDirectoryById(types, kRtGroupIcon);
-  const std::optional<DirEntry> iconType = FindDirectoryById(types, kRtIcon);
+  const std::vector<PeDirEntry> types = resources.ReadDirectory(0);
+  const std::optional<PeDirEntry> groupType = FindDirectoryById(types, kRtGroupIcon);
+  const std::optional<PeDirEntry> iconType = FindDirectoryById(types, kRtIcon);
   if (!groupType || !iconType) return std::nullopt;
-  const std::vector<DirEntry> icons = resources.ReadDirectory(iconType->offset);
+  const std::vector<PeDirEntry> icons = resources.ReadDirectory(iconType->offset);
 
   int groupsTried = 0;
-  for (const DirEntry& group : resources.ReadDirectory(groupType->offset)) {
+  for (const PeDirEntry& group : resources.ReadDirectory(groupType->offset)) {
     if (!group.isDirectory) continue;
     if (groupsTried++ >= limits.maxGroupsTried) break;
-    const std::optional<DataEntry> groupData = resources.FirstData(group.offset);
+    const std::optional<PeDataEntry> groupData = resources.FirstData(group.offset);
     if (!groupData) continue;
     const std::optional<std::string> groupBytes =
         resources.ReadData(*groupData, limits.maxGroupBytes);
@@ -235,9 +89,9 @@ std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize,
     int imagesTried = 0;
     for (const GroupEntry& candidate : candidates) {
       if (imagesTried++ >= limits.maxImagesTried) break;
-      const std::optional<DirEntry> icon = FindDirectoryById(icons, candidate.iconId);
+      const std::optional<PeDirEntry> icon = FindDirectoryById(icons, candidate.iconId);
       if (!icon) continue;
-      const std::optional<DataEntry> iconData = resources.FirstData(icon->offset);
+      const std::optional<PeDataEntry> iconData = resources.FirstData(icon->offset);
       if (!iconData) continue;
       std::optional<std::string> image = resources.ReadData(*iconData, limits.maxImageBytes);
       if (!image || !LooksLikeIconImage(*image)) continue;

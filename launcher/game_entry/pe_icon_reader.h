@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher/game_entry/byte_source.h"
+#include "launcher/game_entry/pe_resources.h"
 
 namespace game_entry {
 
@@ -17,17 +18,6 @@ struct PeIconImage {
   int width = 0;      // as the group declares it (256 for 0)
   int height = 0;
   int bitCount = 0;
-};
-
-// Bounds that keep one extraction short whatever the file says.
-struct PeReadLimits {
-  uint32_t maxImageBytes = 1u << 20;       // one icon image (256 x 256 x 32 bit: 264 KiB)
-  uint32_t maxGroupBytes = 6 + 14 * 512;   // one icon group
-  uint32_t maxDirectoryEntries = 4096;     // entries read from one directory
-  uint32_t maxSections = 256;
-  uint64_t maxBytesRead = 4u << 20;        // all reads of one extraction
-  int maxGroupsTried = 8;
-  int maxImagesTried = 8;                  // per group, best first
 };
 
 std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize = 48,

@@ -147,4 +147,58 @@ std::string SolidDib32(int size, uint32_t bgra) {
   return d;
 }
 
+std::string Utf16(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) PutLe16(out, c);
+  return out;
+}
+
+namespace {
+
+void Pad4(std::string& bytes) {
+  while (bytes.size() % 4) bytes += '\0';
+}
+
+}  // namespace
+
+std::string VersionBlock(const std::u16string& key, const std::string& value,
+                         uint16_t valueLength, uint16_t type,
+                         const std::vector<std::string>& children) {
+  std::string block(6, '\0');
+  block += Utf16(key);
+  PutLe16(block, 0);
+  Pad4(block);
+  block += value;
+  for (const std::string& child : children) {
+    Pad4(block);
+    block += child;
+  }
+  block[0] = static_cast<char>(block.size() & 0xff);
+  block[1] = static_cast<char>(block.size() >> 8 & 0xff);
+  block[2] = static_cast<char>(valueLength & 0xff);
+  block[3] = static_cast<char>(valueLength >> 8);
+  block[4] = static_cast<char>(type);
+  return block;
+}
+
+std::string VersionString(const std::u16string& key, const std::u16string& value) {
+  return VersionBlock(key, Utf16(value) + std::string(2, '\0'),
+                      static_cast<uint16_t>(value.size() + 1), 1);
+}
+
+std::string VersionInfo(const std::vector<std::vector<std::string>>& tables) {
+  std::string fixed;
+  PutLe32(fixed, 0xfeef04bd);  // VS_FIXEDFILEINFO signature, the rest zero
+  fixed.resize(52, '\0');
+  std::vector<std::string> stringTables;
+  for (const auto& strings : tables)
+    stringTables.push_back(VersionBlock(u"040904b0", "", 0, 1, strings));
+  std::string translation;
+  PutLe32(translation, 0x04b00409);
+  const std::string var = VersionBlock(u"Translation", translation, 4, 0);
+  return VersionBlock(u"VS_VERSION_INFO", fixed, 52, 0,
+                      {VersionBlock(u"StringFileInfo", "", 0, 1, stringTables),
+                       VersionBlock(u"VarFileInfo", "", 0, 1, {var})});
+}
+
 }  // namespace pe_builder

@@ -13,6 +13,7 @@ namespace pe_builder {
 inline constexpr uint32_t kRtIcon = 3;
 inline constexpr uint32_t kRtGroupIcon = 14;
 inline constexpr uint32_t kRtRcData = 10;
+inline constexpr uint32_t kRtVersion = 16;
 
 // Where the resource section lies in the built file and in memory.
 inline constexpr uint32_t kSectionFileOffset = 0x200;
@@ -40,6 +41,21 @@ std::string GroupIcon(const std::vector<GroupItem>& items);
 // A minimal 32-bit DIB icon image of one colour (BGRA bytes) with an empty
 // AND mask.
 std::string SolidDib32(int size, uint32_t bgra);
+
+// Little-endian UTF-16 bytes of the text, without a terminator.
+std::string Utf16(const std::u16string& text);
+
+// One block of a VS_VERSIONINFO resource: header, key, padding, the value
+// (raw bytes; `valueLength` as written, in bytes or UTF-16 units), padding,
+// then each child padded to 32 bits. wLength covers all but the last padding.
+std::string VersionBlock(const std::u16string& key, const std::string& value,
+                         uint16_t valueLength, uint16_t type,
+                         const std::vector<std::string>& children = {});
+// A text String block: the value with its terminator, length in units.
+std::string VersionString(const std::u16string& key, const std::u16string& value);
+// VS_VERSION_INFO with a fixed-info value, holding StringFileInfo with one
+// table per list of String blocks, and a VarFileInfo.
+std::string VersionInfo(const std::vector<std::vector<std::string>>& tables);
 
 using game_entry::PutLe16;
 using game_entry::PutLe32;

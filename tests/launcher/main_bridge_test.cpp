@@ -3,15 +3,18 @@
 // operations and a fake page.
 #include "launcher/main_bridge.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "launcher/folder_scan.h"
 #include "launcher/settings_bridge.h"
 #include "platform/registry.h"
 #include "tests/services/http_test_server.h"
@@ -59,6 +62,10 @@ class FakeWindow : public launcher::MainWindowActions {
     std::string names;
     for (const auto& f : filters) names += f.name + ";";
     log.push_back("pick " + names);
+    return picked;
+  }
+  std::string PickFolder() override {
+    log.push_back("pick folder");
     return picked;
   }
   std::vector<std::string> log;
@@ -117,7 +124,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                 "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
                 "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName",
                 "web_KeepDamagedData", "web_RunGame", "web_CheckLaunch",
-                "web_LaunchDefaults"}));
+                "web_LaunchDefaults", "web_PickGameFolder", "web_ScanFolder",
+                "web_CancelFolderScan"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
@@ -359,6 +367,67 @@ TEST_F(MainBridgeTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {
   EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
   EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
   EXPECT_FALSE(Exists(program_ / "Update")) << "no broken updater is kept";
+}
+
+// "添加文件夹": the scan runs off the page's thread and reports through
+// OnFolderScan on the main loop: the games found (with their pictures),
+// then "done" with the counts; a cancelled scan reports nothing more.
+TEST_F(MainBridgeTest, FolderScanReportsGamesThroughThePage) {
+  Register();
+  TempDir games;
+  common::CreateFolderPath(games / "Star");
+  WriteFile(games / "Star/star.desktop", "[Desktop Entry]\nType=Application\nName=Star \"Quest\"\nExec=true\n");
+  WriteFile(games / "Star/Setup.desktop", "[Desktop Entry]\nType=Application\nName=Setup\nExec=true\n");
+  window_.picked = games.path();
+  EXPECT_EQ(Call("web_PickGameFolder"), MethodResult(games.path()));
+  EXPECT_EQ(window_.log.back(), "pick folder");
+
+  EXPECT_EQ(Call("web_ScanFolder", {Str(games / "Star/star.desktop")}), MethodResult(int32_t{0}));
+  EXPECT_EQ(Call("web_ScanFolder", {Str(games.path())}), MethodResult(int32_t{1}));
+  auto scanCalls = [this](const std::string& event) {
+    std::vector<std::string> texts;
+    for (const PageCall& c : page_->calls)
+      if (c.name == "OnFolderScan" && std::get<std::string>(c.args[0]) == event)
+        texts.push_back(std::get<std::string>(c.args[1]));
+    return texts;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (scanCalls("done").empty() && std::chrono::steady_clock::now() < end)
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  ASSERT_EQ(scanCalls("done").size(), 1u);
+  EXPECT_NE(scanCalls("done")[0].find("\"found\":1,\"skipped\":1"), std::string::npos)
+      << scanCalls("done")[0];
+  ASSERT_EQ(scanCalls("found").size(), 1u);
+  const std::string found = scanCalls("found")[0];
+  EXPECT_NE(found.find("{\"path\":\"" + games.path() + "/Star/star.desktop\",\"kind\":\"desktop\","
+                       "\"name\":\"Star \\\"Quest\\\"\",\"icon\":\"data:image/png;base64,"),
+            std::string::npos)
+      << found;
+
+  // Cancelled at once: whatever the worker still posts is dropped.
+  page_->calls.clear();
+  EXPECT_EQ(Call("web_ScanFolder", {Str(games.path())}), MethodResult(int32_t{1}));
+  Call("web_CancelFolderScan");
+  for (int i = 0; i < 50; ++i) {
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(2000);
+  }
+  EXPECT_TRUE(scanCalls("done").empty());
+  EXPECT_TRUE(scanCalls("found").empty());
+}
+
+TEST(FolderScanJsonTest, QuotesWhatJsonNeedsAndKeepsOtherBytes) {
+  struct Case {
+    std::string text;
+    std::string json;
+  } cases[] = {
+      {"plain", "\"plain\""},
+      {"a \"b\" \\c", "\"a \\\"b\\\" \\\\c\""},
+      {"tab\tnew\nline\x01", "\"tab\\u0009new\\u000aline\\u0001\""},
+      {"星际", "\"星际\""},
+      {"legacy \xb6\xc0", "\"legacy \xb6\xc0\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(launcher::JsonQuote(c.text), c.json) << c.text;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "tests/game_entry/pe_builder.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 
@@ -784,4 +785,92 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
   launcher_test::Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
   EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸," + all; })) << page.Do(shown);
   EXPECT_EQ(page.Do("$('#SearchGame').val() + ',' + $('#sortable2').sortable('option', 'disabled')"), ",false");
+}
+
+// "添加文件夹" on a generated tree: the launcher's scan lists the games with
+// their own pictures, never the installers, uninstallers, redistributables
+// and helpers beside them (by name or by version information); a game of the
+// library is listed but cannot be chosen; the chosen games are added by the
+// rules of adding one game (record, id, picture, no rename dialog), the one
+// left unticked is not.
+TEST_F(PageDisplayTest, AddFolderListsTheGamesOfATreeAndAddsTheChosenOnes) {
+  using namespace pe_builder;
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  testing_support::TempDir tree;
+  auto put = [&](const std::string& relative, const std::string& content, mode_t mode = 0644) {
+    const std::string path = tree / relative;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, content);
+    ::chmod(path.c_str(), mode);
+    return path;
+  };
+  auto program = [](uint32_t colour, const std::u16string& description) {
+    std::vector<Leaf> leaves{{kRtGroupIcon, 1, GroupIcon({{48, 32, 1}})},
+                             {kRtIcon, 1, SolidDib32(48, colour)}};
+    if (!description.empty())
+      leaves.push_back({kRtVersion, 1, VersionInfo({{VersionString(u"FileDescription", description)}})});
+    return BuildPe(leaves);
+  };
+  const std::string star = put("Star Quest/StarQuest.exe", program(0xff2040e0u, u"Star Quest"));
+  put("Star Quest/unins000.exe", program(0xff808080u, u""));
+  put("Star Quest/_CommonRedist/vcredist_x64.exe", program(0xff808080u, u""));
+  put("Sky Race/bin/UnityCrashHandler64.exe", program(0xff808080u, u""));
+  const std::string sky = put("Sky Race/bin/SkyRace.exe", program(0xff20c040u, u""));
+  put("Sky Race/skyrace_v2.exe", program(0xff808080u, u"Sky Race Installer"));
+  const std::string moon = put("Moon/moon.desktop",
+                               "[Desktop Entry]\nType=Application\nName=月光赛车\nExec=true\nIcon=applications-games\n");
+  const std::string native = put("Native/run-native", testing_support::ReadFile("/bin/true"), 0755);
+  const std::string old = put("Old/Old.exe", program(0xffe0a020u, u""));
+  page.process().Start();
+  ASSERT_EQ(page.Do("AddMethod('" + old + "', '1', 'Old'); $('#sortable2 li').length"), "1");
+
+  ASSERT_EQ(page.Do("$('#nav_add').click(); $('#btn_addfolder').is(':visible') + ',' + $('#btn_addfolder').text()"),
+            "true,添加文件夹");
+  ASSERT_EQ(page.Do("$('#tjyx').hide(); startFolderScan('" + tree.path() + "')"), "true");
+  ASSERT_TRUE(WaitFor([&] { return page.Do("folderScan.running") == "false"; }, 60s));
+  EXPECT_EQ(page.Do("$('#wjj-status').text()"), "查找完成：找到 5 个游戏，跳过了 3 个安装、卸载程序或工具");
+  const std::string rows =
+      "$('#wjj-list li').map(function () { var box = $(this).find('input');"
+      " return $(this).find('.wjj_name').text() + ':' + (box.prop('disabled') ? 'known' : box.prop('checked')); })"
+      ".get().join(',')";
+  EXPECT_EQ(page.Do(rows), "月光赛车:true,run-native:true,Old:known,StarQuest:true,SkyRace:true");
+  // Every row shows the game's own picture, decoded (not the default one).
+  EXPECT_TRUE(WaitFor([&] {
+    return page.Do("$('#wjj-list img').filter(function () { return this.naturalWidth === 48 &&"
+                   " this.src.indexOf('data:image/png') === 0; }).length") == "5";
+  }));
+  if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"))
+    Shell(std::string("import -window root ") + shots + "/launcher-add-folder.png");
+
+  // The native game is left unticked; the others are added, once.
+  ASSERT_EQ(page.Do("$('#wjj-list li').eq(1).click(); $('#wjj-add').click(); 'clicked'"), "clicked");
+  EXPECT_TRUE(WaitFor([&] { return page.Alerts().find("已添加 3 个游戏。") != std::string::npos; }))
+      << page.Alerts();
+  EXPECT_EQ(page.Do("$('#wjj').is(':visible')"), "false");
+  EXPECT_EQ(page.Do("$('#cmm').is(':visible')"), "false");
+  EXPECT_EQ(page.Do("$('#sortable2 li').map(function () { return $(this).text(); }).get().join(',')"),
+            "SkyRace,StarQuest,月光赛车,Old");
+  const std::string games = page.Games();
+  for (const std::string& path : {star, sky, moon})
+    EXPECT_NE(games.find("\"Path\":\"" + path + "\""), std::string::npos) << path;
+  EXPECT_EQ(games.find(native), std::string::npos);
+  EXPECT_EQ(games.find("unins000"), std::string::npos);
+  EXPECT_EQ(page.Ids("GameId"), "4,3,2,1");
+  const std::string pictures = page.Do(
+      "[2, 3, 4].map(function (id) { return gameRecord(id).Img; }).join(',')");
+  for (size_t at = 0; at < pictures.size();) {
+    const size_t comma = std::min(pictures.find(',', at), pictures.size());
+    const std::string picture = dir + pictures.substr(at, comma - at);
+    EXPECT_TRUE(WaitFor([&] { return Exists(picture); }, 10s)) << picture;
+    at = comma + 1;
+  }
+
+  // The same folder again: everything chosen before is known now; a scan
+  // stopped at once leaves the dialog to close without adding anything.
+  ASSERT_EQ(page.Do("startFolderScan('" + tree.path() + "'); stopFolderScan(); folderScan.running"), "false");
+  EXPECT_EQ(page.Do("$('#wjj-stop').text()"), "放弃");
+  EXPECT_EQ(page.Do("$('#wjj-stop').click(); $('#wjj').is(':visible') + ',' + $('#sortable2 li').length"),
+            "false,4");
 }

@@ -2,9 +2,12 @@
 // the empty text on cancel. The test answers the dialog from inside the
 // dialog's own modal loop.
 #include "launcher/pick_open_file.h"
+#include "launcher/pick_folder.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+
+#include <glib/gstdio.h>
 
 #include <functional>
 
@@ -104,6 +107,36 @@ TEST_F(PickOpenFileTest, CancelGivesTheEmptyTextAndPicturesMatchWithoutCase) {
   EXPECT_EQ(matched, (std::vector<std::pair<std::string, bool>>{
                          {"a.png", true}, {"B.PNG", true}, {"c.Jpg", true},
                          {"d.ICO", true}, {"e.gif", false}, {"f.png.txt", false}}));
+}
+
+// "添加文件夹": the chooser picks folders, titled for games, and gives the
+// folder's path (or "" on cancel).
+TEST_F(PickOpenFileTest, FolderChooserGivesThePickedFolder) {
+  TempDir folder;
+  const std::string games = folder / "Games";
+  g_mkdir(games.c_str(), 0755);
+  std::string title;
+  GtkFileChooserAction action = GTK_FILE_CHOOSER_ACTION_OPEN;
+  AnswerWhenShown([&](GtkFileChooser* chooser) {
+    if (title.empty()) {
+      title = gtk_window_get_title(GTK_WINDOW(chooser));
+      action = gtk_file_chooser_get_action(chooser);
+      gtk_file_chooser_set_filename(chooser, games.c_str());
+    }
+    g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);
+    const bool ready = selected && games == selected;
+    if (ready) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+    return ready;
+  });
+  EXPECT_EQ(launcher::PickFolder(), games);
+  EXPECT_EQ(title, "选择游戏所在的文件夹");
+  EXPECT_EQ(action, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+
+  AnswerWhenShown([](GtkFileChooser* chooser) {
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    return true;
+  });
+  EXPECT_EQ(launcher::PickFolder(), "");
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ function MeasureSearch(text) {
 /* ---------- typing ---------- */
 
 function searchDialogOpen() {
-  return $("#cmm, #tjyx, #closeBox, #alertBox, #usehelp").filter(":visible").length > 0;
+  return $("#cmm, #tjyx, #wjj, #closeBox, #alertBox, #usehelp").filter(":visible").length > 0;
 }
 
 function wireSearch() {
