@@ -729,6 +729,78 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
       << "the typing goes to the name field";
 }
 
+// The library with a game controller, through a synthetic pad behind the
+// page's Gamepad API: the D-pad brings the focus to the first game and moves
+// it (a held direction repeats), up from the grid reaches the recent list, A
+// starts the focused game, Start opens its menu and B closes it.
+TEST_F(PageDisplayTest, ControllerMovesTheFocusAndStartsGames) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  page.process().Start();
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "p" + std::to_string(i)) + "', '1', 'P" + std::to_string(i) +
+                      "'); 'added'"),
+              "added");
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  // The pad: standard mapping, every button up; padHold(i, ms) holds one.
+  ASSERT_EQ(page.Do("window.testPad = {id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],"
+                    " buttons: []};"
+                    "for (var i = 0; i < 17; i++) testPad.buttons.push({pressed: false, value: 0});"
+                    "Object.defineProperty(navigator, 'getGamepads', {configurable: true,"
+                    "  value: function () { return [testPad]; }});"
+                    "window.padHold = function (b, ms) { testPad.buttons[b].pressed = true;"
+                    "  setTimeout(function () { testPad.buttons[b].pressed = false; T.put('held', b + '/' + ms); }, ms);"
+                    "  return 'holding'; };"
+                    "window.dispatchEvent(new Event('gamepadconnected')); 'connected'"),
+            "connected");
+  auto hold = [&](int button, int ms) {
+    const std::string done = std::to_string(button) + "/" + std::to_string(ms);
+    page.process().Tell("held", "");
+    ASSERT_EQ(page.Do("padHold(" + std::to_string(button) + ", " + std::to_string(ms) + ")"), "holding");
+    ASSERT_TRUE(page.process().WaitResultContains("held", done, 10s));
+    ::usleep(150000);  // a few frames with the button up
+  };
+  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  constexpr int kA = 0, kB = 1, kStart = 9, kUp = 12, kRight = 15;
+
+  hold(kRight, 100);
+  EXPECT_EQ(focused(), "sortable2/3") << "the first direction brings the focus to the first game";
+  hold(kRight, 100);
+  EXPECT_EQ(focused(), "sortable2/2");
+  hold(kA, 100);
+  EXPECT_TRUE(WaitFor([&] { return page.Ids("LastRunId") == "2"; }, 10s)) << "A starts the focused game";
+  EXPECT_EQ(focused(), "sortable2/2");
+  // Held, the D-pad moves again after a moment: from 3 past 2 to 1.
+  ASSERT_EQ(page.Do("focusTile(document.getElementById('3')); document.activeElement.id"), "3");
+  hold(kRight, 650);
+  EXPECT_EQ(focused(), "sortable2/1");
+  hold(kUp, 100);
+  EXPECT_EQ(focused(), "sortable1/2") << "up from the grid reaches the recent list";
+
+  hold(kStart, 100);
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + CheckGameId + ' ' + document.activeElement.id"),
+            "true 2 Btn_RunGame");
+  hold(kB, 100);
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + document.activeElement.id"), "false 2");
+
+  // B closes a dialog too; in a dialog the D-pad moves between its buttons.
+  page.Do("$('#tjyx').show(); 'shown'");
+  hold(kRight, 100);
+  EXPECT_EQ(page.Do("document.activeElement.id"), "btn_add1");
+  hold(kRight, 100);
+  EXPECT_EQ(page.Do("document.activeElement.id"), "btn_add2");
+  hold(kB, 100);
+  EXPECT_EQ(page.Do("$('#tjyx').is(':visible')"), "false");
+
+  // The last pad gone, the page reads no more frames.
+  EXPECT_EQ(page.Do("window.testPad.connected = false; 'gone'"), "gone");
+  ::usleep(300000);
+  EXPECT_EQ(page.Do("gamepadPoller.frame === null"), "true");
+}
+
 }  // namespace
 
 // Typing on the main page filters the all-games grid by name, pinyin and
