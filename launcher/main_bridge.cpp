@@ -1,4 +1,5 @@
 #include "launcher/main_bridge.h"
+#include "common/ui_text.h"
 
 #include "common/paths.h"
 #include "common/tools_server.h"
@@ -23,9 +24,9 @@ bool StartUpdater(const std::string& programFolder, const std::string& sha256,
   const std::string updater = programFolder + "Update";
   switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
     case UpdaterFetch::Unverified:
-      page.AlertBox(kUpdaterUnverified);
+      page.AlertBox(common::UiText(common::TextId::kUpdaterUnverified));
       return false;
-    case UpdaterFetch::Failed: page.AlertBox(kUpdaterFetchFailed); break;
+    case UpdaterFetch::Failed: page.AlertBox(common::UiText(common::TextId::kUpdaterFetchFailed)); break;
     case UpdaterFetch::AlreadyPresent:
     case UpdaterFetch::Fetched: break;
   }

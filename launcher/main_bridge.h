@@ -33,8 +33,6 @@ class MainWindowActions {
   virtual std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) = 0;
 };
 
-inline constexpr char kUpdaterFetchFailed[] = "更新工具下载失败!";
-inline constexpr char kUpdaterUnverified[] = "更新工具未通过校验，本次不更新";
 
 struct MainBridgeSetup {
   MainWindowActions* actions = nullptr;

@@ -1,4 +1,5 @@
 #include "launcher/velto_app.h"
+#include "common/ui_text.h"
 
 #include <curl/curl.h>
 #include <glib-unix.h>
@@ -36,6 +37,8 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // Before any thread exists: the update hand-off and the downloads use curl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
+  // The pages, the native texts and GTK's own speak the user's language.
+  common::ApplyUiLanguage();
   webhost::SetApplicationName(common::GetModuleName());
   // The program's icon for every window, the taskbar and the switcher.
   platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");

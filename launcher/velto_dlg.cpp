@@ -1,4 +1,5 @@
 #include "launcher/velto_dlg.h"
+#include "common/ui_text.h"
 
 #include "common/paths.h"
 #include "common/state_folder.h"
@@ -52,7 +53,7 @@ void CVeltoDlg::DoModal() {
 bool CVeltoDlg::OnInitDialog() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_set_title(window, kMainWindowTitle);
+  gtk_window_set_title(window, common::UiText(common::TextId::kMainWindowTitle));
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   host_ = webhost::HostWindow::Attach(window);
   webhost::SetMainWindow(host_->Handle());
@@ -119,17 +120,18 @@ void CVeltoDlg::WatchCaptionPresses() {
 }
 
 void CVeltoDlg::InitTray() {
-  tray_.SetTooltip(kMainWindowTitle);
+  tray_.SetTooltip(common::UiText(common::TextId::kMainWindowTitle));
   if (GList* icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto")) {
     tray_.SetIconList(icons);
     g_list_free_full(icons, g_object_unref);
   }
   tray_.SetMenuProvider([this] {
     return std::vector<platform::TrayMenuItem>{
-        {kToggleCommand, IsWindowVisible() ? "隐藏窗口" : "显示窗口"},
+        {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::kTrayHideWindow
+                                                          : common::TextId::kTrayShowWindow)},
         platform::TrayMenuItem::Separator(),
-        {kSiteCommand, "官方网站"},
-        {kExitCommand, "退出"}};
+        {kSiteCommand, common::UiText(common::TextId::kTrayMakerSite)},
+        {kExitCommand, common::UiText(common::TextId::kTrayExit)}};
   });
   tray_.SetOnActivate([this] { Toggle(); });
   tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
@@ -152,7 +154,10 @@ void CVeltoDlg::OnCommand(int id) {
   switch (id) {
     case kToggleCommand: Toggle(); break;
     case kSiteCommand:
-      g_app_info_launch_default_for_uri(common::MakerSite().c_str(), nullptr, nullptr);
+    {
+      g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+      g_app_info_launch_default_for_uri(common::MakerSite().c_str(), context, nullptr);
+    }
       break;
     case kExitCommand: OnCancel(); break;
     default: break;

@@ -1,4 +1,5 @@
 #include "launcher/game_entry/game_rules.h"
+#include "common/ui_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ std::string CaseInsensitiveGlob(const std::string& glob) {
 }
 
 FileFilterSpec GameFileFilter() {
-  return {"可执行文件(*.exe)",
+  return {common::UiText(common::TextId::kFilterGames),
           {CaseInsensitiveGlob("*.exe"), CaseInsensitiveGlob("*.desktop")},
           {"application/x-ms-dos-executable", "application/x-msdownload",
            "application/x-executable", "application/x-pie-executable",
@@ -71,10 +72,10 @@ FileFilterSpec GameFileFilter() {
            "application/vnd.appimage", "application/x-desktop"}};
 }
 
-FileFilterSpec AllFilesFilter() { return {"全部文件(*.*)", {"*"}, {}}; }
+FileFilterSpec AllFilesFilter() { return {common::UiText(common::TextId::kFilterAllFiles), {"*"}, {}}; }
 
 FileFilterSpec PictureFileFilter() {
-  return {"图片文件(*.PNG;*.JPG;*.ico)",
+  return {common::UiText(common::TextId::kFilterPictures),
           {CaseInsensitiveGlob("*.png"), CaseInsensitiveGlob("*.jpg"),
            CaseInsensitiveGlob("*.ico")},
           {}};

@@ -1,4 +1,5 @@
 #include "webhost/services/program_runner.h"
+#include "common/ui_text.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -86,7 +87,8 @@ StartResult LaunchDesktopEntry(const std::string& path) {
   g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(path.c_str());
   if (!app) return Failed(StartError::kCannotStart, path + " is not a valid desktop entry");
   g_autoptr(GError) error = nullptr;
-  if (!g_app_info_launch(G_APP_INFO(app), nullptr, nullptr, &error))
+  g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+  if (!g_app_info_launch(G_APP_INFO(app), nullptr, context, &error))
     return Failed(StartError::kCannotStart, error->message);
   return {};
 }
@@ -99,7 +101,8 @@ StartResult LaunchDefault(const std::string& path) {
     uri = fileUri;
   }
   g_autoptr(GError) error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
+  g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+  if (g_app_info_launch_default_for_uri(uri.c_str(), context, &error)) return {};
   const bool noHandler = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
   return Failed(noHandler ? StartError::kNoHandler : StartError::kCannotStart, error->message);
@@ -142,12 +145,11 @@ StartKind ClassifyStart(const std::string& path) {
 std::string StartFailureMessage(StartError error) {
   switch (error) {
     case StartError::kNone: return "";
-    case StartError::kMissing: return "文件或目录不存在，请重新设置！";
-    case StartError::kNoWine:
-      return "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。";
-    case StartError::kNotExecutable: return "文件没有运行权限，请在文件属性中允许它作为程序运行。";
-    case StartError::kNoHandler: return "没有可以打开此文件或目录的程序。";
-    case StartError::kCannotStart: return "程序无法启动，请检查文件是否完整。";
+    case StartError::kMissing: return common::UiText(common::TextId::kStartMissing);
+    case StartError::kNoWine: return common::UiText(common::TextId::kStartNoWine);
+    case StartError::kNotExecutable: return common::UiText(common::TextId::kStartNotExecutable);
+    case StartError::kNoHandler: return common::UiText(common::TextId::kStartNoHandler);
+    case StartError::kCannotStart: return common::UiText(common::TextId::kStartCannotStart);
   }
   return "";
 }

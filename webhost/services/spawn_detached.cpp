@@ -1,12 +1,11 @@
 #include "webhost/services/spawn_detached.h"
+#include "common/ui_text.h"
 
 #include <glib.h>
 #include <signal.h>
 #include <spawn.h>
 
 #include <cerrno>
-
-extern char** environ;
 
 namespace services {
 namespace {
@@ -47,7 +46,9 @@ int SpawnDetached(const std::vector<std::string>& args, const std::string& worki
   pid_t pid = -1;
   // posix_spawn, not posix_spawnp: no search, and glibc reports the exec's
   // own error (ENOEXEC included) instead of retrying through /bin/sh.
-  const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), environ);
+  // With the user's own LANGUAGE, not the one our texts chose for GTK.
+  g_auto(GStrv) env = common::UserEnviron();
+  const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), env);
   if (error != 0) return error;
   g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
   return 0;
