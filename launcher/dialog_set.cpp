@@ -1,6 +1,6 @@
 #include "launcher/dialog_set.h"
-#include "common/ui_text.h"
 
+#include "common/ui_text.h"
 #include "launcher/own_page.h"
 #include "launcher/settings_bridge.h"
 #include "webhost/gtk/my_static.h"

@@ -1,4 +1,5 @@
 #include "launcher/entry_methods.h"
+
 #include "common/ui_text.h"
 
 namespace launcher {

@@ -1,7 +1,7 @@
 #include "launcher/game_plugin.h"
-#include "common/ui_text.h"
 
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/web_control_table.h"
 

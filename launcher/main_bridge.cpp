@@ -1,8 +1,8 @@
 #include "launcher/main_bridge.h"
-#include "common/ui_text.h"
 
 #include "common/paths.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"

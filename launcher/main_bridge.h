@@ -33,7 +33,6 @@ class MainWindowActions {
   virtual std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) = 0;
 };
 
-
 struct MainBridgeSetup {
   MainWindowActions* actions = nullptr;
   PageSlot* page = nullptr;      // the window's own page registration

@@ -1,7 +1,8 @@
 #include "launcher/pick_open_file.h"
-#include "common/ui_text.h"
 
 #include <gtk/gtk.h>
+
+#include "common/ui_text.h"
 
 namespace launcher {
 

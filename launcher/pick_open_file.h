@@ -18,5 +18,4 @@ namespace launcher {
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
                          GtkWindow* owner = nullptr);
 
-
 }  // namespace launcher

@@ -1,7 +1,7 @@
 #include "launcher/update_handoff.h"
-#include "common/ui_text.h"
 
 #include "common/release_signature.h"
+#include "common/ui_text.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 #include "launcher/velto_app.h"
-#include "common/ui_text.h"
 
 #include <curl/curl.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "common/paths.h"
 #include "common/state_folder.h"

@@ -1,9 +1,9 @@
 #include "launcher/velto_dlg.h"
-#include "common/ui_text.h"
 
 #include "common/paths.h"
 #include "common/state_folder.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/dialog_set.h"
 #include "launcher/entry_methods.h"

@@ -1,7 +1,7 @@
 #include "pageprogram/page_dialog.h"
-#include "common/ui_text.h"
 
 #include "common/paths.h"
+#include "common/ui_text.h"
 #include "platform/icons/program_icons.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/html_ctrl.h"

@@ -1,5 +1,4 @@
 #include "pageprogram/page_program.h"
-#include "common/ui_text.h"
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
@@ -9,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "common/ui_text.h"
 #include "pageprogram/test_message_boxes.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/services/file_methods.h"

@@ -8,7 +8,6 @@
 
 namespace pageprogram {
 
-
 // Returns the program's exit status.
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog);
 

@@ -24,7 +24,6 @@
 
 namespace updater {
 
-
 struct UpdaterGuardSetup {
   std::string programFolder;  // ends in "/"
   std::optional<common::PublicKey> key;

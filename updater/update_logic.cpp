@@ -1,5 +1,4 @@
 #include "updater/update_logic.h"
-#include "common/ui_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +6,7 @@
 #include "common/ini_file.h"
 #include "common/text_limits.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "platform/process_list.h"
 #include "updater/staged_install.h"
 #include "webhost/window/message_box.h"

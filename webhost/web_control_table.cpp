@@ -1,9 +1,9 @@
 #include "webhost/web_control_table.h"
-#include "common/ui_text.h"
 
 #include <cstdint>
 #include <string_view>
 
+#include "common/ui_text.h"
 #include "webhost/services/clipboard.h"
 #include "webhost/services/clipboard_gtk.h"
 #include "webhost/services/downloader.h"

@@ -1,5 +1,4 @@
 #include "launcher/game_entry/game_rules.h"
-#include "common/ui_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ui_text.h"
 #include "platform/text.h"
 
 namespace game_entry {

@@ -6,8 +6,6 @@
 
 namespace game_entry {
 
-// Shown through the page's AlertBox when a picked or dropped file is refused.
-
 // A picked path (file chooser): ".exe" anywhere in it, any letter case; an
 // executable regular file (ELF, script, AppImage); or a desktop entry.
 bool IsPickedGame(const std::string& path);

@@ -1,10 +1,10 @@
 #include "webhost/gtk/html_ctrl.h"
-#include "common/ui_text.h"
 
 #include <malloc.h>
 
 #include <string_view>
 
+#include "common/ui_text.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/find_widget.h"

@@ -1,4 +1,5 @@
 #include "webhost/services/clipboard.h"
+
 #include "common/ui_text.h"
 
 namespace services {

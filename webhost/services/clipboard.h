@@ -7,7 +7,6 @@
 
 namespace services {
 
-
 // A text clipboard (the GTK one in the programs).
 class TextClipboard {
  public:

@@ -1,5 +1,4 @@
 #include "webhost/services/program_runner.h"
-#include "common/ui_text.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "common/ui_text.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/spawn_detached.h"
 

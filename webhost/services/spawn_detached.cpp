@@ -1,11 +1,12 @@
 #include "webhost/services/spawn_detached.h"
-#include "common/ui_text.h"
 
 #include <glib.h>
 #include <signal.h>
 #include <spawn.h>
 
 #include <cerrno>
+
+#include "common/ui_text.h"
 
 namespace services {
 namespace {
