@@ -3,6 +3,7 @@
 #include "common/ini_file.h"
 #include "common/text_limits.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "webhost/window/message_box.h"
 
 namespace companion {
@@ -19,7 +20,8 @@ SoftpickConfig ReadSoftpickConfig(const std::string& programFolder) {
 }
 
 std::string SoftpickTitle(const std::string& btnText) {
-  return btnText.empty() ? "安装" : "安装-" + btnText;
+  return btnText.empty() ? common::UiText(common::TextId::kSoftpickTitle)
+                         : common::UiText(common::TextId::kSoftpickTitlePrefix) + btnText;
 }
 
 std::string ChooseSoftAddress(const std::string& gameId) { return common::ChooseSoftUrl(gameId); }
@@ -31,7 +33,8 @@ void CleanAndClose(const std::string& programFolder, pageprogram::DialogHost& ho
 }
 
 void ConfirmClose(const std::string& programFolder, pageprogram::DialogHost& host) {
-  if (host.ShowMessage(kCloseQuestionText, kCloseQuestionCaption, webhost::MB_OKCANCEL) == webhost::IDOK)
+  if (host.ShowMessage(common::UiText(common::TextId::kSoftpickCloseQuestion), common::UiText(common::TextId::kSoftpickCloseCaption),
+                       webhost::MB_OKCANCEL) == webhost::IDOK)
     CleanAndClose(programFolder, host);
 }
 

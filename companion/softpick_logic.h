@@ -11,8 +11,6 @@ namespace companion {
 // The folder the choose-software page downloads into, below the program
 // folder; only it is removed, "Downloads" above it stays.
 inline constexpr char kSoftDownloadsFolder[] = "Downloads/Soft";
-inline constexpr char kCloseQuestionText[] = "是否关闭窗口？";
-inline constexpr char kCloseQuestionCaption[] = "关闭";
 inline constexpr char kApplicationName[] = "Tavoro";
 inline constexpr int kCompanionCallBackCode = 5;
 // The command that closes with clean-up and without asking.

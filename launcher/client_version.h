@@ -3,8 +3,6 @@
 namespace launcher {
 // The launcher's own version as shown to the user and sent to the update check.
 inline constexpr const char kClientVersion[] = "V1.0.5";
-// The main window's title; a second launcher looks for it.
-inline constexpr const char kMainWindowTitle[] = "星岚";
 // The name of the per-session lock that marks a running launcher.
 inline constexpr const char kInstanceLockName[] = "VELTOMutex";
 }  // namespace launcher

@@ -1,5 +1,6 @@
 #include "launcher/dialog_set.h"
 
+#include "common/ui_text.h"
 #include "launcher/own_page.h"
 #include "launcher/settings_bridge.h"
 #include "webhost/gtk/my_static.h"
@@ -25,7 +26,7 @@ void CDialogSet::DoModal() {
   loop_ = g_main_loop_new(nullptr, FALSE);
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_set_title(window, "系统设置");
+  gtk_window_set_title(window, common::UiText(common::TextId::kSettingsWindowTitle));
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_skip_taskbar_hint(window, TRUE);
   if (owner_) gtk_window_set_transient_for(window, owner_);

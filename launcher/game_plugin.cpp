@@ -1,6 +1,7 @@
 #include "launcher/game_plugin.h"
 
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/web_control_table.h"
 
@@ -33,7 +34,7 @@ bool GamePlugin::OnInitDialog() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   // No caption; the title names the window in the taskbar.
-  gtk_window_set_title(window, "游戏插件");
+  gtk_window_set_title(window, common::UiText(common::TextId::kPluginWindowTitle));
   gtk_window_set_decorated(window, FALSE);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_default_size(window, kWidth, kHeight);

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_sessions.h"
@@ -26,9 +27,9 @@ bool StartUpdater(const std::string& programFolder, const std::string& sha256,
   const std::string updater = programFolder + "Update";
   switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
     case UpdaterFetch::Unverified:
-      page.AlertBox(kUpdaterUnverified);
+      page.AlertBox(common::UiText(common::TextId::kUpdaterUnverified));
       return false;
-    case UpdaterFetch::Failed: page.AlertBox(kUpdaterFetchFailed); break;
+    case UpdaterFetch::Failed: page.AlertBox(common::UiText(common::TextId::kUpdaterFetchFailed)); break;
     case UpdaterFetch::AlreadyPresent:
     case UpdaterFetch::Fetched: break;
   }

@@ -35,9 +35,6 @@ class MainWindowActions {
   virtual std::string PickFolder() = 0;
 };
 
-inline constexpr char kUpdaterFetchFailed[] = "更新工具下载失败!";
-inline constexpr char kUpdaterUnverified[] = "更新工具未通过校验，本次不更新";
-
 struct MainBridgeSetup {
   MainWindowActions* actions = nullptr;
   PageSlot* page = nullptr;      // the window's own page registration

@@ -2,6 +2,7 @@
 
 #include "common/paths.h"
 #include "common/test_hooks.h"
+#include "common/ui_text.h"
 #include "launcher/navigation_guard.h"
 #include "launcher/page_sites.h"
 
@@ -23,8 +24,18 @@ GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int 
   if (!ctrl.CreateFromPlaceholder(placeholder)) return nullptr;
   gtk_widget_show_all(overlay);
   ApplySiteSettings(ctrl.View());
+  ApplyPageLanguage(ctrl.View());
   ApplyTestHook(ctrl.View());
   return overlay;
+}
+
+void ApplyPageLanguage(WebKitWebView* view) {
+  if (!view || common::CurrentUiLanguage() != common::UiLanguage::kEnglish) return;
+  WebKitUserScript* script = webkit_user_script_new(
+      "window.VeltoLanguage = \"en\";", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
 }
 
 void ApplyTestHook(WebKitWebView* view) {

@@ -19,6 +19,10 @@ std::string OwnPageAddress(const std::string& name);
 // above the page, or nullptr when the control could not be created.
 GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height);
 
+// Tells the page its language (window.VeltoLanguage, at document start)
+// when the texts are not Chinese; the pages' text table does the rest.
+void ApplyPageLanguage(WebKitWebView* view);
+
 // Test hook, off unless VELTO_TEST_SCRIPT names a script file: that script
 // is added to the view's pages (main frame, at document end). The display
 // tests drive the real pages with it.

@@ -2,13 +2,16 @@
 
 #include <gtk/gtk.h>
 
+#include "common/ui_text.h"
+
 namespace launcher {
 
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters, GtkWindow* owner) {
   // The owner keeps the chooser above the launcher and lets the desktop
   // (or the portal) tie the two together.
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      kPickOpenFileTitle, owner, GTK_FILE_CHOOSER_ACTION_OPEN, "打开(_O)", "取消(_C)");
+      common::UiText(common::TextId::kPickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
+      common::UiText(common::TextId::kPickOpenButton), common::UiText(common::TextId::kPickCancelButton));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   for (const auto& spec : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();

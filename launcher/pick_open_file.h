@@ -18,6 +18,4 @@ namespace launcher {
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
                          GtkWindow* owner = nullptr);
 
-inline constexpr char kPickOpenFileTitle[] = "打开";
-
 }  // namespace launcher

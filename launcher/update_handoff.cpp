@@ -1,6 +1,7 @@
 #include "launcher/update_handoff.h"
 
 #include "common/release_signature.h"
+#include "common/ui_text.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <memory>
 
-extern char** environ;
 
 namespace launcher {
 namespace {
@@ -85,7 +85,9 @@ bool StartDetached(const std::string& path) {
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = -1;
-  const bool ok = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, environ) == 0;
+  // The user's own LANGUAGE: the updater chooses its language as we did.
+  g_auto(GStrv) env = common::UserEnviron();
+  const bool ok = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv, env) == 0;
   posix_spawnattr_destroy(&attr);
   return ok;
 }

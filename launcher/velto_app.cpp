@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "common/paths.h"
 #include "common/state_folder.h"
@@ -36,6 +37,8 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // Before any thread exists: the update hand-off and the downloads use curl.
   curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
+  // The pages, the native texts and GTK's own speak the user's language.
+  common::ApplyUiLanguage();
   webhost::SetApplicationName(common::GetModuleName());
   // The program's icon for every window, the taskbar and the switcher.
   platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");

@@ -3,6 +3,7 @@
 #include "common/paths.h"
 #include "common/state_folder.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/dialog_set.h"
 #include "launcher/entry_methods.h"
@@ -53,7 +54,7 @@ void CVeltoDlg::DoModal() {
 bool CVeltoDlg::OnInitDialog() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_set_title(window, kMainWindowTitle);
+  gtk_window_set_title(window, common::UiText(common::TextId::kMainWindowTitle));
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   host_ = webhost::HostWindow::Attach(window);
   webhost::SetMainWindow(host_->Handle());
@@ -120,17 +121,18 @@ void CVeltoDlg::WatchCaptionPresses() {
 }
 
 void CVeltoDlg::InitTray() {
-  tray_.SetTooltip(kMainWindowTitle);
+  tray_.SetTooltip(common::UiText(common::TextId::kMainWindowTitle));
   if (GList* icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto")) {
     tray_.SetIconList(icons);
     g_list_free_full(icons, g_object_unref);
   }
   tray_.SetMenuProvider([this] {
     return std::vector<platform::TrayMenuItem>{
-        {kToggleCommand, IsWindowVisible() ? "隐藏窗口" : "显示窗口"},
+        {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::kTrayHideWindow
+                                                          : common::TextId::kTrayShowWindow)},
         platform::TrayMenuItem::Separator(),
-        {kSiteCommand, "官方网站"},
-        {kExitCommand, "退出"}};
+        {kSiteCommand, common::UiText(common::TextId::kTrayMakerSite)},
+        {kExitCommand, common::UiText(common::TextId::kTrayExit)}};
   });
   tray_.SetOnActivate([this] { Toggle(); });
   tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
@@ -153,7 +155,10 @@ void CVeltoDlg::OnCommand(int id) {
   switch (id) {
     case kToggleCommand: Toggle(); break;
     case kSiteCommand:
-      g_app_info_launch_default_for_uri(common::MakerSite().c_str(), nullptr, nullptr);
+    {
+      g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+      g_app_info_launch_default_for_uri(common::MakerSite().c_str(), context, nullptr);
+    }
       break;
     case kExitCommand: OnCancel(); break;
     default: break;

@@ -1,6 +1,7 @@
 #include "pageprogram/page_dialog.h"
 
 #include "common/paths.h"
+#include "common/ui_text.h"
 #include "platform/icons/program_icons.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/html_ctrl.h"
@@ -29,7 +30,7 @@ void PageDialog::Create(MessageHandler onMessage) {
   // above it (an overlay child has an input window of its own on top).
   GtkWidget* overlay = gtk_overlay_new();
   gtk_widget_set_size_request(overlay, layout_.width, layout_.height);
-  GtkWidget* placeholder = gtk_label_new("网页区");
+  GtkWidget* placeholder = gtk_label_new(common::UiText(common::TextId::kPagePlaceholder));
   gtk_widget_set_name(placeholder, std::to_string(kPagePlaceholderId).c_str());
   gtk_widget_set_size_request(placeholder, layout_.width, layout_.height);
   GtkWidget* pageBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);

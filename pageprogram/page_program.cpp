@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "common/ui_text.h"
 #include "common/test_hooks.h"
 #include "pageprogram/test_message_boxes.h"
 #include "webhost/gtk/message_box_gtk.h"
@@ -31,11 +32,12 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
     std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "");
     return 1;
   }
+  common::ApplyUiLanguage();
   webhost::SetApplicationName(services::GetAppName());
   InstallTestMessageBoxesFromEnvironment();
   webhost::InstallGtkMessageBox();
   if (!StartHttpLibrary()) {
-    webhost::ShowMessageBox({0, kStartFailedText, "", webhost::MB_OK | webhost::MB_ICONWARNING});
+    webhost::ShowMessageBox({0, common::UiText(common::TextId::kPageProgramStartFailed), "", webhost::MB_OK | webhost::MB_ICONWARNING});
     return 1;
   }
   try {

@@ -8,8 +8,6 @@
 
 namespace pageprogram {
 
-inline constexpr char kStartFailedText[] = "更新失败";
-
 // Returns the program's exit status.
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog);
 

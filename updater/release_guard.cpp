@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/release_signature.h"
+#include "common/ui_text.h"
 #include "updater/staged_install.h"
 #include "updater/update_logic.h"
 #include "webhost/services/program_runner.h"
@@ -99,8 +100,8 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                             common::SignatureCheck::kVerified;
       if (!verified) {
         if (setup.host)
-          setup.host->ShowMessage(kReleaseUnverifiedText, kReleaseUnverifiedCaption,
-                                  webhost::MB_OK | webhost::MB_ICONWARNING);
+          setup.host->ShowMessage(common::UiText(common::TextId::kReleaseUnverified),
+                                  common::UiText(common::TextId::kUpdateCaption), webhost::MB_OK | webhost::MB_ICONWARNING);
         return MethodResult{int32_t{0}};
       }
     }
@@ -112,7 +113,7 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
     if (IsInsideFolder(a.Str(0), folder)) return inner(a);
     g_warning("RunExe of %s refused: outside the program folder %s", a.Str(0).c_str(),
               folder.c_str());
-    webhost::ShowMessageBox({webhost::MainWindow(), services::kGameCannotRunText, "",
+    webhost::ShowMessageBox({webhost::MainWindow(), common::UiText(common::TextId::kGameCannotRun), "",
                              webhost::MB_OK | webhost::MB_ICONWARNING});
     return MethodResult{false};
   });

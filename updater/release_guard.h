@@ -7,7 +7,7 @@
 //   - with a release key (common/update_public_key.h), UnzipFile unpacks
 //     only an archive that DownloadFile fetched in this run and whose
 //     signature, served at its address + ".sig", verifies; otherwise the user
-//     is told (kReleaseUnverifiedText) and nothing is replaced;
+//     is told (TextId::kReleaseUnverified) and nothing is replaced;
 //   - a release into the program folder is installed staged, with roll-back
 //     (staged_install.h).
 // Each refusal is logged with its reason.
@@ -23,9 +23,6 @@
 #include "webhost/bridge/method_table.h"
 
 namespace updater {
-
-inline constexpr char kReleaseUnverifiedText[] = "更新文件未通过校验，本次更新未作任何改动";
-inline constexpr char kReleaseUnverifiedCaption[] = "更新";
 
 struct UpdaterGuardSetup {
   std::string programFolder;  // ends in "/"

@@ -6,6 +6,7 @@
 #include "common/ini_file.h"
 #include "common/text_limits.h"
 #include "common/tools_server.h"
+#include "common/ui_text.h"
 #include "platform/process_list.h"
 #include "updater/staged_install.h"
 #include "webhost/window/message_box.h"
@@ -36,7 +37,7 @@ void RunFinishingSequence(const std::string& programFolder, pageprogram::DialogH
   bool started = host.StartProgram(launcher);
   if (started) CommitRelease(programFolder);
   else if (RollBackRelease(programFolder)) started = host.StartProgram(launcher);
-  if (!started) host.ShowMessage(kLauncherCannotRunText, kLauncherCannotRunCaption, webhost::MB_OK);
+  if (!started) host.ShowMessage(common::UiText(common::TextId::kLauncherCannotRun), common::UiText(common::TextId::kUpdateCaption), webhost::MB_OK);
   pageprogram::RemoveFolder(programFolder + kDownloadsFolder);
   host.CallBack(kUpdaterCallBackCode);
   host.PostClose();

@@ -12,8 +12,6 @@ namespace updater {
 inline constexpr char kLauncherFileName[] = "Velto";
 // The updater's download folder below the program folder.
 inline constexpr char kDownloadsFolder[] = "Downloads";
-inline constexpr char kLauncherCannotRunText[] = "《星岚》无法运行，请检查文件是否完整";
-inline constexpr char kLauncherCannotRunCaption[] = "更新";
 inline constexpr int kUpdaterCallBackCode = 9;
 
 // veltover/version of config.ini in `programFolder` (ending in "/"), at most

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/ui_text.h"
 #include "webhost/services/clipboard.h"
 #include "webhost/services/clipboard_gtk.h"
 #include "webhost/services/downloader.h"
@@ -72,12 +73,12 @@ void AddGetAppName(MethodTable& t, const Env&) {
 }
 void AddRunExeInFolder(MethodTable& t, const Env& e) {
   t.AddBool("RunExe", {A::String, A::String}, [box = e.box](Args a) {
-    return services::RunExeWithMessage(a.Str(0), a.Str(1), services::kRunFailedText, *box);
+    return services::RunExeWithMessage(a.Str(0), a.Str(1), common::UiText(common::TextId::kRunFailed), *box);
   });
 }
 void AddRunExe(MethodTable& t, const Env& e) {
-  const char* failure = e.program == Program::Updater ? services::kGameCannotRunText
-                                                      : services::kRunFailedText;
+  const char* failure = e.program == Program::Updater ? common::UiText(common::TextId::kGameCannotRun)
+                                                      : common::UiText(common::TextId::kRunFailed);
   t.AddBool("RunExe", {A::String}, [box = e.box, failure](Args a) {
     return services::RunExeWithMessage(a.Str(0), "", failure, *box);
   });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ui_text.h"
 #include "platform/text.h"
 
 namespace game_entry {
@@ -63,7 +64,7 @@ std::string CaseInsensitiveGlob(const std::string& glob) {
 }
 
 FileFilterSpec GameFileFilter() {
-  return {"可执行文件(*.exe)",
+  return {common::UiText(common::TextId::kFilterGames),
           {CaseInsensitiveGlob("*.exe"), CaseInsensitiveGlob("*.desktop")},
           {"application/x-ms-dos-executable", "application/x-msdownload",
            "application/x-executable", "application/x-pie-executable",
@@ -71,10 +72,10 @@ FileFilterSpec GameFileFilter() {
            "application/vnd.appimage", "application/x-desktop"}};
 }
 
-FileFilterSpec AllFilesFilter() { return {"全部文件(*.*)", {"*"}, {}}; }
+FileFilterSpec AllFilesFilter() { return {common::UiText(common::TextId::kFilterAllFiles), {"*"}, {}}; }
 
 FileFilterSpec PictureFileFilter() {
-  return {"图片文件(*.PNG;*.JPG;*.ico)",
+  return {common::UiText(common::TextId::kFilterPictures),
           {CaseInsensitiveGlob("*.png"), CaseInsensitiveGlob("*.jpg"),
            CaseInsensitiveGlob("*.ico")},
           {}};

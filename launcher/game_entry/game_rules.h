@@ -6,9 +6,6 @@
 
 namespace game_entry {
 
-// Shown through the page's AlertBox when a picked or dropped file is refused.
-inline constexpr char kNotAGameMessage[] = "文件格式不正确，请添加.exe文件。";
-
 // A picked path (file chooser): ".exe" anywhere in it, any letter case; an
 // executable regular file (ELF, script, AppImage); or a desktop entry.
 bool IsPickedGame(const std::string& path);

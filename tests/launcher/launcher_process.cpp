@@ -73,7 +73,8 @@ std::vector<std::string> LauncherProcess::Environment() const {
     if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 ||
         entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_DIRS=", 0) == 0 ||
         entry.rfind("DESKTOP_STARTUP_ID=", 0) == 0 || entry.rfind("XDG_ACTIVATION_TOKEN=", 0) == 0 ||
-        entry.rfind("VELTO_", 0) == 0)
+        entry.rfind("VELTO_", 0) == 0 || entry.rfind("LANGUAGE=", 0) == 0 || entry.rfind("LC_ALL=", 0) == 0 ||
+        entry.rfind("LC_MESSAGES=", 0) == 0 || entry.rfind("LANG=", 0) == 0)
       continue;
     env.push_back(entry);
   }
@@ -85,6 +86,8 @@ std::vector<std::string> LauncherProcess::Environment() const {
   env.push_back("VELTO_TOOLS_HOST=127.0.0.1");
   env.push_back("VELTO_TOOLS_PORT=" + std::to_string(toolsPort_));
   env.push_back("VELTO_TEST_SCRIPT=" + scriptFile);
+  // The programs' default language (Chinese), whatever the developer's is.
+  env.push_back("LANG=C.UTF-8");
   // A test's own entries replace those above.
   for (const std::string& extra : extraEnv_) {
     const std::string name = extra.substr(0, extra.find('=') + 1);
@@ -160,7 +163,8 @@ std::vector<std::string> FindWindows(pid_t pid, const std::string& name, int wid
 
 std::string MainWindow(pid_t launcher) {
   std::vector<std::string> found;
-  WaitFor([&] { return !(found = FindWindows(launcher, "星岚", 1000, 600)).empty(); });
+  // Its title is "星岚", or "Velto" in English.
+  WaitFor([&] { return !(found = FindWindows(launcher, "(星岚|Velto)", 1000, 600)).empty(); });
   return found.empty() ? "" : found.front();
 }
 

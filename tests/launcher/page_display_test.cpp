@@ -152,17 +152,17 @@ class ToolsServer {
   int port_ = 0;
 };
 
-// Names of the push buttons that assistive technologies see in the
-// application of `pid` (AT-SPI, through the web view into the page).
-std::vector<std::string> AccessibleButtonNames(pid_t pid) {
+// Names that assistive technologies see in the application of `pid` (AT-SPI,
+// through the web view into the page): of every node, or of one role.
+std::vector<std::string> AccessibleNames(pid_t pid, AtspiRole role = ATSPI_ROLE_INVALID) {
   static const bool ready = atspi_init() >= 0;
   std::vector<std::string> names;
   if (!ready) return names;
   std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* node, int depth) {
     if (!node || depth > 40) return;
-    if (atspi_accessible_get_role(node, nullptr) == ATSPI_ROLE_PUSH_BUTTON) {
+    if (role == ATSPI_ROLE_INVALID || atspi_accessible_get_role(node, nullptr) == role) {
       if (gchar* name = atspi_accessible_get_name(node, nullptr)) {
-        names.push_back(name);
+        if (*name) names.push_back(name);
         g_free(name);
       }
     }
@@ -183,6 +183,8 @@ std::vector<std::string> AccessibleButtonNames(pid_t pid) {
   g_object_unref(desktop);
   return names;
 }
+
+std::vector<std::string> AccessibleButtonNames(pid_t pid) { return AccessibleNames(pid, ATSPI_ROLE_PUSH_BUTTON); }
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -728,6 +730,146 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
   key("n e w Return");
   EXPECT_EQ(page.Do("$('#cmm').is(':visible') + ' ' + gameRecord(1).Name"), "false new")
       << "the typing goes to the name field";
+}
+
+// The library with a game controller, through a synthetic pad behind the
+// page's Gamepad API: the D-pad brings the focus to the first game and moves
+// it (a held direction repeats), up from the grid reaches the recent list, A
+// starts the focused game, Start opens its menu and B closes it.
+TEST_F(PageDisplayTest, ControllerMovesTheFocusAndStartsGames) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  page.process().Start();
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "p" + std::to_string(i)) + "', '1', 'P" + std::to_string(i) +
+                      "'); 'added'"),
+              "added");
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool windowactivate --sync " + window);
+  EXPECT_EQ(page.Do("typeof navigator.getGamepads"), "function") << "the web view offers the Gamepad API";
+  // The pad: standard mapping, every button up; padHold(i, ms) holds one.
+  ASSERT_EQ(page.Do("window.testPad = {id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],"
+                    " buttons: []};"
+                    "for (var i = 0; i < 17; i++) testPad.buttons.push({pressed: false, value: 0});"
+                    "Object.defineProperty(navigator, 'getGamepads', {configurable: true,"
+                    "  value: function () { return [testPad]; }});"
+                    "window.padHold = function (b, ms) { testPad.buttons[b].pressed = true;"
+                    "  setTimeout(function () { testPad.buttons[b].pressed = false; T.put('held', b + '/' + ms); }, ms);"
+                    "  return 'holding'; };"
+                    "window.dispatchEvent(new Event('gamepadconnected')); 'connected'"),
+            "connected");
+  auto hold = [&](int button, int ms) {
+    const std::string done = std::to_string(button) + "/" + std::to_string(ms);
+    page.process().Tell("held", "");
+    ASSERT_EQ(page.Do("padHold(" + std::to_string(button) + ", " + std::to_string(ms) + ")"), "holding");
+    ASSERT_TRUE(page.process().WaitResultContains("held", done, 10s));
+    ::usleep(150000);  // a few frames with the button up
+  };
+  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  constexpr int kA = 0, kB = 1, kStart = 9, kUp = 12, kRight = 15;
+
+  hold(kRight, 100);
+  EXPECT_EQ(focused(), "sortable2/3") << "the first direction brings the focus to the first game";
+  hold(kRight, 100);
+  EXPECT_EQ(focused(), "sortable2/2");
+  hold(kA, 100);
+  EXPECT_TRUE(WaitFor([&] { return page.Ids("LastRunId") == "2"; }, 10s)) << "A starts the focused game";
+  EXPECT_EQ(focused(), "sortable2/2");
+  // Held, the D-pad moves again after a moment: from 3 past 2 to 1.
+  ASSERT_EQ(page.Do("focusTile(document.getElementById('3')); document.activeElement.id"), "3");
+  hold(kRight, 650);
+  EXPECT_EQ(focused(), "sortable2/1");
+  hold(kUp, 100);
+  EXPECT_EQ(focused(), "sortable1/2") << "up from the grid reaches the recent list";
+
+  hold(kStart, 100);
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + CheckGameId + ' ' + document.activeElement.id"),
+            "true 2 Btn_RunGame");
+  hold(kB, 100);
+  EXPECT_EQ(page.Do("$('#yjcd').is(':visible') + ' ' + document.activeElement.id"), "false 2");
+
+  // B closes a dialog too; in a dialog the D-pad moves between its buttons.
+  page.Do("$('#tjyx').show(); 'shown'");
+  hold(kRight, 100);
+  EXPECT_EQ(page.Do("document.activeElement.id"), "btn_add1");
+  hold(kRight, 100);
+  EXPECT_EQ(page.Do("document.activeElement.id"), "btn_add2");
+  hold(kB, 100);
+  EXPECT_EQ(page.Do("$('#tjyx').is(':visible')"), "false");
+
+  // The last pad gone, the page reads no more frames.
+  EXPECT_EQ(page.Do("window.testPad.connected = false; 'gone'"), "gone");
+  ::usleep(300000);
+  EXPECT_EQ(page.Do("gamepadPoller.frame === null"), "true");
+}
+
+// The texts follow the user's language, as gettext would choose it: Chinese
+// by default and for Chinese, English otherwise. The pages (markup, page
+// messages, the settings page), the launcher's own texts (window titles, its
+// messages to the page) and GTK's own texts in the file picker agree.
+TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
+  struct Case {
+    std::vector<std::string> env;
+    bool english;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"LANG=en_US.UTF-8"}, true},
+      {{"LANG=zh_CN.UTF-8", "LANGUAGE=en_GB:zh_CN"}, true},
+  };
+  for (const Case& c : cases) {
+    std::string described = "default";
+    for (const std::string& e : c.env) described += " " + e;
+    SCOPED_TRACE(described);
+    DrivenLauncher page;
+    for (const std::string& e : c.env) page.process().AddEnv(e);
+    const std::string dir = page.folder();
+    QuietStart(dir);
+    const std::string game = MakeGame(dir, "t1");
+    page.process().Start();
+    const bool en = c.english;
+
+    EXPECT_EQ(page.Do("[document.documentElement.lang, document.title, $('#nav_add').text(), $('.t_all').text(),"
+                      " $('#SearchGame').attr('placeholder'), $('#btn_min').attr('title'), $('#recent-empty').text(),"
+                      " $('#tjyx .addtips p').first().text(), $('#Btn_ChangePic').text()].join('|')"),
+              en ? "en|Velto|Add game|All games|Search games|Minimise|No games played yet. Click a game to start it.|"
+                   "1. Drag a game's desktop icon onto \"Velto\" to add it quickly!|Set icon"
+                 : "zh-CN|星岚|添加游戏|所有游戏|搜索游戏|最小化|最近还没有玩过游戏，单击游戏图标即可启动|"
+                   "1、把游戏的桌面图表拖动到\"星岚\"来快速添加游戏！|修改图标");
+    // A message of the page, and one of the launcher's (a start that failed).
+    page.Do("AddMethod('" + game + "', '1', 'T'); AddMethod('" + game + "', '1', 'T'); 'added twice'");
+    page.Do("window.external.RunExe('" + dir + "missing') + ''");
+    EXPECT_EQ(page.Alerts(), en ? "This game is already in the library!;"
+                                  "The file or folder does not exist. Please set it again!"
+                                : std::string(kGameExists) + ";" + kRunFailed);
+    EXPECT_EQ(launcher_test::FindWindows(page.process().pid(), en ? "Velto" : "星岚", 1000, 600).size(), 1u);
+
+    // The settings window: its title and its page.
+    page.Send("window.external.web_OpenSetWnd()");
+    EXPECT_EQ(page.DoInSettings("document.title + '|' + $('#btn_ok').text() + '|' + $('h3').first().text()"),
+              en ? "Settings|OK|On close:" : "系统设置|确认|退出设置：");
+    EXPECT_EQ(launcher_test::FindWindows(page.process().pid(), en ? "Settings" : "系统设置", 462, 312).size(), 1u);
+    page.Send("$('#btn_cancel').click(); 'closed'", "s");
+    ASSERT_EQ(page.Do("'settings closed'"), "settings closed");
+
+    // The game picker: our title and buttons, and GTK's own places.
+    page.Send("window.external.web_FindFolder()");
+    const std::string otherPlaces = en ? "Other Locations" : "其他位置";
+    std::vector<std::string> names;
+    // Spinning: the accessibility cache learns of the new window by events.
+    EXPECT_TRUE(launcher_test::SpinUntil([&] {
+      names = AccessibleNames(page.process().pid());
+      return std::count(names.begin(), names.end(), otherPlaces) > 0;
+    }, 30s)) << otherPlaces;
+    EXPECT_GT(std::count(names.begin(), names.end(), en ? "Programs (*.exe)" : "可执行文件(*.exe)"), 0);
+    const std::string picker = Shell("xdotool search --pid " + std::to_string(page.process().pid()) +
+                                     " --name '^" + (en ? "Open" : "打开") + "$' | head -1");
+    ASSERT_FALSE(picker.empty()) << "the picker's title";
+    Shell("xdotool windowactivate --sync " + picker.substr(0, picker.find('\n')) + " key Escape");
+    EXPECT_EQ(page.Do("'picker closed'"), "picker closed");
+  }
 }
 
 }  // namespace

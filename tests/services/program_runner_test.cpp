@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/ui_text.h"
 #include "tests/services/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"
@@ -280,8 +281,8 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
     EXPECT_EQ(result.error, StartError::kNoWine);
     EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
     RecordingBox box;
-    EXPECT_FALSE(RunExeWithMessage(program, "", kRunFailedText, box));
-    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(kRunFailedText) + "\n" +
+    EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::kRunFailed), box));
+    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::kRunFailed)) + "\n" +
                                                   StartFailureMessage(StartError::kNoWine)});
   }
   Settle();
@@ -365,15 +366,15 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   RecordingBox box;
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", kRunFailedText, box));
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", kGameCannotRunText, box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", common::UiText(common::TextId::kRunFailed), box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::kGameCannotRun), box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
   EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::kMissing)
       << "the main window's caller tells the user";
   EXPECT_EQ(StartFailureMessage(StartError::kMissing), "文件或目录不存在，请重新设置！");
   EXPECT_THROW(RunExeInOwnFolder("game.exe"), std::invalid_argument);
 
-  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", kRunFailedText, box));
+  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::kRunFailed), box));
   EXPECT_EQ(box.shown.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "common/ui_text.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/gtk/bridge_host.h"
@@ -62,7 +63,8 @@ void OpenInDefaultBrowser(const std::string& url) {
     return;
   }
   g_autoptr(GError) error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
+  g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+  if (!g_app_info_launch_default_for_uri(url.c_str(), context, &error))
     g_log(kLog, G_LOG_LEVEL_WARNING, "could not open %s in the browser: %s", url.c_str(), error->message);
 }
 

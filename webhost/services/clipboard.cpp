@@ -1,14 +1,16 @@
 #include "webhost/services/clipboard.h"
 
+#include "common/ui_text.h"
+
 namespace services {
 
 bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box) {
   if (!clipboard.Open()) {
-    box.ShowWarning(kClipboardOpenFailedText);
+    box.ShowWarning(common::UiText(common::TextId::kClipboardOpenFailed));
     return false;
   }
   if (!clipboard.Replace(text)) {
-    box.ShowWarning(kClipboardClearFailedText);
+    box.ShowWarning(common::UiText(common::TextId::kClipboardClearFailed));
     return false;
   }
   return true;

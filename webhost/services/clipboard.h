@@ -7,9 +7,6 @@
 
 namespace services {
 
-inline constexpr char kClipboardOpenFailedText[] = "打开剪切板失败";
-inline constexpr char kClipboardClearFailedText[] = "清空剪切板失败";
-
 // A text clipboard (the GTK one in the programs).
 class TextClipboard {
  public:

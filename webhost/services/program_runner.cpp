@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "common/ui_text.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/spawn_detached.h"
 
@@ -97,7 +98,7 @@ void KeepSession(GDesktopAppInfo*, GPid pid, gpointer session) { *static_cast<in
 StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& options) {
   g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(path.c_str());
   if (!app) return Failed(StartError::kCannotStart, path + " is not a valid desktop entry");
-  g_autoptr(GAppLaunchContext) context = g_app_launch_context_new();
+  g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
   for (const std::string& entry : options.environment) {
     const size_t eq = entry.find('=');
     if (eq != std::string::npos && eq > 0)
@@ -121,7 +122,8 @@ StartResult LaunchDefault(const std::string& path) {
     uri = fileUri;
   }
   g_autoptr(GError) error = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return {};
+  g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
+  if (g_app_info_launch_default_for_uri(uri.c_str(), context, &error)) return {};
   const bool noHandler = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
   return Failed(noHandler ? StartError::kNoHandler : StartError::kCannotStart, error->message);
@@ -164,12 +166,11 @@ StartKind ClassifyStart(const std::string& path) {
 std::string StartFailureMessage(StartError error) {
   switch (error) {
     case StartError::kNone: return "";
-    case StartError::kMissing: return "文件或目录不存在，请重新设置！";
-    case StartError::kNoWine:
-      return "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。";
-    case StartError::kNotExecutable: return "文件没有运行权限，请在文件属性中允许它作为程序运行。";
-    case StartError::kNoHandler: return "没有可以打开此文件或目录的程序。";
-    case StartError::kCannotStart: return "程序无法启动，请检查文件是否完整。";
+    case StartError::kMissing: return common::UiText(common::TextId::kStartMissing);
+    case StartError::kNoWine: return common::UiText(common::TextId::kStartNoWine);
+    case StartError::kNotExecutable: return common::UiText(common::TextId::kStartNotExecutable);
+    case StartError::kNoHandler: return common::UiText(common::TextId::kStartNoHandler);
+    case StartError::kCannotStart: return common::UiText(common::TextId::kStartCannotStart);
   }
   return "";
 }

@@ -91,10 +91,6 @@ class WarningBox {
   virtual void ShowWarning(const std::string& text) = 0;
 };
 
-// Texts shown when RunExe of the web control fails.
-inline constexpr char kRunFailedText[] = "运行失败";                    // launcher, companion
-inline constexpr char kGameCannotRunText[] = "游戏不能运行，请检查游戏文件是否完整";  // updater
-
 // The web control's RunExe: StartProgram with the program folder's
 // "Downloads" as download folder, and on failure `failureText` in the warning
 // box (returning once the user has closed it), then false. Unless the file is

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "common/ui_text.h"
+
 namespace services {
 namespace {
 
@@ -47,7 +49,8 @@ int SpawnDetached(const std::vector<std::string>& args, const std::string& worki
   posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workingFolder.c_str());
 
-  g_auto(GStrv) env = g_get_environ();
+  // With the user's own LANGUAGE, not the one our texts chose for GTK.
+  g_auto(GStrv) env = common::UserEnviron();
   for (const std::string& entry : environment) {
     const size_t eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) continue;

@@ -137,9 +137,9 @@ function onUpdateAnswer(flag, answer) {
     if (found) Update();
     else MesBoxAutoRun();
   } else if (found) {
-    AlertBox("发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2);
+    AlertBox(uiText("updateFound"), "external.web_UpdateBegin();", 2);
   } else {
-    AlertBox("没有可更新的版本！");
+    AlertBox(uiText("noUpdate"));
   }
 }
 
@@ -151,7 +151,7 @@ function Update() {
   } else if (mode === "2") {
     MesBoxAutoRun();
   } else {
-    AlertBox("发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2,
+    AlertBox(uiText("updateFound"), "external.web_UpdateBegin();", 2,
         "MesBoxAutoRun();");
   }
 }
@@ -160,7 +160,7 @@ function Update() {
 function MesBoxAutoRun() {
   if (readConfig("system", "showAutoRun") !== "false" &&
       readConfig("system", "run") !== "1") {
-    AlertBox("是否需要设置盒子为开机启动？", "SetAutoRun();", 2);
+    AlertBox(uiText("offerAutoRun"), "SetAutoRun();", 2);
   }
   writeConfig("system", "showAutoRun", "false");
 }

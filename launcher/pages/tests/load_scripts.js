@@ -37,6 +37,7 @@ function makeExternal(programFolder, initial) {
 }
 
 // Returns the context: its globals are the scripts' top-level functions.
+// options.language "en" is what the launcher says for English.
 function loadScripts(names, options = {}) {
   const programFolder = options.programFolder || "/opt/星岚 games/Velto/";
   const external = makeExternal(programFolder, options.ini || {});
@@ -58,8 +59,10 @@ function loadScripts(names, options = {}) {
   context.AlertBox = (...args) => context.alerts.push(args);
   context.ShowUseHelp = () => { context.guideShown++; };
   Object.assign(context, options.globals || {});
+  if (options.language) context.VeltoLanguage = options.language;
   vm.createContext(context);
-  for (const name of names) {
+  // Every page loads its texts first.
+  for (const name of ["texts.js", ...names]) {
     const file = path.join(srcDir, name);
     vm.runInContext(fs.readFileSync(file, "utf8"), context, { filename: file });
   }

@@ -1,0 +1,183 @@
+#include "common/ui_text.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+namespace common {
+namespace {
+
+struct UiTextEntry {
+  TextId id;
+  const char* zh;  // the default: the texts the programs have always shown
+  const char* en;
+};
+
+// One line per text: its id, Chinese, English. English texts must fit the
+// same places as the Chinese ones (window titles, menus, message boxes).
+constexpr UiTextEntry kUiTexts[] = {
+    {TextId::kMainWindowTitle, "星岚", "Velto"},
+    {TextId::kTrayHideWindow, "隐藏窗口", "Hide window"},
+    {TextId::kTrayShowWindow, "显示窗口", "Show window"},
+    {TextId::kTrayMakerSite, "官方网站", "Website"},
+    {TextId::kTrayExit, "退出", "Exit"},
+    {TextId::kSettingsWindowTitle, "系统设置", "Settings"},
+    {TextId::kPluginWindowTitle, "游戏插件", "Game plug-ins"},
+    {TextId::kPickOpenTitle, "打开", "Open"},
+    {TextId::kPickOpenButton, "打开(_O)", "_Open"},
+    {TextId::kPickCancelButton, "取消(_C)", "_Cancel"},
+    {TextId::kFilterGames, "可执行文件(*.exe)", "Programs (*.exe)"},
+    {TextId::kFilterAllFiles, "全部文件(*.*)", "All files (*.*)"},
+    {TextId::kFilterPictures, "图片文件(*.PNG;*.JPG;*.ico)", "Pictures (*.PNG;*.JPG;*.ico)"},
+    {TextId::kNotAGame, "文件格式不正确，请添加.exe文件。", "This is not a game file. Please add an .exe file."},
+    {TextId::kUpdaterFetchFailed, "更新工具下载失败!", "The updater could not be downloaded!"},
+    {TextId::kUpdaterUnverified, "更新工具未通过校验，本次不更新",
+     "The updater did not pass verification; no update this time."},
+    {TextId::kRunFailed, "运行失败", "Could not run"},
+    {TextId::kGameCannotRun, "游戏不能运行，请检查游戏文件是否完整",
+     "The game cannot run. Please check that its files are complete."},
+    {TextId::kStartMissing, "文件或目录不存在，请重新设置！",
+     "The file or folder does not exist. Please set it again!"},
+    {TextId::kStartNoWine, "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。",
+     "Windows programs need Wine. Please install Wine first (sudo apt-get install wine wine64)."},
+    {TextId::kStartNotExecutable, "文件没有运行权限，请在文件属性中允许它作为程序运行。",
+     "The file may not be run. Allow it to run as a program in its properties."},
+    {TextId::kStartNoHandler, "没有可以打开此文件或目录的程序。",
+     "There is no application that can open this file or folder."},
+    {TextId::kStartCannotStart, "程序无法启动，请检查文件是否完整。",
+     "The program cannot start. Please check that its files are complete."},
+    {TextId::kClipboardOpenFailed, "打开剪切板失败", "Could not open the clipboard"},
+    {TextId::kClipboardClearFailed, "清空剪切板失败", "Could not empty the clipboard"},
+    {TextId::kPageProgramStartFailed, "更新失败", "Update failed"},
+    {TextId::kPagePlaceholder, "网页区", "Web page"},
+    {TextId::kSoftpickCloseQuestion, "是否关闭窗口？", "Close the window?"},
+    {TextId::kSoftpickCloseCaption, "关闭", "Close"},
+    {TextId::kSoftpickTitle, "安装", "Install"},
+    {TextId::kSoftpickTitlePrefix, "安装-", "Install - "},
+    {TextId::kReleaseUnverified, "更新文件未通过校验，本次更新未作任何改动",
+     "The update did not pass verification; nothing was changed."},
+    {TextId::kUpdateCaption, "更新", "Update"},
+    {TextId::kLauncherCannotRun, "《星岚》无法运行，请检查文件是否完整",
+     "Velto cannot run. Please check that its files are complete."},
+};
+
+constexpr bool TableInIdOrder() {
+  if (std::size(kUiTexts) != static_cast<size_t>(TextId::kCount)) return false;
+  for (size_t i = 0; i < std::size(kUiTexts); ++i)
+    if (static_cast<size_t>(kUiTexts[i].id) != i) return false;
+  return true;
+}
+static_assert(TableInIdOrder(), "kUiTexts needs one line per TextId, in the enum's order");
+
+UiLanguage g_language = UiLanguage::kChinese;
+// LANGUAGE as the user had it (nullopt: not set), once ApplyUiLanguage ran.
+std::optional<std::string> g_userLanguage;
+bool g_applied = false;
+
+// "zh_CN.UTF-8@mod" -> "zh_CN"; "zh" -> "zh".
+std::string WithoutCodeset(const std::string& name) { return name.substr(0, name.find_first_of(".@")); }
+std::string LanguagePart(const std::string& name) { return name.substr(0, name.find_first_of("_.@")); }
+
+bool IsCLocale(const std::string& name) { return name.empty() || name == "C" || name == "POSIX"; }
+
+// The gettext value for a language we speak, from the entry that chose it.
+std::string GettextValue(UiLanguage language, const std::string& entry) {
+  // Only an entry of that language names the variant (zh_TW, en_GB).
+  const std::string own = WithoutCodeset(entry);
+  const bool variant = own.find('_') != std::string::npos;
+  if (language == UiLanguage::kChinese) return variant && LanguagePart(own) == "zh" ? own : "zh_CN";
+  return variant && LanguagePart(own) == "en" ? own + ":en" : "en";
+}
+
+}  // namespace
+
+const char* UiText(TextId id, UiLanguage language) {
+  const size_t i = static_cast<size_t>(id);
+  if (i >= std::size(kUiTexts)) return "";
+  return language == UiLanguage::kEnglish ? kUiTexts[i].en : kUiTexts[i].zh;
+}
+
+const char* UiText(TextId id) { return UiText(id, g_language); }
+
+UiLanguageChoice ChooseUiLanguage(const std::function<const char*(const char*)>& env) {
+  auto value = [&](const char* name) {
+    const char* v = env(name);
+    return std::string(v ? v : "");
+  };
+  // The messages locale, as setlocale(LC_MESSAGES, "") reads it.
+  std::string locale, localeFrom;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    locale = value(name);
+    if (!locale.empty()) {
+      localeFrom = name;
+      break;
+    }
+  }
+  // LANGUAGE is a list of preferences; gettext ignores it in the "C" locale.
+  const std::string languages = value("LANGUAGE");
+  if (!IsCLocale(locale) && !languages.empty()) {
+    bool any = false;
+    for (const std::string& entry : [&] {
+           std::vector<std::string> parts;
+           g_auto(GStrv) split = g_strsplit(languages.c_str(), ":", -1);
+           for (gchar** p = split; *p; ++p)
+             if (**p) parts.push_back(*p);
+           return parts;
+         }()) {
+      any = true;
+      const std::string lang = LanguagePart(entry);
+      if (lang == "zh" || lang == "en") {
+        const UiLanguage chosen = lang == "zh" ? UiLanguage::kChinese : UiLanguage::kEnglish;
+        return {chosen, GettextValue(chosen, entry), "LANGUAGE=" + languages};
+      }
+    }
+    // Only languages we have no texts in: not a reader of Chinese.
+    if (any) return {UiLanguage::kEnglish, "en", "LANGUAGE=" + languages};
+  }
+  const std::string lang = LanguagePart(locale);
+  if (IsCLocale(locale) || lang == "C" || lang == "POSIX")
+    return {UiLanguage::kChinese, "zh_CN", localeFrom.empty() ? "no locale set" : localeFrom + "=" + locale};
+  const UiLanguage chosen = lang == "zh" ? UiLanguage::kChinese : UiLanguage::kEnglish;
+  return {chosen, GettextValue(chosen, locale), localeFrom + "=" + locale};
+}
+
+UiLanguage ApplyUiLanguage() {
+  if (g_applied) return g_language;
+  g_applied = true;
+  const UiLanguageChoice choice = ChooseUiLanguage([](const char* name) { return g_getenv(name); });
+  g_language = choice.language;
+  if (const char* own = g_getenv("LANGUAGE")) g_userLanguage = own;
+  g_setenv("LANGUAGE", choice.gettextLanguage.c_str(), TRUE);
+  // gettext reads no LANGUAGE in the "C" locale (also when the locale asked
+  // for is not installed); C.UTF-8 is always there and reads it.
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (messages && IsCLocale(messages)) std::setlocale(LC_MESSAGES, "C.UTF-8");
+  g_log_structured("velto-ui", G_LOG_LEVEL_INFO, "MESSAGE", "texts in %s (%s; GTK LANGUAGE=%s)",
+                   g_language == UiLanguage::kEnglish ? "English" : "Chinese", choice.reason.c_str(),
+                   choice.gettextLanguage.c_str());
+  return g_language;
+}
+
+UiLanguage CurrentUiLanguage() { return g_language; }
+
+void SetUiLanguage(UiLanguage language) { g_language = language; }
+
+gchar** UserEnviron() {
+  gchar** env = g_get_environ();
+  if (!g_applied) return env;
+  return g_userLanguage ? g_environ_setenv(env, "LANGUAGE", g_userLanguage->c_str(), TRUE)
+                        : g_environ_unsetenv(env, "LANGUAGE");
+}
+
+GAppLaunchContext* UserLaunchContext() {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  if (g_applied) {
+    if (g_userLanguage) g_app_launch_context_setenv(context, "LANGUAGE", g_userLanguage->c_str());
+    else g_app_launch_context_unsetenv(context, "LANGUAGE");
+  }
+  return context;
+}
+
+}  // namespace common

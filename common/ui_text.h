@@ -1,0 +1,97 @@
+#pragma once
+// The programs' own texts (message boxes, window titles, the tray menu, the
+// file pickers) in each language they speak, and the choice of that
+// language. Chinese is the default; English is used when the user's
+// language is not Chinese. The pages have a table of their own
+// (launcher/pages/src/texts.js) and are told the same choice.
+//
+// The language is chosen once at start-up from the environment, the way
+// gettext chooses a catalogue: LANGUAGE (a list, first match wins; ignored
+// when the messages locale is "C" or "POSIX"), then the first set of
+// LC_ALL, LC_MESSAGES, LANG. GTK's own texts (picker buttons, places) are
+// made to follow the same language.
+//
+//   common::ApplyUiLanguage();          // after gtk_init, before any window
+//   ShowMessageBox({.., common::UiText(common::TextId::kRunFailed), ..});
+//   // children started by the programs get the user's own LANGUAGE back:
+//   g_auto(GStrv) env = common::UserEnviron();
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <functional>
+#include <string>
+
+namespace common {
+
+enum class UiLanguage { kChinese, kEnglish };
+
+// Every text of the table. Add an id here and its line in ui_text.cpp (same
+// order; the build checks it).
+enum class TextId {
+  kMainWindowTitle,
+  kTrayHideWindow,
+  kTrayShowWindow,
+  kTrayMakerSite,
+  kTrayExit,
+  kSettingsWindowTitle,
+  kPluginWindowTitle,
+  kPickOpenTitle,
+  kPickOpenButton,
+  kPickCancelButton,
+  kFilterGames,
+  kFilterAllFiles,
+  kFilterPictures,
+  kNotAGame,
+  kUpdaterFetchFailed,
+  kUpdaterUnverified,
+  kRunFailed,
+  kGameCannotRun,
+  kStartMissing,
+  kStartNoWine,
+  kStartNotExecutable,
+  kStartNoHandler,
+  kStartCannotStart,
+  kClipboardOpenFailed,
+  kClipboardClearFailed,
+  kPageProgramStartFailed,
+  kPagePlaceholder,
+  kSoftpickCloseQuestion,
+  kSoftpickCloseCaption,
+  kSoftpickTitle,
+  kSoftpickTitlePrefix,
+  kReleaseUnverified,
+  kUpdateCaption,
+  kLauncherCannotRun,
+  kCount
+};
+
+// The text of `id` in the chosen language, or in `language`.
+const char* UiText(TextId id);
+const char* UiText(TextId id, UiLanguage language);
+
+// What the environment asks for. `gettextLanguage` is the LANGUAGE value
+// that makes gettext (GTK's own texts) speak the same language; `reason`
+// says which variable decided, for the log.
+struct UiLanguageChoice {
+  UiLanguage language = UiLanguage::kChinese;
+  std::string gettextLanguage;
+  std::string reason;
+};
+// `env(name)` is the variable's value, nullptr when it is not set.
+UiLanguageChoice ChooseUiLanguage(const std::function<const char*(const char*)>& env);
+
+// Chooses from this process's environment, logs the choice once, and makes
+// GTK's texts agree: sets LANGUAGE, and lets it take effect when the
+// messages locale is "C" (it is switched to "C.UTF-8"). Call after gtk_init.
+UiLanguage ApplyUiLanguage();
+UiLanguage CurrentUiLanguage();
+// For tests.
+void SetUiLanguage(UiLanguage language);
+
+// This process's environment with LANGUAGE as the user had it, for the
+// programs and games we start (g_strfreev it).
+gchar** UserEnviron();
+// A launch context that gives what GIO starts the user's own LANGUAGE.
+GAppLaunchContext* UserLaunchContext();
+
+}  // namespace common

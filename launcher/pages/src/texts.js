@@ -1,0 +1,149 @@
+/* The pages' texts in each language, and their lookup. Chinese is the
+ * default and is what the pages' HTML itself says; English replaces it when
+ * the launcher tells the pages so (window.VeltoLanguage = "en", a script it
+ * adds before the page's own; the native texts choose the same way,
+ * common/ui_text.h).
+ *
+ * The table: one line per text, `id: { zh: "...", en: "..." }`. The Chinese
+ * text is exactly the one the page shows in Chinese: an element marked with
+ * data-text="id" must hold that text in the HTML (the tests compare them).
+ *
+ * In HTML:
+ *   <h2 data-text="allGames">所有游戏</h2>        the element's own text
+ *   <label><input type="radio">...<span data-text="x">...</span></label>
+ *       (only an element's first own text is replaced: its children stay)
+ *   <a title="清除" data-text-title="clear">      an attribute: data-text-title,
+ *       data-text-placeholder, data-text-alt
+ * In scripts:
+ *   AlertBox(uiText("gameExists"));
+ *   uiText("libraryKeptAs", fileName)            {0}, {1}... are the arguments
+ */
+
+var uiTexts = {
+  /* main page: header, menus, lists */
+  pageTitle: { zh: "星岚", en: "Velto" },
+  myGames: { zh: "我的游戏", en: "My games" },
+  addGame: { zh: "添加游戏", en: "Add game" },
+  gamePlugins: { zh: "游戏插件", en: "Plug-ins" },
+  settings: { zh: "系统设置", en: "Settings" },
+  guide: { zh: "使用向导", en: "Guide" },
+  searchGames: { zh: "搜索游戏", en: "Search games" },
+  clear: { zh: "清除", en: "Clear" },
+  feedback: { zh: "反馈", en: "Feedback" },
+  menu: { zh: "菜单", en: "Menu" },
+  minimise: { zh: "最小化", en: "Minimise" },
+  close: { zh: "关闭", en: "Close" },
+  checkUpdate: { zh: "检查更新", en: "Updates" },
+  makerSite: { zh: "官方网站", en: "Website" },
+  recentGames: { zh: "最近玩过的游戏", en: "Recently played" },
+  recentEmpty: { zh: "最近还没有玩过游戏，单击游戏图标即可启动", en: "No games played yet. Click a game to start it." },
+  allGames: { zh: "所有游戏", en: "All games" },
+  allGamesTip: { zh: "拖动图标可以调整顺序，右键图标查看更多操作", en: "Drag to reorder, right-click for more" },
+  allEmpty: { zh: "还没有添加游戏，", en: "No games yet. " },
+  allEmptyAdd: { zh: "点击这里添加游戏", en: "Click here to add one" },
+  allEmptyDrop: { zh: "，或把游戏的图标拖到窗口里", en: ", or drop a game's icon into the window." },
+  searchEmpty: { zh: "没有找到名称相符的游戏", en: "No game has a name like that" },
+  versionLine: { zh: "成功为您的游戏保驾护航", en: "Looking after your games" },
+  runGame: { zh: "运行游戏", en: "Play" },
+  rename: { zh: "重命名", en: "Rename" },
+  changeIcon: { zh: "修改图标", en: "Set icon" },
+  fileLocation: { zh: "文件位置", en: "Location" },
+  removeIcon: { zh: "删除图标", en: "Remove" },
+
+  /* main page: dialogs */
+  addTip1: { zh: "1、把游戏的桌面图表拖动到", en: "1. Drag a game's desktop icon onto " },
+  addTip1Name: { zh: "\"星岚\"", en: "\"Velto\"" },
+  addTip1End: { zh: "来快速添加游戏！", en: " to add it quickly!" },
+  addTip2: { zh: "2、使用", en: "2. Or use the " },
+  addTip2Button: { zh: "\"添加\"", en: "\"Add\"" },
+  addTip2End: { zh: "按钮来选择游戏的exe文件!", en: " buttons to pick the game's .exe file!" },
+  addLocalGame: { zh: "添加单机游戏", en: "Local game" },
+  addOnlineGame: { zh: "添加网络游戏", en: "Online game" },
+  later: { zh: "一会再来", en: "Later" },
+  gameName: { zh: "游戏名称：", en: "Game name:" },
+  ok: { zh: "确认", en: "OK" },
+  giveUp: { zh: "放弃", en: "Cancel" },
+  cancel: { zh: "取消", en: "Cancel" },
+  closeTitle: { zh: "关闭提示", en: "Closing" },
+  closeQuestion: { zh: "您点击了关闭按钮，您是想：", en: "You pressed Close. Do you want to:" },
+  hideToTray: { zh: "隐藏到托盘", en: "Hide in the tray" },
+  quitNow: { zh: "直接退出", en: "Quit" },
+  dontAskAgain: { zh: "不再提醒", en: "Don't ask again" },
+  alertTitle: { zh: "提醒", en: "Notice" },
+
+  /* main page: messages */
+  libraryUnreadable: {
+    zh: "游戏库文件已损坏，无法读取。修复之前无法添加或修改游戏！",
+    en: "The game library file is damaged and cannot be read. No games can be added or changed until it is repaired!"
+  },
+  libraryUnreadableKept: {
+    zh: "游戏库文件已损坏，无法读取，原文件已备份为{0}。修复之前无法添加或修改游戏！",
+    en: "The game library file is damaged and cannot be read; it was saved as {0}. No games can be added or changed until it is repaired!"
+  },
+  libraryNotSaved: {
+    zh: "游戏库保存失败（磁盘已满或文件夹只读），本次更改未保存！",
+    en: "The game library could not be saved (disk full or folder read-only); this change was not saved!"
+  },
+  gameExists: { zh: "游戏已存在，无法继续添加！", en: "This game is already in the library!" },
+  startPlugin: { zh: "是否启动游戏插件？", en: "Start the game's plug-in too?" },
+  nameEmpty: { zh: "名称不能空，请填写游戏名称。", en: "The name cannot be empty. Please enter a name." },
+  confirmRemove: { zh: "确定要删除该游戏图标？", en: "Remove this game from the list?" },
+
+  /* update check and first run */
+  updateFound: { zh: "发现新版本，是否立即升级？", en: "A new version is available. Update now?" },
+  noUpdate: { zh: "没有可更新的版本！", en: "You have the latest version!" },
+  offerAutoRun: { zh: "是否需要设置盒子为开机启动？", en: "Start Velto when you log in?" },
+
+  /* settings page */
+  startWithSession: { zh: "开机自动运行", en: "Start when I log in" },
+  onClose: { zh: "退出设置：", en: "On close:" },
+  askEachTime: { zh: "提示框", en: "Ask" },
+  onUpdate: { zh: "更新设置：", en: "Updates:" },
+  updateAsk: { zh: "提示更新", en: "Ask" },
+  updateAuto: { zh: "自动更新", en: "Automatic" },
+  updateManual: { zh: "手动更新", en: "Manual" }
+};
+
+var uiLanguage = window.VeltoLanguage === "en" ? "en" : "zh";
+
+/* The text `id` in the page's language, {0}, {1}... replaced by the further
+ * arguments; an id the table lacks gives itself (a fault the tests catch). */
+function uiText(id) {
+  var entry = Object.prototype.hasOwnProperty.call(uiTexts, id) ? uiTexts[id] : null;
+  var text = entry ? entry[uiLanguage] : String(id);
+  var args = arguments;
+  return text.replace(/\{(\d+)\}/g, function (all, n) {
+    var i = parseInt(n, 10) + 1;
+    return i < args.length ? String(args[i]) : all;
+  });
+}
+
+/* The first text of `element` itself (not of its children) that is not
+ * blank. */
+function ownTextNode(element) {
+  for (var node = element.firstChild; node; node = node.nextSibling) {
+    if (node.nodeType === 3 && /\S/.test(node.nodeValue)) return node;
+  }
+  return null;
+}
+
+/* Puts the page's marked texts into its language; in Chinese the page stays
+ * exactly as written. */
+function translatePage(doc) {
+  if (uiLanguage === "zh") return;
+  doc.documentElement.lang = "en";
+  var marked = doc.querySelectorAll("[data-text]");
+  for (var i = 0; i < marked.length; i++) {
+    var node = ownTextNode(marked[i]);
+    var text = uiText(marked[i].getAttribute("data-text"));
+    if (node) node.nodeValue = text;
+    else marked[i].appendChild(doc.createTextNode(text));
+  }
+  var attributes = ["title", "placeholder", "alt"];
+  for (var a = 0; a < attributes.length; a++) {
+    var withAttribute = doc.querySelectorAll("[data-text-" + attributes[a] + "]");
+    for (var j = 0; j < withAttribute.length; j++) {
+      withAttribute[j].setAttribute(attributes[a], uiText(withAttribute[j].getAttribute("data-text-" + attributes[a])));
+    }
+  }
+}
