@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Runner"
+
 #include "webhost/services/program_runner.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -18,8 +20,6 @@
 
 namespace services {
 namespace {
-
-constexpr char kLogDomain[] = "velto-runner";
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   const size_t n = strlen(suffix);
@@ -47,12 +47,10 @@ std::string RealPath(const std::string& path) {
 StartResult Failed(StartError error, std::string reason) { return {error, std::move(reason)}; }
 
 StartResult Spawned(const std::vector<std::string>& argv, const std::string& workingFolder) {
-  const int error = SpawnDetached(argv, workingFolder);
-  if (error == 0) return {};
-  std::string reason = "cannot execute " + argv[0];
-  if (!workingFolder.empty()) reason += " in " + workingFolder;
-  reason += std::string(": ") + g_strerror(error);
-  return Failed(error == EACCES ? StartError::kNotExecutable : StartError::kCannotStart, reason);
+  const platform::Result<void> spawned = SpawnDetached(argv, workingFolder);
+  if (spawned) return {};
+  return Failed(spawned.failure().code() == EACCES ? StartError::kNotExecutable : StartError::kCannotStart,
+                spawned.reason());
 }
 
 // A native program the user asked to run from the program's own download
@@ -167,10 +165,9 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
   }
   StartResult result = StartByKind(path, options);
   if (result.ok())
-    g_log_structured(kLogDomain, G_LOG_LEVEL_DEBUG, "MESSAGE", "started %s", path.c_str());
+    g_debug("started %s", path.c_str());
   else
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "cannot start %s: %s", path.c_str(),
-                     result.reason.c_str());
+    g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
   return result;
 }
 

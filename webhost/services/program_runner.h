@@ -53,7 +53,7 @@ struct StartOptions {
 };
 
 // Starts `path` by its kind. The started program is not tracked. Every
-// failure is logged (domain "velto-runner") with its reason.
+// failure is logged (domain "Velto-Runner") with its reason.
 StartResult StartProgram(const std::string& path, const StartOptions& options);
 
 // StartProgram without a download folder: true when the start happened.
