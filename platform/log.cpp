@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -44,9 +45,15 @@ GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize coun
   // GLib's default writer drops debug and info lines unless G_MESSAGES_DEBUG
   // names their domain; --verbose shows ours without it (and without the
   // toolkit's).
+  // Always on stderr: GLib would print shown debug lines on stdout.
   if (g_verbose && IsOwnDomain(domain) && (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) &&
-      g_log_writer_default_would_drop(level, domain))
-    return g_log_writer_standard_streams(level, fields, count, nullptr);
+      g_log_writer_default_would_drop(level, domain)) {
+    g_autofree gchar* line =
+        g_log_writer_format_fields(level, fields, count, g_log_writer_supports_color(fileno(stderr)));
+    std::fprintf(stderr, "%s\n", line);
+    std::fflush(stderr);
+    return G_LOG_WRITER_HANDLED;
+  }
   return g_log_writer_default(level, fields, count, nullptr);
 }
 
