@@ -23,7 +23,6 @@ using wire::Message;
 
 namespace {
 
-
 // The dialog look and no scroll bars. User-level normal declarations yield to
 // the page's own style (a page may still make text selectable); the
 // scroll-bar rule is !important and cannot be overridden.
