@@ -10,6 +10,9 @@ function(velto_target_defaults target)
     $<$<COMPILE_LANGUAGE:CXX>:${VELTO_WARNINGS}>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  # g_warning, g_debug and the rest are structured (journal fields); each
+  # file names its area with G_LOG_DOMAIN (platform/log.h).
+  target_compile_definitions(${target} PRIVATE G_LOG_USE_STRUCTURED=1)
 endfunction()
 
 # velto_program(name sources...): an executable placed in the program folder.

@@ -1,5 +1,5 @@
 // Messages of this file go to the log under the program's domain.
-#define G_LOG_DOMAIN "velto"
+#define G_LOG_DOMAIN "Velto-State"
 
 #include "common/ini_file.h"
 

@@ -1,6 +1,6 @@
 #include "common/release_signature.h"
 
-#define G_LOG_DOMAIN "velto-update"
+#define G_LOG_DOMAIN "Velto-Update"
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>

@@ -1,12 +1,12 @@
+#define G_LOG_DOMAIN "Velto-State"
+
 #include "common/state_folder.h"
 
 #include <glib.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "common/paths.h"
+#include "platform/result.h"
 
 namespace common {
 namespace {
@@ -14,6 +14,13 @@ namespace {
 std::string& Chosen() {
   static std::string folder;
   return folder;
+}
+
+platform::Result<std::string> CreatePerUserStateFolder() {
+  const std::string own = PerUserStateFolder();
+  if (g_mkdir_with_parents(own.c_str(), 0700) != 0)
+    return platform::Failure::FromErrno(own + " cannot be created");
+  return own;
 }
 
 }  // namespace
@@ -29,19 +36,18 @@ StateFolderChoice SelectStateFolder() {
   choice.folder = program;
   if (::access(program.c_str(), W_OK) == 0) {
     Chosen() = program;
+    g_debug("state folder: the program folder %s", program.c_str());
     return choice;
   }
-  const std::string own = PerUserStateFolder();
-  if (g_mkdir_with_parents(own.c_str(), 0700) != 0) {
-    choice.reason = "the program folder " + program + " is read-only and " + own +
-                    " cannot be created: " + std::strerror(errno);
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "%s", choice.reason.c_str());
+  const platform::Result<std::string> own = CreatePerUserStateFolder();
+  if (!own) {
+    choice.reason = "the program folder " + program + " is read-only and " + own.reason();
+    g_warning("%s", choice.reason.c_str());
   } else {
-    choice.folder = own;
+    choice.folder = own.value();
     choice.perUser = true;
-    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                     "the program folder %s is read-only: this user's state lives in %s",
-                     program.c_str(), own.c_str());
+    g_info("the program folder %s is read-only: this user's state lives in %s", program.c_str(),
+           choice.folder.c_str());
   }
   Chosen() = choice.folder;
   return choice;

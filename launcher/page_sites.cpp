@@ -37,11 +37,10 @@ std::string ToolsServerCorsPattern() {
 
 void ApplySiteSettings(WebKitWebView* view) {
   if (!view) return;
-  WebKitUserScript* script = webkit_user_script_new(
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       SitesScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
-  webkit_user_script_unref(script);
   const std::string pattern = ToolsServerCorsPattern();
   const gchar* allow[] = {pattern.c_str(), nullptr};
   webkit_web_view_set_cors_allowlist(view, allow);

@@ -9,7 +9,7 @@ namespace launcher {
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters, GtkWindow* owner) {
   // The owner keeps the chooser above the launcher and lets the desktop
   // (or the portal) tie the two together.
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+  g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
       common::UiText(common::TextId::kPickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
       common::UiText(common::TextId::kPickOpenButton), common::UiText(common::TextId::kPickCancelButton));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
@@ -22,12 +22,9 @@ std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
   }
   std::string picked;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
-    if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
-      picked = path;
-      g_free(path);
-    }
+    g_autofree gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    if (path) picked = path;
   }
-  g_object_unref(chooser);
   return picked;
 }
 

@@ -63,11 +63,10 @@ UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& ur
   std::string tmp = updaterPath + ".partXXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return UpdaterFetch::Failed;
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
   bool ok = Download(url, fd, sum);
   if (ok && !expectedSha256.empty())
     ok = g_ascii_strcasecmp(g_checksum_get_string(sum), expectedSha256.c_str()) == 0;
-  g_checksum_free(sum);
   ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && key && common::CheckReleaseSignature(tmp, url, *key) != common::SignatureCheck::kVerified) {

@@ -12,6 +12,7 @@
 #include "launcher/velto_dlg.h"
 #include "platform/icons/program_icons.h"
 #include "platform/atomic_file.h"
+#include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "webhost/window/message_box.h"
@@ -19,6 +20,8 @@
 namespace launcher {
 
 int CVeltoApp::InitInstance(int argc, char** argv) {
+  // `--verbose`: the debug lines of the log on stderr (platform/log.h).
+  platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
   // WebKit has one rendering mode: there is no browser-mode value to set.
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
   if (!instance) {

@@ -8,6 +8,7 @@ class CVeltoApp {
  public:
   // Runs the launcher; the process exit code. A second launcher of the same
   // session asks the first one to come forward and returns at once.
+  // `--verbose` shows the debug lines of the log on stderr.
   int InitInstance(int argc, char** argv);
 
   const SettingsStore& settings() const { return settings_; }

@@ -1,9 +1,10 @@
+#define G_LOG_DOMAIN "Velto-Page"
+
 #include "pageprogram/page_program.h"
 
 #include <curl/curl.h>
 #include <gtk/gtk.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/ui_text.h"
 #include "common/test_hooks.h"
 #include "pageprogram/test_message_boxes.h"
+#include "platform/log.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/window/message_box.h"
@@ -28,8 +30,9 @@ bool StartHttpLibrary() {
 }  // namespace
 
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog) {
+  platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "%s: cannot open the display\n", argc > 0 ? argv[0] : "");
+    g_warning("cannot open the display");
     return 1;
   }
   common::ApplyUiLanguage();
@@ -43,7 +46,7 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   try {
     runDialog();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    g_warning("the window ended with an error: %s", e.what());
     return 1;
   }
   return 0;

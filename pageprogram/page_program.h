@@ -4,6 +4,7 @@
 // HTTP library's global start, whose failure shows "更新失败" and ends the
 // program before any window. Then the dialog runs until it is closed. There
 // is no single-instance guard: every start opens a window of its own.
+// `--verbose` shows the debug lines of the log on stderr (platform/log.h).
 #include <functional>
 
 namespace pageprogram {

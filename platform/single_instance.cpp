@@ -1,5 +1,4 @@
-// Messages of this file go to the log under the program's domain.
-#define G_LOG_DOMAIN "velto"
+#define G_LOG_DOMAIN "Velto-Instance"
 
 #include "platform/single_instance.h"
 
@@ -15,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/result.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -36,6 +36,24 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
   if (path.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   return true;
+}
+
+// The socket a later launcher asks us through (non-blocking).
+Result<int> Listen(const std::string& sock_path) {
+  sockaddr_un addr;
+  if (!FillAddress(sock_path, addr)) return Failure(sock_path + " is too long for a socket address");
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Failure::FromErrno("socket");
+  ::unlink(sock_path.c_str());  // a socket left by a killed launcher
+  const char* step = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? "bind"
+                     : ::listen(fd, 4) != 0                                         ? "listen"
+                                                                                    : nullptr;
+  if (step) {
+    const int error = errno;
+    ::close(fd);
+    return Failure::FromErrno(std::string(step) + " " + sock_path, error);
+  }
+  return fd;
 }
 
 // Where the lock and the socket live: the session's runtime folder, or,
@@ -68,20 +86,10 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
     return std::nullopt;
   }
   const std::string sock_path = folder + "/" + name + ".sock";
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_un addr;
-  if (fd >= 0 && FillAddress(sock_path, addr)) {
-    ::unlink(sock_path.c_str());  // a socket left by a killed launcher
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(fd, 4) != 0) {
-      ::close(fd);
-      fd = -1;
-    }
-  } else if (fd >= 0) {
-    ::close(fd);
-    fd = -1;
-  }
-  return SingleInstance(lock_fd, fd, sock_path);
+  Result<int> listening = Listen(sock_path);
+  if (!listening)
+    g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
+  return SingleInstance(lock_fd, listening.value_or(-1), sock_path);
 }
 
 std::string SingleInstance::StartupToken() {
@@ -91,19 +99,32 @@ std::string SingleInstance::StartupToken() {
 }
 
 bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken) {
+  auto asked = AskRunning(name, activationToken);
+  if (asked)
+    g_debug("asked the running launcher to come forward");
+  else
+    g_warning("the running launcher could not be asked to come forward: %s", asked.reason().c_str());
+  return asked.ok();
+}
+
+Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken) {
   const std::string folder = InstanceFolder();
+  if (folder.empty()) return Failure("no private folder for the single-instance socket");
+  const std::string sock_path = folder + "/" + name + ".sock";
   sockaddr_un addr;
-  if (folder.empty() || !FillAddress(folder + "/" + name + ".sock", addr)) return false;
+  if (!FillAddress(sock_path, addr)) return Failure(sock_path + " is too long for a socket address");
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return Failure::FromErrno("socket");
   std::string request = "raise";
   if (IsTokenText(activationToken)) request += " " + activationToken;
   request += "\n";
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-                static_cast<ssize_t>(request.size());
+  Result<void> sent;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    sent = Failure::FromErrno("connect to " + sock_path);
+  else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    sent = Failure::FromErrno("send to " + sock_path);
   ::close(fd);
-  return ok;
+  return sent;
 }
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept

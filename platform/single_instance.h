@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/result.h"
+
 namespace platform {
 
 class SingleInstance {
@@ -22,10 +24,11 @@ class SingleInstance {
   // holds it. When the session's runtime folder is unsafe (planted by
   // another user), lock and socket live in a private cache folder instead
   // (PrivateCacheFolder). Only when no private folder can be had at all does
-  // the caller run as the only instance (an empty object; logged).
+  // the caller run as the only instance (an empty object; logged). A socket
+  // that cannot listen is logged too (later starts then cannot raise us).
   static std::optional<SingleInstance> Acquire(const std::string& name);
   // Asks the running instance to come forward, handing over the activation
-  // token (may be empty). False when nobody answers.
+  // token (may be empty). False when nobody answers (logged with the reason).
   static bool NotifyRunning(const std::string& name, const std::string& activationToken = {});
   // This process's activation token: XDG_ACTIVATION_TOKEN (Wayland) or
   // DESKTOP_STARTUP_ID (X11), "" when it was started without one.
@@ -53,6 +56,7 @@ class SingleInstance {
   static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
 
  private:
+  static Result<void> AskRunning(const std::string& name, const std::string& activationToken);
   SingleInstance(int lock_fd, int listen_fd, std::string sock_path)
       : lock_fd_(lock_fd), listen_fd_(listen_fd), sock_path_(std::move(sock_path)) {}
   int lock_fd_ = -1;

@@ -1,6 +1,6 @@
 #include "updater/release_guard.h"
 
-#define G_LOG_DOMAIN "velto-update"
+#define G_LOG_DOMAIN "Velto-Update"
 #include <glib.h>
 #include <stdlib.h>
 

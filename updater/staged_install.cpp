@@ -1,6 +1,6 @@
 #include "updater/staged_install.h"
 
-#define G_LOG_DOMAIN "velto-update"
+#define G_LOG_DOMAIN "Velto-Update"
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>

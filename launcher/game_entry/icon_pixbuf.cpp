@@ -7,16 +7,14 @@ namespace game_entry {
 namespace {
 
 PixbufPtr DecodeWith(const char* format, const std::string& bytes) {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
   if (!loader) return nullptr;
   const bool written = gdk_pixbuf_loader_write(
       loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
   // close() must run in any case; its result tells whether the image was whole.
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader);
-  PixbufPtr result(written && closed && image ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
-  g_object_unref(loader);
-  return result;
+  return PixbufPtr(written && closed && image ? GDK_PIXBUF(g_object_ref(image)) : nullptr);
 }
 
 }  // namespace
@@ -47,21 +45,18 @@ PixbufPtr PlaceholderPicture(int size) {
   if (!picture) return nullptr;
   gdk_pixbuf_fill(picture.get(), 0x00000000);
   const int margin = size / 8;
-  GdkPixbuf* tile = gdk_pixbuf_new_subpixbuf(picture.get(), margin, margin, size - 2 * margin,
-                                             size - 2 * margin);
+  g_autoptr(GdkPixbuf) tile = gdk_pixbuf_new_subpixbuf(picture.get(), margin, margin,
+                                                       size - 2 * margin, size - 2 * margin);
   gdk_pixbuf_fill(tile, 0x8c8c8cff);
-  g_object_unref(tile);
   return picture;
 }
 
 std::optional<std::string> EncodePng(GdkPixbuf* picture) {
-  gchar* buffer = nullptr;
+  g_autofree gchar* buffer = nullptr;
   gsize length = 0;
   if (!picture || !gdk_pixbuf_save_to_buffer(picture, &buffer, &length, "png", nullptr, nullptr))
     return std::nullopt;
-  std::string png(buffer, length);
-  g_free(buffer);
-  return png;
+  return std::string(buffer, length);
 }
 
 }  // namespace game_entry

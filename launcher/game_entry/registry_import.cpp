@@ -1,5 +1,5 @@
 // Messages of this file go to the log under the program's domain.
-#define G_LOG_DOMAIN "velto"
+#define G_LOG_DOMAIN "Velto"
 
 #include "launcher/game_entry/registry_import.h"
 
@@ -55,10 +55,9 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
   for (const platform::RegValue& value : landed)
     remembered = remembered && user.SetString(platform::kCurrentUser, kImportedKey, value.name, value.data);
   if (!remembered)
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "games imported from the machine-wide store %s could not be remembered; "
-                     "they will be offered again at the next start",
-                     MachineRegistryFolder().c_str());
+    g_warning("games imported from the machine-wide store %s could not be remembered; "
+              "they will be offered again at the next start",
+              MachineRegistryFolder().c_str());
 }
 
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,

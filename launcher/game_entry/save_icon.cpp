@@ -87,7 +87,7 @@ void SaveIcon(const std::string& programFolder, const std::string& gamePath,
 void SaveIconAsync(const std::string& programFolder, const std::string& gamePath,
                    const std::string& pictureName, std::function<void()> done) {
   auto* job = new SaveJob{programFolder, gamePath, pictureName, std::move(done)};
-  GTask* task = g_task_new(
+  g_autoptr(GTask) task = g_task_new(
       nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
         auto* finished = static_cast<SaveJob*>(g_task_get_task_data(G_TASK(result)));
@@ -105,7 +105,6 @@ void SaveIconAsync(const std::string& programFolder, const std::string& gamePath
     SaveIcon(work->programFolder, work->gamePath, work->pictureName);
     g_task_return_boolean(self, TRUE);
   });
-  g_object_unref(task);
 }
 
 }  // namespace game_entry

@@ -29,22 +29,18 @@ GtkIconTheme* Theme() {
 
 PixbufPtr LoadFromTheme(GIcon* icon, int size) {
   std::lock_guard<std::mutex> hold(ThemeLock());
-  GtkIconInfo* info =
+  g_autoptr(GtkIconInfo) info =
       gtk_icon_theme_lookup_by_gicon(Theme(), icon, size, GTK_ICON_LOOKUP_FORCE_SIZE);
   if (!info) return nullptr;
-  PixbufPtr image(gtk_icon_info_load_icon(info, nullptr));
-  g_object_unref(info);
-  return image;
+  return PixbufPtr(gtk_icon_info_load_icon(info, nullptr));
 }
 
 PixbufPtr LoadThemedNames(const std::vector<std::string>& names, int size) {
   std::vector<const char*> list;
   for (const std::string& name : names) list.push_back(name.c_str());
   list.push_back(nullptr);
-  GIcon* icon = g_themed_icon_new_from_names(const_cast<char**>(list.data()), -1);
-  PixbufPtr image = LoadFromTheme(icon, size);
-  g_object_unref(icon);
-  return image;
+  g_autoptr(GIcon) icon = g_themed_icon_new_from_names(const_cast<char**>(list.data()), -1);
+  return LoadFromTheme(icon, size);
 }
 
 std::string SniffHead(const std::string& path) {
@@ -68,35 +64,28 @@ void SetIconThemeName(const std::string& themeName) {
 
 PixbufPtr ContentTypeIcon(const std::string& path, int size) {
   const std::string head = SniffHead(path);
-  gchar* type = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head.data()),
-                                     head.size(), nullptr);
+  g_autofree gchar* type = g_content_type_guess(
+      path.c_str(), reinterpret_cast<const guchar*>(head.data()), head.size(), nullptr);
   std::vector<std::string> names;
-  if (GIcon* icon = g_content_type_get_icon(type)) {
-    if (G_IS_THEMED_ICON(icon))
-      for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(icon)); n && *n; ++n)
-        names.emplace_back(*n);
-    g_object_unref(icon);
-  }
-  if (gchar* generic = g_content_type_get_generic_icon_name(type)) {
-    names.emplace_back(generic);
-    g_free(generic);
-  }
-  g_free(type);
+  g_autoptr(GIcon) icon = g_content_type_get_icon(type);
+  if (icon && G_IS_THEMED_ICON(icon))
+    for (const gchar* const* n = g_themed_icon_get_names(G_THEMED_ICON(icon)); n && *n; ++n)
+      names.emplace_back(*n);
+  g_autofree gchar* generic = g_content_type_get_generic_icon_name(type);
+  if (generic) names.emplace_back(generic);
   names.insert(names.end(), {"application-x-executable", "text-x-generic", "unknown"});
   return LoadThemedNames(names, size);
 }
 
 PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
   if (!SmallRegularFile(desktopFile, kMaxDesktopEntryBytes)) return nullptr;
-  GKeyFile* entry = g_key_file_new();
-  gchar* iconName = nullptr;
+  g_autoptr(GKeyFile) entry = g_key_file_new();
+  g_autofree gchar* iconName = nullptr;
   if (g_key_file_load_from_file(entry, desktopFile.c_str(), G_KEY_FILE_NONE, nullptr))
     iconName = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON,
                                      nullptr);
-  g_key_file_free(entry);
   if (!iconName) return nullptr;
-  std::string name(iconName);
-  g_free(iconName);
+  const std::string name(iconName);
 
   if (g_path_is_absolute(name.c_str())) {
     int width = 0;

@@ -93,7 +93,7 @@ SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoo
 
 SniItem::~SniItem() {
   g_cancellable_cancel(cancel_);
-  g_object_unref(cancel_);
+  g_clear_object(&cancel_);
   // Giving the name up is what tells the watcher that the item is gone.
   if (owner_id_) g_bus_unown_name(owner_id_);
   if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
@@ -105,7 +105,7 @@ SniItem::~SniItem() {
       return G_SOURCE_REMOVE;
     }, menu_server_);
   g_dbus_connection_flush(bus_, nullptr, nullptr, nullptr);
-  g_object_unref(bus_);
+  g_clear_object(&bus_);
 }
 
 void SniItem::SetTooltip(const std::string& text) {
@@ -142,12 +142,9 @@ void SniItem::TryRegister() {
 }
 
 void SniItem::OnRegisterReply(GObject* source, GAsyncResult* result, gpointer self) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  if (reply) g_variant_unref(reply);
-  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (error) g_error_free(error);
-  if (cancelled) return;  // the item is gone: `self` with it
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the item is gone: `self` with it
   auto* item = static_cast<SniItem*>(self);
   // A reply from a watcher that has gone meanwhile means nothing.
   if (!item->watcher_present_) return;

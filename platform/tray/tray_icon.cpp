@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Tray"
+
 #include "platform/tray/tray_icon.h"
 
 #include <gio/gio.h>
@@ -33,12 +35,9 @@ std::vector<ArgbImage> PixmapsFor(const std::vector<GdkPixbuf*>& pixbufs) {
       add(p);
   }
   if (out.empty() && smallest) {
-    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(smallest, kLargestPixmap, kLargestPixmap,
-                                                GDK_INTERP_HYPER);
-    if (scaled) {
-      add(scaled);
-      g_object_unref(scaled);
-    }
+    g_autoptr(GdkPixbuf) scaled =
+        gdk_pixbuf_scale_simple(smallest, kLargestPixmap, kLargestPixmap, GDK_INTERP_HYPER);
+    if (scaled) add(scaled);
   }
   return out;
 }
@@ -160,8 +159,7 @@ struct TrayIcon::Impl {
     if (menu) g_signal_handlers_disconnect_by_data(menu->dbusmenu_root(), this);
     sni.reset();
     xembed.reset();
-    if (bus) g_object_unref(bus);
-    bus = nullptr;
+    g_clear_object(&bus);
     backend = TrayBackend::kNone;
     sni_registered = false;
     reported_visible = false;
@@ -170,15 +168,12 @@ struct TrayIcon::Impl {
   }
 
   bool WatcherRuns() {
-    GVariant* reply = g_dbus_connection_call_sync(
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
         "NameHasOwner", g_variant_new("(s)", SniItem::kWatcherName), G_VARIANT_TYPE("(b)"),
         G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     gboolean owned = FALSE;
-    if (reply) {
-      g_variant_get(reply, "(b)", &owned);
-      g_variant_unref(reply);
-    }
+    if (reply) g_variant_get(reply, "(b)", &owned);
     return owned;
   }
 
@@ -250,10 +245,13 @@ void TrayIcon::SetIconList(GList* pixbufs) {
 }
 
 bool TrayIcon::SetIconFromFile(const std::string& path) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
-  if (!pixbuf) return false;
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pixbuf) {
+    g_warning("no tray icon from %s: %s", path.c_str(), error->message);
+    return false;
+  }
   SetIcon(pixbuf);
-  g_object_unref(pixbuf);
   return true;
 }
 

@@ -43,16 +43,15 @@ TrayMenu::TrayMenu(std::function<void(int id)> chosen) : chosen_(std::move(chose
 }
 
 TrayMenu::~TrayMenu() {
-  GList* widgets = gtk_container_get_children(GTK_CONTAINER(menu_));
+  g_autoptr(GList) widgets = gtk_container_get_children(GTK_CONTAINER(menu_));
   for (GList* w = widgets; w; w = w->next) g_signal_handlers_disconnect_by_data(w->data, this);
-  g_list_free(widgets);
-  if (root_) g_object_unref(root_);
+  g_clear_object(&root_);
   gtk_widget_destroy(menu_);
-  g_object_unref(menu_);
+  g_clear_object(&menu_);
 }
 
 void TrayMenu::Apply(const std::vector<TrayMenuItem>& items) {
-  GList* widgets = gtk_container_get_children(GTK_CONTAINER(menu_));
+  g_autoptr(GList) widgets = gtk_container_get_children(GTK_CONTAINER(menu_));
   if (!SameKinds(widgets, items)) {
     for (GList* w = widgets; w; w = w->next) gtk_widget_destroy(GTK_WIDGET(w->data));
     for (const TrayMenuItem& item : items) {
@@ -60,12 +59,11 @@ void TrayMenu::Apply(const std::vector<TrayMenuItem>& items) {
       g_signal_connect(widget, "activate", G_CALLBACK(&TrayMenu::OnActivate), this);
       gtk_menu_shell_append(GTK_MENU_SHELL(menu_), widget);
     }
-    g_list_free(widgets);
+    g_clear_pointer(&widgets, g_list_free);
     widgets = gtk_container_get_children(GTK_CONTAINER(menu_));
   }
   size_t i = 0;
   for (GList* w = widgets; w; w = w->next, ++i) UpdateMenuItem(GTK_WIDGET(w->data), items[i]);
-  g_list_free(widgets);
 }
 
 void TrayMenu::OnActivate(GtkMenuItem* widget, gpointer self) {
@@ -76,14 +74,12 @@ void TrayMenu::OnActivate(GtkMenuItem* widget, gpointer self) {
 }
 
 void TrayMenu::PopupAtPointer() {
-  GdkEvent* event = gtk_get_current_event();
+  g_autoptr(GdkEvent) event = gtk_get_current_event();
   if (event && gdk_event_get_window(event)) {
     // A click on the XEmbed icon: GTK places the menu at that click.
     gtk_menu_popup_at_pointer(GTK_MENU(menu_), event);
-    gdk_event_free(event);
     return;
   }
-  if (event) gdk_event_free(event);
   // A request over D-Bus carries no event: make the right-button press that
   // the host saw, at the pointer's place on the screen, so that GTK knows
   // which pointer to grab.
@@ -93,7 +89,7 @@ void TrayMenu::PopupAtPointer() {
   if (!pointer || !root) return;
   GdkRectangle at = {0, 0, 1, 1};
   gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
-  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  g_autoptr(GdkEvent) press = gdk_event_new(GDK_BUTTON_PRESS);
   press->button.window = GDK_WINDOW(g_object_ref(root));
   press->button.send_event = TRUE;
   press->button.time = GDK_CURRENT_TIME;
@@ -103,7 +99,6 @@ void TrayMenu::PopupAtPointer() {
   gdk_event_set_device(press, pointer);
   gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &at, GDK_GRAVITY_NORTH_WEST,
                          GDK_GRAVITY_NORTH_WEST, press);
-  gdk_event_free(press);
 }
 
 }  // namespace platform

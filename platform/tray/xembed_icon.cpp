@@ -46,7 +46,7 @@ bool XEmbedIcon::IsEmbedded() const {
 XEmbedIcon::~XEmbedIcon() {
   g_signal_handlers_disconnect_by_data(icon_, this);
   gtk_status_icon_set_visible(GTK_STATUS_ICON(icon_), FALSE);
-  g_object_unref(icon_);
+  g_clear_object(&icon_);
 }
 
 void XEmbedIcon::SetTooltip(const std::string& text) {

@@ -57,7 +57,7 @@ class Watcher {
   }
   ~Watcher() {
     Release();
-    if (bus_) g_object_unref(bus_);
+    g_clear_object(&bus_);
   }
   // The panel goes away: the watcher's name is given up.
   void Release() {

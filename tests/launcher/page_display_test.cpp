@@ -27,6 +27,10 @@
 
 extern char** environ;
 
+
+// The accessibility library declares no cleanup of its own.
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(AtspiAccessible, g_object_unref)
+
 namespace {
 
 using launcher_test::LauncherProcess;
@@ -161,26 +165,21 @@ std::vector<std::string> AccessibleNames(pid_t pid, AtspiRole role = ATSPI_ROLE_
   std::function<void(AtspiAccessible*, int)> walk = [&](AtspiAccessible* node, int depth) {
     if (!node || depth > 40) return;
     if (role == ATSPI_ROLE_INVALID || atspi_accessible_get_role(node, nullptr) == role) {
-      if (gchar* name = atspi_accessible_get_name(node, nullptr)) {
-        if (*name) names.push_back(name);
-        g_free(name);
-      }
+      g_autofree gchar* name = atspi_accessible_get_name(node, nullptr);
+      if (name && *name) names.push_back(name);
     }
     const int n = atspi_accessible_get_child_count(node, nullptr);
     for (int i = 0; i < n && i < 200; ++i) {
-      AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, nullptr);
+      g_autoptr(AtspiAccessible) child = atspi_accessible_get_child_at_index(node, i, nullptr);
       walk(child, depth + 1);
-      if (child) g_object_unref(child);
     }
   };
-  AtspiAccessible* desktop = atspi_get_desktop(0);
+  g_autoptr(AtspiAccessible) desktop = atspi_get_desktop(0);
   const int apps = atspi_accessible_get_child_count(desktop, nullptr);
   for (int i = 0; i < apps; ++i) {
-    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
+    g_autoptr(AtspiAccessible) app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
     if (app && static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) == pid) walk(app, 0);
-    if (app) g_object_unref(app);
   }
-  g_object_unref(desktop);
   return names;
 }
 

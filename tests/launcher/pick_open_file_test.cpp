@@ -74,9 +74,8 @@ TEST_F(PickOpenFileTest, ReturnsThePickedGameAsPickedWithTheGameFiltersFirst) {
       current = gtk_file_filter_get_name(gtk_file_chooser_get_filter(chooser));
       gtk_file_chooser_set_filename(chooser, game.c_str());
     }
-    gchar* selected = gtk_file_chooser_get_filename(chooser);
+    g_autofree gchar* selected = gtk_file_chooser_get_filename(chooser);
     const bool ready = selected && game == selected;
-    g_free(selected);
     if (ready) gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     return ready;
   });

@@ -43,27 +43,23 @@ TEST(DesktopEntryTest, NamesTheProgramAndItsIconWhateverTheFolderIsCalled) {
     MakeProgramFolder(folder, true);
     const std::string entry = Install(home, folder);
     ASSERT_FALSE(entry.empty()) << name;
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(entry.c_str());
     ASSERT_NE(info, nullptr) << name << ":\n" << testing_support::ReadFile(entry);
     // Exec unquoted the way launchers split it.
-    gchar** argv = nullptr;
+    g_auto(GStrv) argv = nullptr;
     ASSERT_TRUE(
         g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info)), nullptr, &argv, nullptr))
         << name;
     EXPECT_EQ(g_strv_length(argv), 1u) << name;
     EXPECT_STREQ(argv[0], (folder + "/Velto").c_str()) << name;
-    g_strfreev(argv);
     EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(info)), "星岚") << name;
     EXPECT_STREQ(g_desktop_app_info_get_startup_wm_class(info), "Velto") << name;
     GIcon* icon = g_app_info_get_icon(G_APP_INFO(info));
     ASSERT_TRUE(G_IS_FILE_ICON(icon)) << name;
-    gchar* iconPath = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)));
+    g_autofree gchar* iconPath = g_file_get_path(g_file_icon_get_file(G_FILE_ICON(icon)));
     EXPECT_EQ(std::string(iconPath), folder + "/icons/velto.png") << name;
-    g_free(iconPath);
-    gchar* workDir = g_desktop_app_info_get_string(info, "Path");
+    g_autofree gchar* workDir = g_desktop_app_info_get_string(info, "Path");
     EXPECT_STREQ(workDir, folder.c_str()) << name;
-    g_free(workDir);
-    g_object_unref(info);
   }
 }
 
@@ -72,12 +68,10 @@ TEST(DesktopEntryTest, WithoutTheIconFallsBackToTheThemesGameIcon) {
   MakeProgramFolder(home / "Velto", false);
   const std::string entry = Install(home, home / "Velto");
   ASSERT_FALSE(entry.empty());
-  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(entry.c_str());
   ASSERT_NE(info, nullptr);
-  gchar* icon = g_desktop_app_info_get_string(info, "Icon");
+  g_autofree gchar* icon = g_desktop_app_info_get_string(info, "Icon");
   EXPECT_STREQ(icon, "applications-games");
-  g_free(icon);
-  g_object_unref(info);
 }
 
 TEST(DesktopEntryTest, AMissingFolderFailsAndWritesNothing) {

@@ -56,11 +56,10 @@ TEST(ProgramIconsTest, BuiltIconsHaveEverySizeAsSquareImagesWithAlpha) {
     g_list_free_full(icons, g_object_unref);
     EXPECT_EQ(sizes, program.sizes) << program.base;
     // The plain name is the largest size (the desktop entry's icon).
-    GdkPixbuf* plain = gdk_pixbuf_new_from_file(
+    g_autoptr(GdkPixbuf) plain = gdk_pixbuf_new_from_file(
         (std::string(VELTO_PROGRAM_DIR) + "/icons/" + program.base + ".png").c_str(), nullptr);
     ASSERT_NE(plain, nullptr) << program.base;
     EXPECT_EQ(gdk_pixbuf_get_width(plain), program.sizes.front()) << program.base;
-    g_object_unref(plain);
   }
 }
 

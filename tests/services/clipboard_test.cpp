@@ -22,10 +22,9 @@ TEST_F(GtkServicesTest, CopyStrPutsTheTextOnTheClipboardUnchanged) {
   RecordingBox box;
   for (const std::string text : {"游戏 ✓ 𝄞 text", ""}) {
     ASSERT_TRUE(CopyStr(text, clipboard, box));
-    gchar* got = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    g_autofree gchar* got = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::string(got), text);
-    g_free(got);
   }
   EXPECT_TRUE(box.shown.empty());
 }
@@ -46,10 +45,9 @@ TEST_F(GtkServicesTest, WarningBoxIsAModalWarningCaptionedWithTheAppName) {
       if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
       GtkWindow* dialog = GTK_WINDOW(w->data);
       s->title = gtk_window_get_title(dialog) ? gtk_window_get_title(dialog) : "";
-      gchar* text = nullptr;
+      g_autofree gchar* text = nullptr;
       g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
       s->text = text ? text : "";
-      g_free(text);
       s->parent = gtk_window_get_transient_for(dialog);
       gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
       g_list_free(windows);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/ui_text.h"
+#include "platform/log.h"
 #include "tests/services/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"
@@ -376,6 +377,36 @@ TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
 
   EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::kRunFailed), box));
   EXPECT_EQ(box.shown.size(), 2u);
+}
+
+// Each start that does not happen leaves one warning with its cause for the
+// developer; a start that happens leaves the command in the debug lines.
+TEST_F(ProgramRunnerTest, FailedStartsAreLoggedOnceWithTheirReason) {
+  const std::string game = dir_ / "game";
+  WriteFile(game + "/lost.sh", "#!/no/such/interpreter\n");
+  ::chmod((game + "/lost.sh").c_str(), 0755);
+  WriteScript(game + "/locked.sh", "true", 0644);
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {game + "/missing.exe", "no such file or folder"},
+      {game + "/lost.sh", "cannot execute " + game + "/lost.sh in " + game + "/: " + g_strerror(ENOENT)},
+      {game + "/locked.sh", "has no execute permission"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::LogCapture log;
+    EXPECT_FALSE(RunExeInOwnFolder(c.path).ok());
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, G_LOG_LEVEL_WARNING);
+    EXPECT_EQ(lines[0].domain, "Velto-Runner");
+    EXPECT_NE(lines[0].message.find("cannot start " + c.path), std::string::npos) << lines[0].message;
+    EXPECT_NE(lines[0].message.find(c.reason), std::string::npos) << lines[0].message;
+  }
+  platform::LogCapture log;
+  EXPECT_TRUE(OpenWithShell("/bin/true", dir_ / "elsewhere"));
+  EXPECT_TRUE(log.Has(G_LOG_LEVEL_DEBUG, "Velto-Runner", "/bin/true in " + dir_ / "elsewhere"));
 }
 
 TEST(HostRequests, RunAfterTheCallHasReturned) {

@@ -68,7 +68,7 @@ TEST(SessionWatch, WaitsForTheWholeRealTree) {
     SCOPED_TRACE(c.script);
     SessionWatch watch("/proc", 100);
     pid_t session = 0;
-    ASSERT_EQ(SpawnDetached({"/bin/sh", "-c", c.script}, "", {}, &session), 0);
+    ASSERT_TRUE(SpawnDetached({"/bin/sh", "-c", c.script}, "", {}, &session));
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
     std::optional<SessionEnd> ended;
     const int64_t before = g_get_real_time() / G_USEC_PER_SEC;

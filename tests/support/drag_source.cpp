@@ -64,9 +64,8 @@ void DragOnto(const std::vector<DragOffer>& offers, int x, int y) {
 }
 
 void DragFileOnto(const std::string& path, int x, int y) {
-  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  g_autofree gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   DragOnto({{"text/uri-list", std::string(uri) + "\r\n"}}, x, y);
-  g_free(uri);
 }
 
 }  // namespace testing_support

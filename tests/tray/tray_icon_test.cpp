@@ -63,12 +63,9 @@ GVariant* Call(GDBusConnection* bus, const std::string& dest, const char* path,
       nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         auto* s = static_cast<State*>(data);
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         s->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (error) {
-          s->error = error->message;
-          g_error_free(error);
-        }
+        if (error) s->error = error->message;
         s->done = true;
       },
       &state);
@@ -82,19 +79,18 @@ GVariant* Call(GDBusConnection* bus, const std::string& dest, const char* path,
 class TestWatcher {
  public:
   TestWatcher() {
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (address) {
       bus_ = g_dbus_connection_new_for_address_sync(
           address,
           static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
           nullptr, nullptr, nullptr);
-      g_free(address);
     }
   }
   ~TestWatcher() {
     Stop();
-    if (bus_) g_object_unref(bus_);
+    g_clear_object(&bus_);
   }
 
   GDBusConnection* bus() const { return bus_; }
@@ -535,14 +531,13 @@ void Click(GtkWidget* widget, guint button) {
 
 TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   if (!OnX11()) GTEST_SKIP() << "the XEmbed tray exists only on X11";
-  gchar* trayer = g_find_program_in_path("trayer");
+  g_autofree gchar* trayer = g_find_program_in_path("trayer");
   if (!trayer) GTEST_SKIP() << "no X tray program (trayer) installed";
   const char* argv[] = {trayer, "--edge", "top", "--align", "right", "--widthtype", "request",
                         nullptr};
   GPid pid = 0;
   ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
                             nullptr, &pid, nullptr));
-  g_free(trayer);
   struct Reaper {
     GPid pid;
     ~Reaper() {

@@ -30,9 +30,8 @@ void RegisterOtherScheme() {
           static const char page[] =
               "<html><head><title>x</title></head><body><script>"
               "document.title = 'external:' + typeof window.external;</script></body></html>";
-          GInputStream* s = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+          g_autoptr(GInputStream) s = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
           webkit_uri_scheme_request_finish(request, s, sizeof page - 1, "text/html");
-          g_object_unref(s);
         },
         nullptr, nullptr);
     return true;

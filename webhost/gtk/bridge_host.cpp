@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Bridge"
+
 #include "webhost/gtk/bridge_host.h"
 
 #include "webhost/bridge/messages.h"
@@ -88,7 +90,7 @@ BridgeHost::~BridgeHost() {
 // left in `base`: ours (same owner, a real folder), whose socket nobody
 // listens on any more.
 void BridgeHost::RemoveStaleBridgeFolders(const char* base) {
-  GDir* dir = g_dir_open(base, 0, nullptr);
+  g_autoptr(GDir) dir = g_dir_open(base, 0, nullptr);
   if (!dir) return;
   while (const gchar* name = g_dir_read_name(dir)) {
     if (!g_str_has_prefix(name, "velto-bridge-")) continue;
@@ -109,39 +111,62 @@ void BridgeHost::RemoveStaleBridgeFolders(const char* base) {
     ::unlink(socket.c_str());
     ::rmdir(folder.c_str());
   }
-  g_dir_close(dir);
 }
 
-bool BridgeHost::Start() {
-  if (listenFd_ >= 0) return true;
-  token_ = RandomToken();
-  if (token_.empty()) return false;
+platform::Result<void> BridgeHost::Start() {
   // The user's runtime folder, or the temporary folder when that path would
   // be too long for a socket address.
-  for (const char* base : {g_get_user_runtime_dir(), g_get_tmp_dir()}) {
-    RemoveStaleBridgeFolders(base);
-    gchar* folder = g_build_filename(base, "velto-bridge-XXXXXX", nullptr);
-    if (strlen(folder) + sizeof "/socket" <= sizeof(sockaddr_un::sun_path) && g_mkdtemp_full(folder, 0700))
-      folder_ = folder;
-    g_free(folder);
-    if (!folder_.empty()) break;
+  return StartIn({g_get_user_runtime_dir(), g_get_tmp_dir()});
+}
+
+platform::Result<void> BridgeHost::StartIn(const std::vector<std::string>& bases) {
+  if (listenFd_ >= 0) return {};
+  platform::Result<void> started = Listen(bases);
+  if (started) {
+    g_debug("bridge listening on %s", socketPath_.c_str());
+  } else {
+    g_warning("no bridge for the pages (they get no window.external): %s", started.reason().c_str());
+    RemoveSocket();
   }
-  if (folder_.empty()) return false;
+  return started;
+}
+
+platform::Result<void> BridgeHost::Listen(const std::vector<std::string>& bases) {
+  token_ = RandomToken();
+  if (token_.empty()) return platform::Failure::FromErrno("no random token");
+  std::string tried;
+  for (const std::string& base : bases) {
+    RemoveStaleBridgeFolders(base.c_str());
+    g_autofree gchar* folder = g_build_filename(base.c_str(), "velto-bridge-XXXXXX", nullptr);
+    if (strlen(folder) + sizeof "/socket" > sizeof(sockaddr_un::sun_path)) {
+      tried += (tried.empty() ? "" : "; ") + base + ": too long for a socket address";
+      continue;
+    }
+    if (g_mkdtemp_full(folder, 0700)) {
+      folder_ = folder;
+      break;
+    }
+    tried += (tried.empty() ? "" : "; ") + base + ": " + g_strerror(errno);
+  }
+  if (folder_.empty()) return platform::Failure("no private socket folder (" + tried + ")");
   socketPath_ = folder_ + "/socket";
 
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (socketPath_.size() >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path, socketPath_.c_str(), socketPath_.size() + 1);
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listenFd_, 16) != 0) {
-    if (listenFd_ >= 0) ::close(listenFd_);
+  if (listenFd_ < 0) return platform::Failure::FromErrno("socket");
+  const char* step = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? "bind"
+                     : ::listen(listenFd_, 16) != 0                                       ? "listen"
+                                                                                          : nullptr;
+  if (step) {
+    const int error = errno;
+    ::close(listenFd_);
     listenFd_ = -1;
-    return false;
+    return platform::Failure::FromErrno(std::string(step) + " " + socketPath_, error);
   }
   g_unix_fd_add(listenFd_, G_IO_IN, reinterpret_cast<GUnixFDSourceFunc>(&BridgeHost::OnAccept), this);
-  return true;
+  return {};
 }
 
 int BridgeHost::OnAccept(int fd, unsigned, void* self) {
@@ -224,6 +249,7 @@ bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
   connection.channel.SetReadTimeout(kFrameTimeoutMs);
   connection.channel.SetWaitReadable(IterateMainLoopUntilReadable);
   connection.channel.Send(wire::EmptyReply(frame));
+  g_debug("web process connected");
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "webhost/bridge/channel.h"
 
 namespace webhost {
@@ -36,8 +37,14 @@ class BridgeEndpoint {
 class BridgeHost {
  public:
   static BridgeHost& Instance();
-  // False when the socket could not be created (no bridge then).
-  bool Start();
+  // Creates the socket in a private folder under the user's runtime folder
+  // (or the temporary folder); a failure is logged with its reason and
+  // leaves the process without a bridge. Once started, returns at once.
+  //
+  //   if (BridgeHost::Instance().Start()) ... hand the socket to web processes
+  platform::Result<void> Start();
+  // Start with the folders to try, in order (tests).
+  platform::Result<void> StartIn(const std::vector<std::string>& bases);
   // Removes the socket folders in `base` that programs of this user left
   // when they were killed (nobody listens on their socket any more).
   static void RemoveStaleBridgeFolders(const char* base);
@@ -53,6 +60,7 @@ class BridgeHost {
  private:
   BridgeHost() = default;
   void RemoveSocket();
+  platform::Result<void> Listen(const std::vector<std::string>& bases);
   static int OnAccept(int fd, unsigned condition, void* self);
   static int OnReadable(int fd, unsigned condition, void* connection);
   // Reads what the socket holds of the hello without waiting; true once the

@@ -1,9 +1,10 @@
+#define G_LOG_DOMAIN "Velto-Web"
+
 #include "webhost/gtk/drop_gate.h"
 
 namespace webhost {
 namespace {
 
-constexpr char kLog[] = "velto-webhost";
 
 GdkAtom UriListAtom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
@@ -62,7 +63,7 @@ void DropGate::OnLeave(GtkWidget* view, GdkDragContext*, guint, DropGate*) {
 gboolean DropGate::OnDrop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time, DropGate* self) {
   if (self->policy == Drops::None) {
     gtk_drag_finish(context, FALSE, FALSE, time);
-    g_log(kLog, G_LOG_LEVEL_MESSAGE, "drop refused: this window takes no drops");
+    g_message("drop refused: this window takes no drops");
     return TRUE;
   }
   if (!Offers(context, UriListAtom())) {
@@ -97,7 +98,7 @@ void DropGate::OnData(GtkWidget* view, GdkDragContext* context, gint, gint, GtkS
 
 void DropGate::Refuse(GdkDragContext* context, guint time, const char* what) {
   gtk_drag_finish(context, FALSE, FALSE, time);
-  g_log(kLog, G_LOG_LEVEL_MESSAGE, "drop refused: %s", what);
+  g_message("drop refused: %s", what);
   if (onRefused) onRefused();
 }
 

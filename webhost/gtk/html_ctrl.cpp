@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Web"
+
 #include "webhost/gtk/html_ctrl.h"
 
 #include <malloc.h>
@@ -23,8 +25,6 @@ using wire::Kind;
 using wire::Message;
 
 namespace {
-
-constexpr char kLog[] = "velto-webhost";
 
 ScriptValue FromWire(wire::Tagged v) {
   using wire::ValueTag;
@@ -59,13 +59,13 @@ bool IsWebAddress(const std::string& url) {
 // (file:, custom schemes of other programs) through the user's desktop.
 void OpenInDefaultBrowser(const std::string& url) {
   if (!IsWebAddress(url)) {
-    g_log(kLog, G_LOG_LEVEL_MESSAGE, "not opened in the browser (not a web address): %s", url.c_str());
+    g_message("not opened in the browser (not a web address): %s", url.c_str());
     return;
   }
   g_autoptr(GError) error = nullptr;
   g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
   if (!g_app_info_launch_default_for_uri(url.c_str(), context, &error))
-    g_log(kLog, G_LOG_LEVEL_WARNING, "could not open %s in the browser: %s", url.c_str(), error->message);
+    g_warning("could not open %s in the browser: %s", url.c_str(), error->message);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
     bool confirm = dialog.kind == "confirm", prompt = dialog.kind == "prompt";
     // Only the window's own page speaks through the program's message box.
     if (grantedSerial_ == 0 || m.serial != grantedSerial_) {
-      g_log(kLog, G_LOG_LEVEL_MESSAGE, "%s of a page that is not the window's own dropped", dialog.kind.c_str());
+      g_message("%s of a page that is not the window's own dropped", dialog.kind.c_str());
       return wire::Encode(wire::DialogReply{}, m);
     }
     // Browser notices about ActiveX are never shown.
@@ -186,7 +186,8 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   // Take the placeholder's place: its packing (position, x/y, attach...),
   // its size and its name.
   guint count = 0;
-  GParamSpec** specs = gtk_container_class_list_child_properties(G_OBJECT_GET_CLASS(parent), &count);
+  g_autofree GParamSpec** specs =
+      gtk_container_class_list_child_properties(G_OBJECT_GET_CLASS(parent), &count);
   std::vector<GValue> values(count);
   for (guint i = 0; i < count; ++i) {
     values[i] = G_VALUE_INIT;
@@ -203,7 +204,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   }
   std::string name = gtk_widget_get_name(placeholder);
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   // The dialog look and no scroll bars (res/kit/host_style.css).
   static const std::string hostStyle = KitText("host_style.css");
   WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
@@ -212,7 +213,6 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   webkit_user_style_sheet_unref(style);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
                                        "user-content-manager", content, nullptr));
-  g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // A document restored from the page cache would come back without its
@@ -230,7 +230,6 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
       gtk_container_child_set_property(GTK_CONTAINER(parent), GTK_WIDGET(view_), specs[i]->name, &values[i]);
     g_value_unset(&values[i]);
   }
-  g_free(specs);
 
   g_signal_connect(view_, "destroy", G_CALLBACK(&CHtmlCtrl::OnViewDestroyed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
@@ -246,10 +245,8 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                      r.url = webkit_uri_request_get_uri(request);
                      r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
                      if (r.url.rfind("file:", 0) == 0) {
-                       if (gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr)) {
-                         r.localPath = path;
-                         g_free(path);
-                       }
+                       g_autofree gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr);
+                       if (path) r.localPath = path;
                      }
                      if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
                          webkit_navigation_action_is_user_gesture(action))
@@ -293,6 +290,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                      // Give freed memory back to the system after each page.
                      malloc_trim(0);
                      const char* uri = webkit_web_view_get_uri(view);
+                     g_debug("page loaded: %s", uri ? uri : "");
                      try {
                        if (self->onDocumentComplete) self->onDocumentComplete(uri ? uri : "");
                      } catch (...) {
@@ -309,7 +307,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
                        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
                      else if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM)
                        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-                     g_log(kLog, G_LOG_LEVEL_MESSAGE, "a page dialog outside the bridge dropped");
+                     g_message("a page dialog outside the bridge dropped");
                      return TRUE;
                    }),
                    this);
@@ -351,7 +349,7 @@ gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
   clicked.swap(lastClickedLink_);
   if (IsOwnPage(uri)) return FALSE;
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  g_log(kLog, G_LOG_LEVEL_MESSAGE, "main-frame load of %s stopped: not a page of this window", uri.c_str());
+  g_message("main-frame load of %s stopped: not a page of this window", uri.c_str());
   // A link the user clicked: the page it leads to, in the user's browser.
   if (uri == clicked) OpenInDefaultBrowser(uri);
   return TRUE;
@@ -364,7 +362,7 @@ void CHtmlCtrl::OnMainFrameLoad(WebKitLoadEvent event) {
   const char* current = webkit_web_view_get_uri(view_);
   const std::string uri = current ? current : "";
   if (uri.empty() || IsOwnPage(uri) || ownPages_.empty()) return;
-  g_log(kLog, G_LOG_LEVEL_WARNING, "main frame left the window's pages for %s; own page reloaded", uri.c_str());
+  g_warning("main frame left the window's pages for %s; own page reloaded", uri.c_str());
   webkit_web_view_load_uri(view_, ownPages_.front().c_str());
 }
 

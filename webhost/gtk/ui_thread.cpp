@@ -48,11 +48,10 @@ bool RunOnUiThread(const std::function<bool()>& fn) {
   pending.fn = &fn;
   // An idle source, not g_main_context_invoke: that would run fn on this
   // thread whenever the UI thread happens not to hold the context.
-  GSource* source = g_idle_source_new();
+  g_autoptr(GSource) source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(source, RunPending, &pending, nullptr);
   g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
   std::unique_lock lock(pending.lock);
   pending.done.wait(lock, [&] { return pending.finished; });
   return pending.result;

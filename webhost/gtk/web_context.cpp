@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "common/paths.h"
+#include "platform/log.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
@@ -18,21 +19,18 @@ std::string g_extensionFolder;
 void ServeResource(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = ResourcePathOfResUrl(uri ? uri : "");
-  GBytes* bytes = path ? g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr)
-                       : nullptr;
+  g_autoptr(GBytes) bytes =
+      path ? g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr) : nullptr;
   if (!bytes) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no resource for %s", uri);
+    g_autoptr(GError) error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no resource for %s", uri);
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   gsize size = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   std::string mime = MimeTypeOfResource(*path, std::string_view(data, size));
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), mime.c_str());
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
@@ -41,6 +39,8 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "socket", g_variant_new_string(host.SocketPath().c_str()));
   g_variant_builder_add(&b, "{sv}", "token", g_variant_new_string(host.Token().c_str()));
+  // --verbose: the web processes show the bridge's debug lines too.
+  g_variant_builder_add(&b, "{sv}", "verbose", g_variant_new_boolean(platform::VerboseLogging()));
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&b));
 }
 

@@ -23,19 +23,16 @@ bool GtkTextClipboard::Replace(const std::string& utf8) {
   if (!clipboard_) return false;
   // gtk_clipboard_set_text without its silence: set_with_data tells whether
   // the clipboard could be taken.
-  GtkTargetList* list = gtk_target_list_new(nullptr, 0);
+  g_autoptr(GtkTargetList) list = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_text_targets(list, 0);
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
-  gtk_target_list_unref(list);
-  gchar* copy = g_strndup(utf8.data(), utf8.size());
+  g_autofree gchar* copy = g_strndup(utf8.data(), utf8.size());
   const gboolean taken = gtk_clipboard_set_with_data(clipboard_, targets, static_cast<guint>(count),
                                                      ProvideText, FreeText, copy);
   gtk_target_table_free(targets, count);
-  if (!taken) {
-    g_free(copy);
-    return false;
-  }
+  if (!taken) return false;
+  g_steal_pointer(&copy);  // the clipboard owns it now (FreeText)
   // Let a clipboard manager keep the text after the program has ended.
   gtk_clipboard_set_can_store(clipboard_, nullptr, 0);
   gtk_clipboard_store(clipboard_);

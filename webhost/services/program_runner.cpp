@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Runner"
+
 #include "webhost/services/program_runner.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -19,8 +21,6 @@
 
 namespace services {
 namespace {
-
-constexpr char kLogDomain[] = "velto-runner";
 
 bool EndsWithNoCase(const std::string& text, const char* suffix) {
   const size_t n = strlen(suffix);
@@ -49,15 +49,12 @@ StartResult Failed(StartError error, std::string reason) { return {error, std::m
 
 StartResult Spawned(std::vector<std::string> argv, const StartOptions& options,
                     const std::vector<std::string>& environment) {
-  const std::string& workingFolder = options.workingFolder;
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   pid_t session = 0;
-  const int error = SpawnDetached(argv, workingFolder, environment, &session);
-  if (error == 0) return {StartError::kNone, {}, static_cast<int>(session)};
-  std::string reason = "cannot execute " + argv[0];
-  if (!workingFolder.empty()) reason += " in " + workingFolder;
-  reason += std::string(": ") + g_strerror(error);
-  return Failed(error == EACCES ? StartError::kNotExecutable : StartError::kCannotStart, reason);
+  const platform::Result<void> spawned = SpawnDetached(argv, options.workingFolder, environment, &session);
+  if (spawned) return {StartError::kNone, {}, static_cast<int>(session)};
+  return Failed(spawned.failure().code() == EACCES ? StartError::kNotExecutable : StartError::kCannotStart,
+                spawned.reason());
 }
 
 // A native program the user asked to run from the program's own download
@@ -190,10 +187,9 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
   }
   StartResult result = StartByKind(path, options);
   if (result.ok())
-    g_log_structured(kLogDomain, G_LOG_LEVEL_DEBUG, "MESSAGE", "started %s", path.c_str());
+    g_debug("started %s", path.c_str());
   else
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "cannot start %s: %s", path.c_str(),
-                     result.reason.c_str());
+    g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
   return result;
 }
 

@@ -67,8 +67,8 @@ struct StartOptions {
 };
 
 // Starts `path` by its kind; `session` tells how to follow it (see
-// session_watch.h). Every
-// failure is logged (domain "velto-runner") with its reason.
+// session_watch.h). Every failure is logged (domain "Velto-Runner") with its
+// reason.
 StartResult StartProgram(const std::string& path, const StartOptions& options);
 
 // StartProgram without a download folder: true when the start happened.

@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto-Runner"
+
 #include "webhost/services/spawn_detached.h"
 
 #include <glib.h>
@@ -27,13 +29,15 @@ struct SpawnSetup {
 
 }  // namespace
 
-int SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder) {
+platform::Result<void> SpawnDetached(const std::vector<std::string>& args,
+                                     const std::string& workingFolder) {
   return SpawnDetached(args, workingFolder, {}, nullptr);
 }
 
-int SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder,
-                  const std::vector<std::string>& environment, pid_t* started) {
-  if (args.empty() || args[0].empty()) return ENOENT;
+platform::Result<void> SpawnDetached(const std::vector<std::string>& args,
+                                     const std::string& workingFolder,
+                                     const std::vector<std::string>& environment, pid_t* started) {
+  if (args.empty() || args[0].empty()) return platform::Failure("no program to execute", ENOENT);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -61,10 +65,17 @@ int SpawnDetached(const std::vector<std::string>& args, const std::string& worki
   // posix_spawn, not posix_spawnp: no search, and glibc reports the exec's
   // own error (ENOEXEC included) instead of retrying through /bin/sh.
   const int error = ::posix_spawn(&pid, argv[0], &s.actions, &s.attr, argv.data(), env);
-  if (error != 0) return error;
+  if (error != 0) {
+    std::string what = "cannot execute " + args[0];
+    if (!workingFolder.empty()) what += " in " + workingFolder;
+    return platform::Failure::FromErrno(what, error);
+  }
   if (started) *started = pid;
+  g_autofree gchar* command = g_strjoinv(" ", argv.data());
+  g_debug("started process %d: %s%s%s", static_cast<int>(pid), command,
+          workingFolder.empty() ? "" : " in ", workingFolder.c_str());
   g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
-  return 0;
+  return {};
 }
 
 }  // namespace services

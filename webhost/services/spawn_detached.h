@@ -5,26 +5,32 @@
 // g_spawn). The child gets its own session, default signal handling, no
 // descriptors beyond 0-2, and is reaped by the main loop once it ends.
 //
-//   int error = services::SpawnDetached({"/usr/bin/wine", game}, folder);
-//   if (error != 0) g_warning("%s", g_strerror(error));
+//   auto spawned = services::SpawnDetached({"/usr/bin/wine", game}, folder);
+//   if (!spawned) g_warning("cannot start %s: %s", game.c_str(), spawned.reason().c_str());
 //
 //   pid_t session = 0;  // the child leads its own session: its pid is the session id
-//   services::SpawnDetached({game}, folder, {"LANG=C"}, &session);
+//   auto followed = services::SpawnDetached({game}, folder, {"LANG=C"}, &session);
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace services {
 
-// 0 when the program was executed, else the errno of the failed step
-// (changing into `workingFolder`, or the exec). An empty `workingFolder`
-// keeps the caller's current folder.
-int SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
+// Succeeds when the program was executed; else the reason names the
+// program, the working folder and the system's error, and code() is the
+// errno of the failed step (changing into `workingFolder`, or the exec).
+// An empty `workingFolder` keeps the caller's current folder. The caller
+// logs a failure.
+platform::Result<void> SpawnDetached(const std::vector<std::string>& argv,
+                                     const std::string& workingFolder);
 
 // The same with "KEY=VALUE" entries set over this process's environment, and
 // the child's pid (its session id) in `started` when it was executed.
-int SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder,
-                  const std::vector<std::string>& environment, pid_t* started);
+platform::Result<void> SpawnDetached(const std::vector<std::string>& argv,
+                                     const std::string& workingFolder,
+                                     const std::vector<std::string>& environment, pid_t* started);
 
 }  // namespace services

@@ -4,6 +4,8 @@
 // frame's alert, confirm and prompt to the host (frames get silent ones),
 // forwards the host's element events, and runs page functions on the UI's
 // behalf.
+#define G_LOG_DOMAIN "Velto-Bridge"
+
 #include <glib-unix.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "webhost/bridge/channel.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/res/kit_resources.h"
@@ -80,22 +83,18 @@ JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* scriptNa
 // EscapedString.
 wire::Tagged StringToWire(JSCValue* v) {
   JSCContext* ctx = jsc_value_get_context(v);
-  JSCValue* escaped = jsc_value_function_call(
+  g_autoptr(JSCValue) escaped = jsc_value_function_call(
       ContextFunction(ctx, "velto-escape", "escape_bytes.js"), JSC_TYPE_VALUE, v, G_TYPE_NONE);
   const bool plain = !escaped || !jsc_value_is_string(escaped);
-  char* text = jsc_value_to_string(plain ? v : escaped);
-  wire::Tagged out{plain ? ValueTag::String : ValueTag::EscapedString, 0, text ? text : ""};
-  g_free(text);
-  if (escaped) g_object_unref(escaped);
-  return out;
+  g_autofree char* text = jsc_value_to_string(plain ? v : escaped);
+  return {plain ? ValueTag::String : ValueTag::EscapedString, 0, text ? text : ""};
 }
 
 // A script string from escaped wire text.
 JSCValue* StringFromEscaped(JSCContext* ctx, const std::string& escaped) {
-  JSCValue* text = jsc_value_new_string(ctx, escaped.c_str());
+  g_autoptr(JSCValue) text = jsc_value_new_string(ctx, escaped.c_str());
   JSCValue* out = jsc_value_function_call(ContextFunction(ctx, "velto-unescape", "unescape_bytes.js"),
                                           JSC_TYPE_VALUE, text, G_TYPE_NONE);
-  g_object_unref(text);
   return out ? out : jsc_value_new_string(ctx, "");
 }
 
@@ -108,10 +107,8 @@ wire::Tagged ScriptToWire(JSCValue* v) {
   const ValueTag tag = jsc_value_is_array(v)                               ? ValueTag::Array
                        : jsc_value_object_is_instance_of(v, "Document") ? ValueTag::Document
                                                                          : ValueTag::Object;
-  char* text = jsc_value_to_string(v);
-  wire::Tagged out{tag, 0, text ? text : ""};
-  g_free(text);
-  return out;
+  g_autofree char* text = jsc_value_to_string(v);
+  return {tag, 0, text ? text : ""};
 }
 
 JSCValue* WireToScript(JSCContext* ctx, const wire::Tagged& v) {
@@ -199,12 +196,10 @@ void InstallExternal(JSCContext* ctx, uint64_t pageId) {
   }
   auto* instance = static_cast<uint64_t*>(g_malloc(sizeof(uint64_t)));
   *instance = pageId;
-  JSCValue* external = jsc_value_new_object(ctx, instance, klass);
-  JSCValue* global = jsc_context_get_global_object(ctx);
+  g_autoptr(JSCValue) external = jsc_value_new_object(ctx, instance, klass);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(ctx);
   // Neither writable nor configurable: the page cannot replace it.
   jsc_value_object_define_property_data(global, "external", JSC_VALUE_PROPERTY_ENUMERABLE, external);
-  g_object_unref(global);
-  g_object_unref(external);
 }
 
 // ---- alert, confirm, prompt ------------------------------------------------
@@ -214,10 +209,8 @@ JSCValue* OnDialog(GPtrArray* args, gpointer data) {
   JSCContext* ctx = jsc_context_get_current();
   auto text = [&](guint i) -> std::string {
     if (!args || i >= args->len) return "";
-    char* s = jsc_value_to_string(static_cast<JSCValue*>(g_ptr_array_index(args, i)));
-    std::string out = s ? s : "";
-    g_free(s);
-    return out;
+    g_autofree char* s = jsc_value_to_string(static_cast<JSCValue*>(g_ptr_array_index(args, i)));
+    return std::string(s ? s : "");
   };
   PageState* page = FindPage(target->page);
   wire::DialogReply reply;  // not ok when there is no answer
@@ -243,26 +236,22 @@ JSCValue* OnFrameDialog(GPtrArray*, gpointer data) {
 }
 
 void InstallFrameDialogs(JSCContext* ctx) {
-  JSCValue* global = jsc_context_get_global_object(ctx);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(ctx);
   for (const char* kind : {"alert", "confirm", "prompt"}) {
-    JSCValue* fn = jsc_value_new_function_variadic(ctx, kind, G_CALLBACK(OnFrameDialog),
-                                                   const_cast<char*>(kind), nullptr, JSC_TYPE_VALUE);
+    g_autoptr(JSCValue) fn = jsc_value_new_function_variadic(
+        ctx, kind, G_CALLBACK(OnFrameDialog), const_cast<char*>(kind), nullptr, JSC_TYPE_VALUE);
     jsc_value_object_set_property(global, kind, fn);
-    g_object_unref(fn);
   }
-  g_object_unref(global);
 }
 
 void InstallDialogs(JSCContext* ctx, uint64_t pageId) {
-  JSCValue* global = jsc_context_get_global_object(ctx);
+  g_autoptr(JSCValue) global = jsc_context_get_global_object(ctx);
   for (const char* kind : {"alert", "confirm", "prompt"}) {
-    JSCValue* fn = jsc_value_new_function_variadic(
+    g_autoptr(JSCValue) fn = jsc_value_new_function_variadic(
         ctx, kind, G_CALLBACK(OnDialog), new NativeTarget{pageId, kind},
         [](gpointer d) { delete static_cast<NativeTarget*>(d); }, JSC_TYPE_VALUE);
     jsc_value_object_set_property(global, kind, fn);
-    g_object_unref(fn);
   }
-  g_object_unref(global);
 }
 
 // ---- element events ----------------------------------------------------------
@@ -273,14 +262,12 @@ JSCValue* OnElementEvent(GPtrArray* args, gpointer data) {
   PageState* page = FindPage(pageId);
   if (g_channel && page && args && args->len == 5) {
     auto arg = [&](guint i) { return static_cast<JSCValue*>(g_ptr_array_index(args, i)); };
-    char* id = jsc_value_to_string(arg(0));
-    char* type = jsc_value_to_string(arg(1));
+    g_autofree char* id = jsc_value_to_string(arg(0));
+    g_autofree char* type = jsc_value_to_string(arg(1));
     g_channel->Request(wire::Encode(wire::EventRequest{id ? id : "", type ? type : "",
                                                        jsc_value_to_int32(arg(2)), jsc_value_to_int32(arg(3)),
                                                        jsc_value_to_int32(arg(4))},
                                     {pageId, page->serial}));
-    g_free(id);
-    g_free(type);
   }
   return jsc_value_new_undefined(ctx);
 }
@@ -295,36 +282,29 @@ JSCValue* StringArray(JSCContext* ctx, const std::vector<std::string>& items) {
 void InstallElementEvents(JSCContext* ctx, uint64_t pageId, const std::vector<std::string>& down,
                           const std::vector<std::string>& click) {
   // res/kit/event_installer.js: capture-phase listeners on the window.
-  JSCValue* installer = jsc_context_evaluate(ctx, KitScript("event_installer.js").c_str(), -1);
-  JSCValue* notify = jsc_value_new_function_variadic(ctx, nullptr, G_CALLBACK(OnElementEvent),
-                                                     GSIZE_TO_POINTER(pageId), nullptr, JSC_TYPE_VALUE);
-  JSCValue* downs = StringArray(ctx, down);
-  JSCValue* clicks = StringArray(ctx, click);
+  g_autoptr(JSCValue) installer = jsc_context_evaluate(ctx, KitScript("event_installer.js").c_str(), -1);
+  g_autoptr(JSCValue) notify = jsc_value_new_function_variadic(
+      ctx, nullptr, G_CALLBACK(OnElementEvent), GSIZE_TO_POINTER(pageId), nullptr, JSC_TYPE_VALUE);
+  g_autoptr(JSCValue) downs = StringArray(ctx, down);
+  g_autoptr(JSCValue) clicks = StringArray(ctx, click);
   JSCValue* argv[] = {notify, downs, clicks};
-  JSCValue* r = jsc_value_function_callv(installer, 3, argv);
-  g_object_unref(r);
-  for (JSCValue* v : argv) g_object_unref(v);
-  g_object_unref(installer);
+  g_autoptr(JSCValue) r = jsc_value_function_callv(installer, 3, argv);
 }
 
 // ---- documents ----------------------------------------------------------------
 
 void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, WebKitFrame* frame,
                            gpointer) {
-  JSCContext* ctx = webkit_frame_get_js_context_for_script_world(frame, world);
+  g_autoptr(JSCContext) ctx = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!webkit_frame_is_main_frame(frame)) {
     InstallFrameDialogs(ctx);
-    g_object_unref(ctx);
     return;
   }
-  if (!g_channel || g_channel->broken()) {
-    g_object_unref(ctx);
-    return;
-  }
+  if (!g_channel || g_channel->broken()) return;
   uint64_t pageId = webkit_web_page_get_id(webPage);
   InstallDialogs(ctx, pageId);
   PageState& page = g_pages[pageId];
-  page.Reset(ctx);
+  page.Reset(JSC_CONTEXT(g_object_ref(ctx)));  // the page state holds the document's context
   page.serial++;
   const char* uri = webkit_frame_get_uri(frame);
   wire::DocumentReply bridge;
@@ -345,29 +325,24 @@ Message RunPageFunction(const Message& m, const wire::PageCallRequest& call) {
   PageState* page = FindPage(m.page);
   if (!page || !page->context || page->serial != m.serial) return answer(false);
   JSCContext* ctx = page->context;
-  JSCValue* fn = jsc_context_get_value(ctx, call.function.c_str());
-  if (!jsc_value_is_function(fn)) {
-    g_object_unref(fn);
-    return answer(false);
-  }
-  std::vector<JSCValue*> argv;
+  g_autoptr(JSCValue) fn = jsc_context_get_value(ctx, call.function.c_str());
+  if (!jsc_value_is_function(fn)) return answer(false);
+  g_autoptr(GPtrArray) argv = g_ptr_array_new_with_free_func(g_object_unref);
   for (const wire::PageCallArg& a : call.args) {
     if (const auto* i = std::get_if<int32_t>(&a))
-      argv.push_back(jsc_value_new_number(ctx, *i));
+      g_ptr_array_add(argv, jsc_value_new_number(ctx, *i));
     else if (const auto* t = std::get_if<wire::PageText>(&a))
-      argv.push_back(t->escaped ? StringFromEscaped(ctx, t->text) : jsc_value_new_string(ctx, t->text.c_str()));
+      g_ptr_array_add(argv, t->escaped ? StringFromEscaped(ctx, t->text) : jsc_value_new_string(ctx, t->text.c_str()));
     else
-      argv.push_back(jsc_value_new_undefined(ctx));
+      g_ptr_array_add(argv, jsc_value_new_undefined(ctx));
   }
-  g_object_ref(ctx);  // the function may navigate the page away
-  jsc_context_clear_exception(ctx);
-  JSCValue* result = jsc_value_function_callv(fn, static_cast<guint>(argv.size()), argv.data());
-  bool threw = jsc_context_get_exception(ctx) != nullptr;
-  jsc_context_clear_exception(ctx);
-  g_object_unref(ctx);
-  if (result) g_object_unref(result);
-  for (JSCValue* v : argv) g_object_unref(v);
-  g_object_unref(fn);
+  // The function may navigate the page away: the context lives on until here.
+  g_autoptr(JSCContext) held = JSC_CONTEXT(g_object_ref(ctx));
+  jsc_context_clear_exception(held);
+  g_autoptr(JSCValue) result =
+      jsc_value_function_callv(fn, argv->len, reinterpret_cast<JSCValue**>(argv->pdata));
+  bool threw = jsc_context_get_exception(held) != nullptr;
+  jsc_context_clear_exception(held);
   return answer(!threw);
 }
 
@@ -391,44 +366,63 @@ void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
       GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
 }
 
-int Connect(const char* path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+platform::Result<int> Connect(const char* path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (strlen(path) >= sizeof addr.sun_path ||
-      ::connect(fd, reinterpret_cast<sockaddr*>(&addr),
-                (g_strlcpy(addr.sun_path, path, sizeof addr.sun_path), sizeof addr)) != 0) {
+  if (strlen(path) >= sizeof addr.sun_path)
+    return platform::Failure(std::string(path) + " is too long for a socket address");
+  g_strlcpy(addr.sun_path, path, sizeof addr.sun_path);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return platform::Failure::FromErrno("socket");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const int error = errno;
     ::close(fd);
-    return -1;
+    return platform::Failure::FromErrno(std::string("connect to ") + path, error);
   }
   return fd;
+}
+
+// Connects to the UI process and proves this process with the token.
+platform::Result<void> ConnectBridge(GVariant* data) {
+  const char* socketPath = nullptr;
+  const char* token = nullptr;
+  if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT))
+    return platform::Failure("no start-up data from the UI process");
+  g_variant_lookup(data, "socket", "&s", &socketPath);
+  g_variant_lookup(data, "token", "&s", &token);
+  if (!socketPath || !token) return platform::Failure("the start-up data names no socket or token");
+  VELTO_TRY_ASSIGN(const int fd, Connect(socketPath));
+  g_channel = std::make_unique<Channel>(fd);
+  g_channel->SetHandler(HandleRequest);
+  Message hello = g_channel->Request(wire::Encode(wire::HelloRequest{token}));
+  if (hello.kind != Kind::Reply) {
+    g_channel.reset();
+    wire::ErrorReply refused;
+    return platform::Failure(wire::Decode(hello, refused) ? "the UI refused the hello: " + refused.text
+                                                          : std::string("no answer to the hello"));
+  }
+  return {};
 }
 
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* userData) {
-  const char* socketPath = nullptr;
-  const char* token = nullptr;
   auto* data = const_cast<GVariant*>(userData);
-  if (!data || !g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT)) return;
-  g_variant_lookup(data, "socket", "&s", &socketPath);
-  g_variant_lookup(data, "token", "&s", &token);
-  if (!socketPath || !token) return;
-  int fd = Connect(socketPath);
-  if (fd < 0) return;
-  g_channel = std::make_unique<Channel>(fd);
-  g_channel->SetHandler(HandleRequest);
-  Message hello = g_channel->Request(wire::Encode(wire::HelloRequest{token}));
-  if (hello.kind != Kind::Reply) {
-    g_channel.reset();
+  gboolean verbose = FALSE;
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT) &&
+      g_variant_lookup(data, "verbose", "b", &verbose) && verbose)
+    g_log_set_debug_enabled(TRUE);  // the UI process runs with --verbose
+  if (auto connected = ConnectBridge(data); !connected) {
+    g_warning("no bridge in this web process (its pages get no window.external): %s",
+              connected.reason().c_str());
     return;
   }
-  GSource* source = g_unix_fd_source_new(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+  g_debug("bridge connected");
+  g_autoptr(GSource) source =
+      g_unix_fd_source_new(g_channel->fd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
   g_source_set_callback(source, G_SOURCE_FUNC(OnSocketReadable), nullptr, nullptr);
   g_source_attach(source, nullptr);
-  g_source_unref(source);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(OnWindowObjectCleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
