@@ -51,7 +51,6 @@ constexpr UiTextEntry kUiTexts[] = {
     {TextId::kClipboardOpenFailed, "打开剪切板失败", "Could not open the clipboard"},
     {TextId::kClipboardClearFailed, "清空剪切板失败", "Could not empty the clipboard"},
     {TextId::kPageProgramStartFailed, "更新失败", "Update failed"},
-    {TextId::kPagePlaceholder, "网页区", "Web page"},
     {TextId::kSoftpickCloseQuestion, "是否关闭窗口？", "Close the window?"},
     {TextId::kSoftpickCloseCaption, "关闭", "Close"},
     {TextId::kSoftpickTitle, "安装", "Install"},

@@ -54,7 +54,6 @@ enum class TextId {
   kClipboardOpenFailed,
   kClipboardClearFailed,
   kPageProgramStartFailed,
-  kPagePlaceholder,
   kSoftpickCloseQuestion,
   kSoftpickCloseCaption,
   kSoftpickTitle,

@@ -3,7 +3,7 @@
 #include "common/paths.h"
 #include "common/state_folder.h"
 #include "companion/softpick_logic.h"
-#include "webhost/web_control_table.h"
+#include "companion/softpick_table.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
 
@@ -29,7 +29,11 @@ void CSoftpickDlg::DoModal() {
 }
 
 void CSoftpickDlg::OnInitDialog() {
-  m_dialog.Create([this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+  const SoftpickConfig config = ReadSoftpickConfig(m_programFolder);
+  m_gameId = config.gameId;
+  m_windowTitle = SoftpickTitle(config.btnText);
+  m_dialog.SetTitle(m_windowTitle);
+  m_dialog.Create(BuildSoftpickTable(), [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
     if (msg == webhost::WM_HOST_COMMAND) {
       ConfirmClose(m_stateFolder, m_dialog);
       return 0;
@@ -40,15 +44,9 @@ void CSoftpickDlg::OnInitDialog() {
     }
     return std::nullopt;
   });
-  const SoftpickConfig config = ReadSoftpickConfig(m_programFolder);
-  m_gameId = config.gameId;
-  m_windowTitle = SoftpickTitle(config.btnText);
-  m_dialog.SetTitle(m_windowTitle);
   // From here on, message boxes carry this caption; GetAppName of the bridge
   // still reports the program file's name.
   webhost::SetApplicationName(kApplicationName);
-  m_dialog.PlaceDragArea();
-  m_dialog.CreateBrowser(webhost::BuildWebControlTable(webhost::Program::Companion));
   m_dialog.Navigate(ChooseSoftAddress(m_gameId));
   m_dialog.SetIcon();
 }

@@ -1,35 +1,30 @@
 #pragma once
-// The settings window: the settings page in a borderless 462 x 312 window,
-// modal above the main window, with a drag strip over the page's title bar
-// and a six-method bridge whose empty file argument means config.ini.
+// The settings window: the settings page in a borderless 462 x 312 kit
+// PageWindow, modal above the main window, with a drag strip over the page's
+// title bar and a six-method bridge whose empty file argument means
+// config.ini.
+//
+//   launcher::CDialogSet dialog(settings, mainWindow);
+//   dialog.DoModal();          // returns once the page or the launcher closed it
 #include <gtk/gtk.h>
 
-#include <memory>
-
 #include "launcher/settings_store.h"
-#include "webhost/gtk/html_ctrl.h"
+#include "webhost/gtk/page_window.h"
 
 namespace launcher {
 
 class CDialogSet {
  public:
   CDialogSet(const SettingsStore& settings, GtkWindow* owner);
-  ~CDialogSet();
-  CDialogSet(const CDialogSet&) = delete;
-  CDialogSet& operator=(const CDialogSet&) = delete;
 
   // Shows the window and returns when it has closed.
   void DoModal();
   // Ends the modal run once the current call has returned.
-  void EndDialog();
+  void EndDialog() { window_.CloseLater(); }
 
  private:
   const SettingsStore& settings_;
-  GtkWindow* owner_;
-  GtkWidget* window_ = nullptr;
-  std::unique_ptr<webhost::CHtmlCtrl> html_;
-  GMainLoop* loop_ = nullptr;
-  guint endSource_ = 0;
+  webhost::PageWindow window_;
 };
 
 }  // namespace launcher

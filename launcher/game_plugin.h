@@ -1,13 +1,12 @@
 #pragma once
 // The game plug-in window: a modeless 860 x 600 window of its own showing the
-// tools server's plug-in page in the kit's web control with the web-control
-// bridge. Minimised until the page shows it (ShowParentWindow) or the user
-// restores it. Closing it leaves the launcher running.
-#include <gtk/gtk.h>
-
-#include <memory>
-
-#include "webhost/gtk/html_ctrl.h"
+// tools server's plug-in page in the kit's PageWindow with the web-control
+// bridge (plugin_table.h). Minimised until the page shows it
+// (ShowParentWindow) or the user restores it. Closing it leaves the launcher
+// running.
+//
+//   launcher::GamePlugin::Open();   // the window owns itself from here on
+#include "webhost/gtk/page_window.h"
 
 namespace launcher {
 
@@ -17,12 +16,10 @@ class GamePlugin {
   static void Open();
 
  private:
-  GamePlugin() = default;
-  ~GamePlugin();
+  GamePlugin();
   bool OnInitDialog();
 
-  GtkWidget* window_ = nullptr;
-  std::unique_ptr<webhost::CHtmlCtrl> html_;
+  webhost::PageWindow window_;
 };
 
 }  // namespace launcher

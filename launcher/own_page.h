@@ -1,12 +1,14 @@
 #pragma once
-// The launcher's own pages (main and settings) in a borderless window: the
-// address of a page resource, and the window's layout with the web control
-// over its whole face and room for areas laid over it (drag strips).
-#include <gtk/gtk.h>
+// The launcher's own pages (main and settings): the address of a page
+// resource, and what their view gets beyond the kit's PageWindow.
+//
+//   webhost::PageWindow window(layout);
+//   if (!window.Create()) return;
+//   launcher::PrepareOwnPage(window.Html().View());
+//   window.Navigate(launcher::OwnPageAddress("103"));
+#include <webkit2/webkit2.h>
 
 #include <string>
-
-#include "webhost/gtk/html_ctrl.h"
 
 namespace launcher {
 
@@ -14,10 +16,9 @@ namespace launcher {
 // where an address needs it (spaces, "#", "?"); UTF-8 stays as it is.
 std::string OwnPageAddress(const std::string& name);
 
-// Makes the empty `window` an undecorated, fixed width x height window that
-// shows `ctrl`'s view; returns the overlay holding the view, for areas laid
-// above the page, or nullptr when the control could not be created.
-GtkWidget* HostPage(GtkWindow* window, webhost::CHtmlCtrl& ctrl, int width, int height);
+// The site settings of the launcher's pages (page_sites.h) and the test
+// hook below, before the view's first load.
+void PrepareOwnPage(WebKitWebView* view);
 
 // Tells the page its language (window.VeltoLanguage, at document start)
 // when the texts are not Chinese; the pages' text table does the rest.

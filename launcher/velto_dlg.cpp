@@ -1,3 +1,5 @@
+#define G_LOG_DOMAIN "Velto"
+
 #include "launcher/velto_dlg.h"
 
 #include "common/paths.h"
@@ -21,7 +23,6 @@
 namespace launcher {
 namespace {
 
-constexpr int kWidth = 1000, kHeight = 600;
 constexpr const char* kCaptionMessage = "veltoCaption";
 
 // A left press whose target element is itself one of the header areas (not
@@ -36,29 +37,24 @@ window.addEventListener('mousedown', function (e) {
 
 }  // namespace
 
-CVeltoDlg::CVeltoDlg(const SettingsStore& settings) : settings_(settings) {}
+// Minimised until the page has completed: the user never sees it empty.
+CVeltoDlg::CVeltoDlg(const SettingsStore& settings)
+    : settings_(settings),
+      window_({.title = common::UiText(common::TextId::kMainWindowTitle),
+               .width = 1000,
+               .height = 600,
+               .mainWindow = true,
+               .firstShow = webhost::FirstShow::MinimisedUntilComplete}) {}
 
-CVeltoDlg::~CVeltoDlg() {
-  tray_.Remove();
-  html_.reset();
-  if (window_) gtk_widget_destroy(window_);
-  if (loop_) g_main_loop_unref(loop_);
-}
+CVeltoDlg::~CVeltoDlg() { tray_.Remove(); }
 
 void CVeltoDlg::DoModal() {
-  loop_ = g_main_loop_new(nullptr, FALSE);
   if (!OnInitDialog()) return;
-  g_main_loop_run(loop_);
+  window_.RunModal();
 }
 
 bool CVeltoDlg::OnInitDialog() {
-  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_set_title(window, common::UiText(common::TextId::kMainWindowTitle));
-  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  host_ = webhost::HostWindow::Attach(window);
-  webhost::SetMainWindow(host_->Handle());
-  host_->onMessage = [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+  window_.onMessage = [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
     const int id = static_cast<int>(wParam & 0xFFFF);
     if (msg == webhost::WM_COMMAND && (id == kToggleCommand || id == kSiteCommand || id == kExitCommand)) {
       OnCommand(id);
@@ -67,54 +63,50 @@ bool CVeltoDlg::OnInitDialog() {
     return std::nullopt;
   };
   // The system's close request ends the launcher the regular way.
-  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, CVeltoDlg* self) {
-                     self->OnCancel();
-                     return TRUE;
-                   }),
-                   this);
+  window_.onCloseRequest = [this] {
+    OnCancel();
+    return true;
+  };
 
-  html_ = std::make_unique<webhost::CHtmlCtrl>();
+  webhost::CHtmlCtrl& html = window_.Html();
   MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256,
                         common::GetStatePath()};
-  html_->SetMethodTable(BuildMainWindowTable(setup));
-  html_->SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
+  html.SetMethodTable(BuildMainWindowTable(setup));
+  html.SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
   // Files dropped on the window are games to add; anything else dropped (a
   // link, a text) is refused before the engine sees it.
-  html_->SetDrops(webhost::Drops::FilesOnly);
-  html_->onRefusedDrop = [this] { PostDroppedFile(""); };
-  html_->onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
-  html_->onDocumentComplete = [this](const std::string&) { OnDocumentComplete(); };
-  html_->onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
-  if (!HostPage(window, *html_, kWidth, kHeight)) return false;
+  html.SetDrops(webhost::Drops::FilesOnly);
+  html.onRefusedDrop = [this] { PostDroppedFile(""); };
+  html.onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
+  html.onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
+  if (!window_.Create()) return false;
+  PrepareOwnPage(html.View());
   WatchCaptionPresses();
   // The page first: the web process starts loading it while the tray and
   // the window are set up.
-  html_->Navigate(OwnPageAddress("104"));
+  window_.Navigate(OwnPageAddress("104"));
   InitTray();
-
-  // Minimised until the page has completed: the user never sees it empty.
-  gtk_window_iconify(window);
-  gtk_widget_show(window_);
   return true;
 }
 
 void CVeltoDlg::WatchCaptionPresses() {
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(html_->View());
-  WebKitUserScript* script = webkit_user_script_new(
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window_.Html().View());
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       kCaptionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
   g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, CVeltoDlg* self) {
                      // Only while the button is still down: a late message
                      // must not start a move that nobody holds.
-                     GdkDisplay* display = gtk_widget_get_display(self->window_);
+                     GtkWidget* window = GTK_WIDGET(self->window_.Window());
+                     if (!window) return;
+                     GdkDisplay* display = gtk_widget_get_display(window);
                      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
                      GdkModifierType mask{};
-                     gdk_window_get_device_position(gtk_widget_get_window(self->window_), pointer,
-                                                    nullptr, nullptr, &mask);
-                     if (mask & GDK_BUTTON1_MASK) self->host_->BeginMoveDrag();
+                     gdk_window_get_device_position(gtk_widget_get_window(window), pointer, nullptr,
+                                                    nullptr, &mask);
+                     if (mask & GDK_BUTTON1_MASK) self->window_.Host()->BeginMoveDrag();
                    }),
                    this);
   webkit_user_content_manager_register_script_message_handler(content, kCaptionMessage);
@@ -122,10 +114,8 @@ void CVeltoDlg::WatchCaptionPresses() {
 
 void CVeltoDlg::InitTray() {
   tray_.SetTooltip(common::UiText(common::TextId::kMainWindowTitle));
-  if (GList* icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto")) {
+  if (g_autolist(GdkPixbuf) icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto"))
     tray_.SetIconList(icons);
-    g_list_free_full(icons, g_object_unref);
-  }
   tray_.SetMenuProvider([this] {
     return std::vector<platform::TrayMenuItem>{
         {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::kTrayHideWindow
@@ -138,28 +128,27 @@ void CVeltoDlg::InitTray() {
   tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
   // Hosts that keep a copy of the menu see the toggle's text change.
   for (const char* signal : {"map", "unmap"})
-    g_signal_connect_swapped(window_, signal, G_CALLBACK(+[](CVeltoDlg* self) { self->tray_.RefreshMenu(); }),
+    g_signal_connect_swapped(window_.Window(), signal, G_CALLBACK(+[](CVeltoDlg* self) { self->tray_.RefreshMenu(); }),
                              this);
   tray_.Show();
 }
 
-bool CVeltoDlg::IsWindowVisible() const { return window_ && gtk_widget_get_visible(window_); }
+bool CVeltoDlg::IsWindowVisible() const { return window_.IsVisible(); }
 
 void CVeltoDlg::Toggle() {
   // A minimised window counts as visible: it goes to the tray.
-  if (IsWindowVisible()) host_->Show(webhost::SW_HIDE);
-  else host_->Show(webhost::SW_SHOWNORMAL);
+  if (IsWindowVisible()) window_.Host()->Show(webhost::SW_HIDE);
+  else window_.Host()->Show(webhost::SW_SHOWNORMAL);
 }
 
 void CVeltoDlg::OnCommand(int id) {
   switch (id) {
     case kToggleCommand: Toggle(); break;
-    case kSiteCommand:
-    {
+    case kSiteCommand: {
       g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
       g_app_info_launch_default_for_uri(common::MakerSite().c_str(), context, nullptr);
-    }
       break;
+    }
     case kExitCommand: OnCancel(); break;
     default: break;
   }
@@ -169,14 +158,14 @@ void CVeltoDlg::OnCancel() {
   tray_.Remove();
   // An open settings window ends with us.
   if (settingsWindow_) settingsWindow_->EndDialog();
-  if (loop_) g_main_loop_quit(loop_);
+  window_.EndModal();
 }
 
 bool CVeltoDlg::OnBeforeNavigate(const webhost::NavigationRequest& request) {
   switch (JudgeNavigation(request.url, request.dropped, common::GetModulePath(1))) {
     case GuardAnswer::Admit: return true;
     case GuardAnswer::Refuse:
-      g_log("velto-launcher", G_LOG_LEVEL_MESSAGE, "navigation refused: %s", request.url.c_str());
+      g_message("navigation refused: %s", request.url.c_str());
       return false;
     case GuardAnswer::DroppedFile: break;
   }
@@ -199,8 +188,6 @@ void CVeltoDlg::PostDroppedFile(const std::string& path) {
       +[](gpointer data) { delete static_cast<Drop*>(data); });
 }
 
-void CVeltoDlg::OnDocumentComplete() { host_->Show(webhost::SW_SHOWNORMAL); }
-
 void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
   if (event.type != "click") return;
   if (event.id == "ButtonOK") LoadPage(OwnPageAddress("136"));
@@ -208,7 +195,7 @@ void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {
 }
 
 void CVeltoDlg::BringForward(const std::string& activationToken) {
-  if (!window_) return;
+  if (!window_.Window()) return;
   // A request that is not followed still ends the desktop's busy cursor.
   auto ignore = [&activationToken] {
     if (!activationToken.empty()) gdk_notify_startup_complete_with_id(activationToken.c_str());
@@ -217,37 +204,37 @@ void CVeltoDlg::BringForward(const std::string& activationToken) {
     if (tray_.IsShown()) return ignore();
     g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                      "a second start shows the hidden window: no tray shows its icon");
-    host_->Show(webhost::SW_SHOWNORMAL);
+    window_.Host()->Show(webhost::SW_SHOWNORMAL);
   } else {
-    GdkWindow* w = gtk_widget_get_window(window_);
+    GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_.Window()));
     if (w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED)) return ignore();
   }
   // The token lets desktops with focus stealing prevention accept the
   // request; on a mapped window setting it also presents.
-  if (!activationToken.empty()) gtk_window_set_startup_id(GTK_WINDOW(window_), activationToken.c_str());
-  gtk_window_present(GTK_WINDOW(window_));
+  if (!activationToken.empty()) gtk_window_set_startup_id(window_.Window(), activationToken.c_str());
+  gtk_window_present(window_.Window());
 }
 
 void CVeltoDlg::LoadPage(const std::string& url) {
-  if (html_ && html_->View()) webkit_web_view_load_uri(html_->View(), url.c_str());
+  if (WebKitWebView* view = window_.Html().View()) webkit_web_view_load_uri(view, url.c_str());
 }
 
-void CVeltoDlg::Minimize() { host_->Show(webhost::SW_MINIMIZE); }
+void CVeltoDlg::Minimize() { window_.Host()->Show(webhost::SW_MINIMIZE); }
 
 void CVeltoDlg::Hide() {
   // Hidden without an icon in a tray, the window could not be brought back:
   // it is minimised instead.
   if (tray_.IsShown()) {
-    host_->Show(webhost::SW_HIDE);
+    window_.Host()->Show(webhost::SW_HIDE);
     return;
   }
   g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                    "no tray shows the launcher's icon: the window is minimised instead of hidden");
-  host_->Show(webhost::SW_MINIMIZE);
+  window_.Host()->Show(webhost::SW_MINIMIZE);
 }
 
 void CVeltoDlg::RunSettingsWindow() {
-  CDialogSet dialog(settings_, GTK_WINDOW(window_));
+  CDialogSet dialog(settings_, window_.Window());
   settingsWindow_ = &dialog;
   dialog.DoModal();
   settingsWindow_ = nullptr;
@@ -257,13 +244,13 @@ void CVeltoDlg::OpenGamePlugin() { GamePlugin::Open(); }
 
 void CVeltoDlg::EndForUpdate() {
   // The modal run ends as soon as this call has answered; no OnCancel.
-  if (loop_) g_main_loop_quit(loop_);
+  window_.EndModal();
 }
 
 std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
-  return PickOpenFile(filters, GTK_WINDOW(window_));
+  return PickOpenFile(filters, window_.Window());
 }
 
-std::string CVeltoDlg::PickFolder() { return launcher::PickFolder(GTK_WINDOW(window_)); }
+std::string CVeltoDlg::PickFolder() { return launcher::PickFolder(window_.Window()); }
 
 }  // namespace launcher

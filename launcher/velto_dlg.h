@@ -1,18 +1,19 @@
 #pragma once
-// The launcher's main window: a borderless 1000 x 600 window titled "星岚"
-// showing the main page with the main-window bridge, its tray icon, the
+// The launcher's main window: a borderless 1000 x 600 kit PageWindow titled
+// "星岚" showing the main page with the main-window bridge, its tray icon, the
 // navigation guard (dropped files arrive here) and the header drag areas.
-// Its modal run is the launcher's life.
+// Minimised until the page has completed. Its modal run is the launcher's
+// life.
+//
+//   launcher::CVeltoDlg dialog(settings);
+//   dialog.DoModal();          // returns when the launcher ends
 #include <gtk/gtk.h>
-
-#include <memory>
 
 #include "launcher/main_bridge.h"
 #include "launcher/page_slot.h"
 #include "launcher/settings_store.h"
 #include "platform/tray/tray_icon.h"
-#include "webhost/gtk/host_window.h"
-#include "webhost/gtk/html_ctrl.h"
+#include "webhost/gtk/page_window.h"
 
 namespace launcher {
 
@@ -43,7 +44,6 @@ class CVeltoDlg : private MainWindowActions {
   void OnCancel();
   bool OnBeforeNavigate(const webhost::NavigationRequest& request);
   void PostDroppedFile(const std::string& path);
-  void OnDocumentComplete();
   void OnElementEvent(const webhost::ElementEvent& event);
   void OnCommand(int id);
   void Toggle();
@@ -63,13 +63,11 @@ class CVeltoDlg : private MainWindowActions {
   std::string PickFolder() override;
 
   const SettingsStore& settings_;
-  GtkWidget* window_ = nullptr;
-  webhost::HostWindow* host_ = nullptr;
-  std::unique_ptr<webhost::CHtmlCtrl> html_;
   PageSlot page_;
   platform::TrayIcon tray_{"Velto"};
-  GMainLoop* loop_ = nullptr;
   CDialogSet* settingsWindow_ = nullptr;  // while the settings window runs
+  // Last: the page and its bridge go before what the bridge works with.
+  webhost::PageWindow window_;
 };
 
 }  // namespace launcher

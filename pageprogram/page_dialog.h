@@ -1,25 +1,24 @@
 #pragma once
-// The window of the updater and of the companion: a borderless dialog of a
-// fixed size, centred on the screen, whose whole area is a server page in
-// the kit's CHtmlCtrl, with a drag area along its top. Built as the dialog
-// template describes it: a placeholder for the page (control 1000) and a
-// drag area (control 1013) above it. The window is the application's main
-// window; closing it ends RunModal.
-#include <gtk/gtk.h>
-
+// The window of the updater and of the companion: a kit PageWindow of a
+// fixed size, centred on the screen, whose whole area is a server page, with
+// a drag area (control 1013) along its top over the page (control 1000). The
+// window is the application's main window; closing it ends RunModal.
+//
+//   pageprogram::PageDialog dialog({398, 229, 360, 30, "update"});
+//   dialog.Create(table, [](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
+//     if (msg == webhost::WM_HOST_COMMAND) { ...; return 0; }
+//     return std::nullopt;
+//   });
+//   dialog.Navigate(url);
+//   dialog.SetIcon();
+//   dialog.RunModal();
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "pageprogram/dialog_host.h"
 #include "webhost/bridge/method_table.h"
-
-namespace webhost {
-class CHtmlCtrl;
-class HostWindow;
-}  // namespace webhost
+#include "webhost/gtk/page_window.h"
 
 namespace pageprogram {
 
@@ -34,29 +33,21 @@ struct PageDialogLayout {
 
 class PageDialog : public DialogHost {
  public:
-  using MessageHandler = std::function<std::optional<intptr_t>(uint32_t msg, intptr_t wParam, intptr_t lParam)>;
-
   explicit PageDialog(PageDialogLayout layout);
-  ~PageDialog() override;
-  PageDialog(const PageDialog&) = delete;
-  PageDialog& operator=(const PageDialog&) = delete;
 
-  // The window from its template, at its final size and centred; not shown
-  // yet. Messages for the window (WM_HOST_COMMAND, WM_COMMAND) go to
-  // `onMessage`; those it leaves get the defaults (WM_CLOSE closes).
-  void Create(MessageHandler onMessage);
-  void SetTitle(const std::string& title);
-  // The drag area at 0,0 in its size.
-  void PlaceDragArea();
-  // The page control in place of the placeholder, over the whole window.
-  bool CreateBrowser(std::shared_ptr<const webhost::MethodTable> table);
-  void Navigate(const std::string& url);
+  // The window with the page control of `table`, at its final size and
+  // centred; not shown yet. Messages for the window (WM_HOST_COMMAND,
+  // WM_COMMAND) go to `onMessage`; those it leaves get the defaults
+  // (WM_CLOSE closes). False when the page control could not be made.
+  bool Create(std::shared_ptr<const webhost::MethodTable> table, webhost::PageWindow::MessageHandler onMessage);
+  void SetTitle(const std::string& title) { window_.SetTitle(title); }
+  void Navigate(const std::string& url) { window_.Navigate(url); }
   // The program's icon as the window's large and small icon.
   void SetIcon();
   // Shows the window and handles events until it is closed.
-  void RunModal();
+  void RunModal() { window_.RunModal(); }
 
-  int32_t Handle() const;
+  int32_t Handle() const { return window_.Handle(); }
 
   // DialogHost
   bool StartProgram(const std::string& path) override;
@@ -65,11 +56,8 @@ class PageDialog : public DialogHost {
   void PostClose() override;
 
  private:
-  PageDialogLayout layout_;
-  GtkWidget* window_ = nullptr;
-  GtkWidget* dragArea_ = nullptr;
-  webhost::HostWindow* host_ = nullptr;
-  std::unique_ptr<webhost::CHtmlCtrl> html_;
+  const char* iconBase_;
+  webhost::PageWindow window_;
 };
 
 }  // namespace pageprogram

@@ -13,7 +13,7 @@
 // Each refusal is logged with its reason.
 //
 //   auto table = std::make_shared<webhost::MethodTable>(
-//       *webhost::BuildWebControlTable(webhost::Program::Updater));
+//       *updater::BuildUpdateTable());
 //   updater::GuardUpdaterTable(*table, {folder, common::UpdatePublicKey(), &dialog});
 #include <optional>
 #include <string>

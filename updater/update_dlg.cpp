@@ -5,7 +5,7 @@
 #include "updater/release_guard.h"
 #include "updater/staged_install.h"
 #include "updater/update_logic.h"
-#include "webhost/web_control_table.h"
+#include "updater/update_table.h"
 #include "webhost/window/window_table.h"
 
 namespace updater {
@@ -22,20 +22,17 @@ void CUpdateDlg::DoModal() {
 }
 
 void CUpdateDlg::OnInitDialog() {
-  m_dialog.Create([this](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
-    if (msg != webhost::WM_HOST_COMMAND) return std::nullopt;
-    RunFinishingSequence(m_programFolder, m_dialog);
-    return 0;
-  });
   m_installedVersion = ReadInstalledVersion(m_programFolder);
   StopLauncher(m_programFolder);
   // An update cut off in an earlier run is finished or undone first.
   RecoverInterruptedRelease(m_programFolder);
-  m_dialog.PlaceDragArea();
-  auto table = std::make_shared<webhost::MethodTable>(
-      *webhost::BuildWebControlTable(webhost::Program::Updater));
+  auto table = std::make_shared<webhost::MethodTable>(*BuildUpdateTable());
   GuardUpdaterTable(*table, {m_programFolder, common::UpdatePublicKey(), &m_dialog});
-  m_dialog.CreateBrowser(std::move(table));
+  m_dialog.Create(std::move(table), [this](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
+    if (msg != webhost::WM_HOST_COMMAND) return std::nullopt;
+    RunFinishingSequence(m_programFolder, m_dialog);
+    return 0;
+  });
   m_dialog.Navigate(UpdatePageAddress(m_installedVersion));
   m_dialog.SetIcon();
 }

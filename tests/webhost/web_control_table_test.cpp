@@ -1,7 +1,5 @@
 // The web control's bridge tables of the three programs, without a display:
 // their order and variants, and what the program-specific methods do.
-#include "webhost/web_control_table.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +8,12 @@
 #include <deque>
 #include <mutex>
 
+#include "companion/softpick_table.h"
+#include "launcher/plugin_table.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"
+#include "updater/update_table.h"
 #include "webhost/services/downloader.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
@@ -22,6 +23,9 @@ namespace {
 
 using SV = ScriptValue;
 using testing_support::TempDir;
+
+// The programs whose tables are checked side by side.
+enum class Program { Launcher, Companion, Updater };
 
 struct Expected {
   const char* name;
@@ -96,7 +100,13 @@ struct Bridge : ::testing::Test {
     UnregisterWindow(main);
   }
   std::shared_ptr<const MethodTable> Table(Program p) {
-    return BuildWebControlTable(p, {&downloader, &clipboard, nullptr});
+    const WebControlServices with{&downloader, &clipboard, nullptr};
+    switch (p) {
+      case Program::Launcher: return launcher::BuildPluginTable(with);
+      case Program::Companion: return companion::BuildSoftpickTable(with);
+      case Program::Updater: return updater::BuildUpdateTable(with);
+    }
+    return nullptr;
   }
   void RunPosted() {
     while (!posted.empty()) {

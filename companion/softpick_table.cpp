@@ -1,0 +1,22 @@
+#include "companion/softpick_table.h"
+
+#include "common/ui_text.h"
+
+namespace companion {
+
+std::shared_ptr<const webhost::MethodTable> BuildSoftpickTable(webhost::WebControlServices with) {
+  using M = webhost::WebMethod;
+  with.stopPolicy = services::StopPolicy::kKeepFile;
+  with.runFailedText = common::UiText(common::TextId::kRunFailed);
+  return webhost::BuildWebControlTable(
+      {M::GetVersion,      M::MoveWindow,      M::GetMainWindow,   M::SendMessage,
+       M::ShowPageWindow,  M::GetParentWindow, M::ShowWindow,      M::MaxOrNormalWindow,
+       M::DownloadFileIntoFolder, M::PauseDownload, M::SetCallBack, M::GetAppPath,
+       M::GetAppName,      M::RunExe,          M::StopRunWithText, M::GetConfigString,
+       M::SetConfigString, M::UnzipFile,       M::DeleteFile,      M::CopyFile,
+       M::MoveFile,        M::GetRegString,    M::SetRegString,    M::GetFilePath,
+       M::CopyStr},
+      with);
+}
+
+}  // namespace companion

@@ -1,0 +1,22 @@
+#include "updater/update_table.h"
+
+#include "common/ui_text.h"
+
+namespace updater {
+
+std::shared_ptr<const webhost::MethodTable> BuildUpdateTable(webhost::WebControlServices with) {
+  using M = webhost::WebMethod;
+  with.stopPolicy = services::StopPolicy::kKeepFile;
+  with.runFailedText = common::UiText(common::TextId::kGameCannotRun);
+  return webhost::BuildWebControlTable(
+      {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,   M::SendMessage,
+       M::ShowPageWindow,  M::GetParentWindow,   M::ShowWindow,      M::MaxOrNormalWindow,
+       M::DownloadFileIntoDownloads, M::PauseDownload, M::SetCallBack, M::GetAppPath,
+       M::RunExe,          M::RunTool,           M::StopRun,         M::GetConfigString,
+       M::SetConfigString, M::UnzipFile,         M::DeleteFile,      M::CopyFile,
+       M::MoveFile,        M::GetRegString,      M::SetRegString,    M::GetFilePath,
+       M::CopyStr},
+      with);
+}
+
+}  // namespace updater
