@@ -3,7 +3,10 @@
 # - reopen_growth_mb: how much the proportional set size (PSS) of the
 #   launcher's process tree grows over opening and closing the settings
 #   window and a game plug-in window (from the loopback test tools server)
-#   SOAK_REOPENS times each, after a few openings of each to warm up;
+#   SOAK_REOPENS times each, after a few openings of each to warm up; both
+#   figures are taken once the tree is back to the processes it had before
+#   (windows still closing on a loaded machine keep their web process for a
+#   while) and has been still for a few seconds;
 # - idle_cpu_percent: the CPU time of the whole tree over IDLE_SECONDS of a
 #   freshly started launcher left alone, in percent of one core.
 set -euo pipefail
@@ -72,6 +75,17 @@ tree_ticks() {  # user + system clock ticks of the tree, the ended children's in
   echo "$ticks"
 }
 
+# Waits (at most SECONDS) until the tree has at most COUNT processes.
+settle() {  # COUNT SECONDS
+  local n
+  for _ in $(seq $(($2 * 10))); do
+    n=$(tree_pids "$launcher_pid" | wc -w)
+    ((n <= $1)) && return 0
+    sleep 0.1
+  done
+  echo "the tree kept $n processes (more than $1)" >&2
+}
+
 # Idle CPU of a fresh launcher.
 echo "if (location.href.slice(-3) === '104') window.addEventListener('load', function () {" \
      "window.external.SetConfigString('bench', 'loaded', '1', '$work/result.ini'); });" > "$work/script.js"
@@ -116,11 +130,13 @@ JS
 start
 [[ -n $(wait_result warm 300) ]] || { echo "the warm-up did not end" >&2; exit 1; }
 sleep 3
+processes=$(tree_pids "$launcher_pid" | wc -w)
 before=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"
 printf '[bench]\ngo=1\n' > "$work/go.ini"
 [[ -n $(wait_result soaked $((REOPENS * 3 + 120))) ]] || { echo "the reopening did not end" >&2; exit 1; }
-sleep 5
+settle "$processes" 60
+sleep 3
 after=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"
 echo "pss after warm-up $((before / 1024)) MiB, after $REOPENS reopenings of each window $((after / 1024)) MiB"
