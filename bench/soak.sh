@@ -46,12 +46,13 @@ stop() {
   launcher_pid=""
   sleep 0.5
 }
-show_tree() {  # with SOAK_DEBUG set: each process of the tree, its PSS and its memory alone
+show_tree() {  # with SOAK_DEBUG set: each process of the tree, its PSS, its memory alone, its anonymous part
   [[ -n ${SOAK_DEBUG:-} ]] || return 0
   for p in $(tree_pids "$1"); do
     echo "  $p $(tr '\0' ' ' < /proc/"$p"/cmdline 2>/dev/null | cut -c1-70)" \
          "pss $(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null) KiB," \
-         "alone $("$BUILD_DIR/bench/bench_tree_memory" "$p" 2>/dev/null) KiB"
+         "alone $("$BUILD_DIR/bench/bench_tree_memory" "$p" 2>/dev/null) KiB," \
+         "anonymous $(awk '/^Anonymous:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null) KiB"
   done
 }
 tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
