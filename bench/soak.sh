@@ -66,13 +66,13 @@ tree_ticks() {  # user + system clock ticks of the tree, the ended children's in
 
 # Waits (at most SECONDS) until the tree has at most COUNT processes.
 settle() {  # COUNT SECONDS
-  local n
-  for _ in $(seq $(($2 * 10))); do
+  local n end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
     n=$(tree_pids "$launcher_pid" | wc -w)
     ((n <= $1)) && return 0
-    sleep 0.1
+    sleep 0.2
   done
-  echo "the tree kept $n processes (more than $1)" >&2
+  echo "the tree kept $n processes (more than $1): windows still open" >&2
 }
 
 # Idle CPU of a fresh launcher.
