@@ -82,12 +82,13 @@ measure() {
     XDG_RUNTIME_DIR=$work/runtime "$BUILD_DIR/bench/bench_floor_view" "$work/floor.html" "$work/floor.js" \
       > "$work/floor.out" 2>/dev/null &
     floor_pid=$!
-    for _ in $(seq 600); do [[ -s $work/floor.out ]] && break; sleep 0.05; done
+    local end=$((SECONDS + 90))  # a loaded machine may take long
+    while ((SECONDS < end)) && [[ ! -s $work/floor.out ]]; do sleep 0.05; done
     t1=$(head -1 "$work/floor.out")
     cpu_ms=$(tree_cpu_ms "$floor_pid")
   else
     start_launcher "$work/prog$kind"
-    t1=$(wait_result drawn 60)
+    t1=$(wait_result drawn 90)
     cpu_ms=$(tree_cpu_ms "$launcher_pid")
   fi
   [[ -n $t1 ]] || { echo "$kind: the page was not drawn" >&2; exit 1; }
