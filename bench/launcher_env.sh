@@ -9,6 +9,7 @@ ensure_display() {
     exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" dbus-run-session -- "$@"
   fi
   [[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
+  [[ -x $BUILD_DIR/bench/bench_tree_memory ]] || cmake --build "$BUILD_DIR" --target bench_tree_memory >/dev/null
 }
 
 # begin_launcher_bench NAME: a work folder ($work, removed at exit with the
@@ -65,10 +66,12 @@ PY
 # start_launcher PROG: starts PROG/Velto in the private folders with the
 # benchmark's page script ($work/script.js) and no reachable tools server;
 # sets launcher_pid. The script reports into $work/result.ini.
+# LAUNCHER_BENCH_ENV: NAME=VALUE words given to the launcher only (to try an
+# engine switch against the same floor).
 start_launcher() {
   rm -f "$work/result.ini"
   XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
-    VELTO_TEST_SCRIPT=$work/script.js "$1/Velto" >/dev/null 2>&1 &
+    VELTO_TEST_SCRIPT=$work/script.js env ${LAUNCHER_BENCH_ENV:-} "$1/Velto" >/dev/null 2>&1 &
   launcher_pid=$!
 }
 
@@ -83,3 +86,33 @@ wait_result() {
 }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+# tree_pids PID: PID and all its descendants.
+tree_pids() {
+  local pids=($1) i=0
+  while ((i < ${#pids[@]})); do
+    for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
+    i=$((i + 1))
+  done
+  echo "${pids[@]}"
+}
+
+# tree_pss PID: the proportional set size of the tree, in KiB. Shared pages
+# are split between all processes of the machine that map them, so the figure
+# drops when another program with the same libraries runs (on a shared
+# machine, from one second to the next).
+tree_pss() {
+  local pss=0 kb
+  for p in $(tree_pids "$1"); do
+    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || true)
+    pss=$((pss + ${kb:-0}))
+  done
+  echo "$pss"
+}
+
+# tree_alone PID: the tree's resident memory with each page counted once, in
+# KiB: its PSS as if no other program ran (bench_tree_memory); its PSS when
+# the frame numbers cannot be read (no CAP_SYS_ADMIN).
+tree_alone() {
+  "$BUILD_DIR/bench/bench_tree_memory" $(tree_pids "$1") 2>/dev/null || tree_pss "$1"
+}

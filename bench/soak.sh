@@ -3,7 +3,12 @@
 # - reopen_growth_mb: how much the proportional set size (PSS) of the
 #   launcher's process tree grows over opening and closing the settings
 #   window and a game plug-in window (from the loopback test tools server)
-#   SOAK_REOPENS times each, after a few openings of each to warm up;
+#   SOAK_REOPENS times each, after a few openings of each to warm up; both
+#   figures are taken once the tree is back to the processes it had before
+#   (windows still closing on a loaded machine keep their web process for a
+#   while) and has been still for a few seconds; memory is the tree's PSS as
+#   if nothing else ran (tree_alone: each resident page counted once), as PSS
+#   itself moves with whatever else runs on the machine;
 # - idle_cpu_percent: the CPU time of the whole tree over IDLE_SECONDS of a
 #   freshly started launcher left alone, in percent of one core.
 set -euo pipefail
@@ -41,26 +46,13 @@ stop() {
   launcher_pid=""
   sleep 0.5
 }
-tree_pids() {
-  local pids=($1) i=0
-  while ((i < ${#pids[@]})); do
-    for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
-    i=$((i + 1))
-  done
-  echo "${pids[@]}"
-}
-tree_pss() {
-  local pss=0 kb
-  for p in $(tree_pids "$1"); do
-    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || true)
-    pss=$((pss + ${kb:-0}))
-  done
-  echo "$pss"
-}
-show_tree() {  # with SOAK_DEBUG set: each process of the tree and its PSS
+show_tree() {  # with SOAK_DEBUG set: each process of the tree, its PSS, its memory alone, its anonymous part
   [[ -n ${SOAK_DEBUG:-} ]] || return 0
   for p in $(tree_pids "$1"); do
-    echo "  $p $(tr '\0' ' ' < /proc/"$p"/cmdline | cut -c1-70) $(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup) KiB"
+    echo "  $p $(tr '\0' ' ' < /proc/"$p"/cmdline 2>/dev/null | cut -c1-70)" \
+         "pss $(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null) KiB," \
+         "alone $("$BUILD_DIR/bench/bench_tree_memory" "$p" 2>/dev/null) KiB," \
+         "anonymous $(awk '/^Anonymous:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null) KiB"
   done
 }
 tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
@@ -70,6 +62,17 @@ tree_ticks() {  # user + system clock ticks of the tree, the ended children's in
     ticks=$((ticks + ${t:-0}))
   done
   echo "$ticks"
+}
+
+# Waits (at most SECONDS) until the tree has at most COUNT processes.
+settle() {  # COUNT SECONDS
+  local n end=$((SECONDS + $2))
+  while ((SECONDS < end)); do
+    n=$(tree_pids "$launcher_pid" | wc -w)
+    ((n <= $1)) && return 0
+    sleep 0.2
+  done
+  echo "the tree kept $n processes (more than $1): windows still open" >&2
 }
 
 # Idle CPU of a fresh launcher.
@@ -116,14 +119,17 @@ JS
 start
 [[ -n $(wait_result warm 300) ]] || { echo "the warm-up did not end" >&2; exit 1; }
 sleep 3
-before=$(tree_pss "$launcher_pid")
+processes=$(tree_pids "$launcher_pid" | wc -w)
+before=$(tree_alone "$launcher_pid") before_pss=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"
 printf '[bench]\ngo=1\n' > "$work/go.ini"
 [[ -n $(wait_result soaked $((REOPENS * 3 + 120))) ]] || { echo "the reopening did not end" >&2; exit 1; }
-sleep 5
-after=$(tree_pss "$launcher_pid")
+settle "$processes" 60
+sleep 3
+after=$(tree_alone "$launcher_pid") after_pss=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"
-echo "pss after warm-up $((before / 1024)) MiB, after $REOPENS reopenings of each window $((after / 1024)) MiB"
+echo "after warm-up $((before / 1024)) MiB alone (pss $((before_pss / 1024)) MiB)," \
+     "after $REOPENS reopenings of each window $((after / 1024)) MiB alone (pss $((after_pss / 1024)) MiB)"
 stop
 
 awk -v a="$after" -v b="$before" 'BEGIN { printf "reopen_growth_mb: %.1f\n", (a - b) / 1024 }'

@@ -5,14 +5,20 @@
 #   engine's default settings loading one local page that lists the games;
 # - the launcher with 100 games, and with 10,000 games.
 # Start: from starting the process to the 7th game's name being in the page's
-# text and two frames drawn after it (the page reports the time). Memory: the
+# text and two frames drawn after it (the page reports the time); besides the
+# wall time, the CPU time (user + system) the process tree has spent by then,
+# which load from other programs on the machine changes far less. Memory: the
 # proportional set size (PSS: shared pages split between the processes that
 # map them) of the process and all its descendants (web and network
-# processes) after IDLE seconds. Medians of ROUNDS rounds.
+# processes) after IDLE seconds; besides it, the tree's memory with each page
+# counted once (tree_alone: its PSS were nothing else running, which other
+# programs on the machine do not change). Each ratio is the median of the ratios of
+# each round (a launcher start against the floor's start next to it, under
+# the same load); the times printed are medians of ROUNDS rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-ROUNDS=${START_BENCH_ROUNDS:-5}
+ROUNDS=${START_BENCH_ROUNDS:-7}
 IDLE_SECONDS=${START_BENCH_IDLE:-5}
 
 source bench/launcher_env.sh
@@ -53,24 +59,22 @@ open(sys.argv[1], "w", encoding="utf-8").write(
     "<body><ul>%s</ul></body></html>" % items)
 PY
 
-# PSS of a process and all its descendants, in KiB.
-tree_pss() {
-  local pids=($1) i=0 pss=0 kb
-  while ((i < ${#pids[@]})); do
-    for c in $(cat /proc/"${pids[$i]}"/task/*/children 2>/dev/null); do pids+=("$c"); done
-    i=$((i + 1))
+# CPU time (user + system, waited-for children included) of a process and
+# all its descendants, in milliseconds.
+tree_cpu_ms() {
+  local ticks=0 t
+  for p in $(tree_pids "$1"); do
+    t=$(awk '{print $14 + $15 + $16 + $17}' /proc/"$p"/stat 2>/dev/null || true)
+    ticks=$((ticks + ${t:-0}))
   done
-  for p in "${pids[@]}"; do
-    kb=$(awk '/^Pss:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null || true)
-    pss=$((pss + ${kb:-0}))
-  done
-  echo "$pss"
+  echo $((ticks * 1000 / $(getconf CLK_TCK)))
 }
 
 floor_pid=""
 trap 'kill -9 $floor_pid 2>/dev/null; launcher_bench_cleanup' EXIT
 
-# One start of KIND (floor, 100, 10000): sets started_ms and pss_kb.
+# One start of KIND (floor, 100, 10000): sets started_ms, cpu_ms, pss_kb and
+# alone_kb (tree_alone).
 measure() {
   local kind=$1 t0 t1
   t0=$(date +%s%3N)
@@ -78,43 +82,57 @@ measure() {
     XDG_RUNTIME_DIR=$work/runtime "$BUILD_DIR/bench/bench_floor_view" "$work/floor.html" "$work/floor.js" \
       > "$work/floor.out" 2>/dev/null &
     floor_pid=$!
-    for _ in $(seq 600); do [[ -s $work/floor.out ]] && break; sleep 0.05; done
+    local end=$((SECONDS + 90))  # a loaded machine may take long
+    while ((SECONDS < end)) && [[ ! -s $work/floor.out ]]; do sleep 0.05; done
     t1=$(head -1 "$work/floor.out")
+    cpu_ms=$(tree_cpu_ms "$floor_pid")
   else
     start_launcher "$work/prog$kind"
-    t1=$(wait_result drawn 60)
+    t1=$(wait_result drawn 90)
+    cpu_ms=$(tree_cpu_ms "$launcher_pid")
   fi
   [[ -n $t1 ]] || { echo "$kind: the page was not drawn" >&2; exit 1; }
   started_ms=$((t1 - t0))
   sleep "$IDLE_SECONDS"
   if [[ $kind == floor ]]; then
-    pss_kb=$(tree_pss "$floor_pid")
+    pss_kb=$(tree_pss "$floor_pid") alone_kb=$(tree_alone "$floor_pid")
     kill -9 "$floor_pid" 2>/dev/null; wait "$floor_pid" 2>/dev/null || true
     floor_pid=""
   else
-    pss_kb=$(tree_pss "$launcher_pid")
+    pss_kb=$(tree_pss "$launcher_pid") alone_kb=$(tree_alone "$launcher_pid")
     kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
     launcher_pid=""
   fi
   sleep 0.5  # let the web processes notice and go
 }
 
-declare -A starts pss
+declare -A starts cpus pss alone
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 for round in $(seq "$ROUNDS"); do
   for kind in floor 100 10000; do
     measure "$kind"
-    starts[$kind]+="$started_ms "
-    pss[$kind]+="$pss_kb "
-    echo "round $round $kind: drawn after $started_ms ms, pss $((pss_kb / 1024)) MiB"
+    starts[$kind]+="$started_ms " cpus[$kind]+="$cpu_ms " pss[$kind]+="$pss_kb " alone[$kind]+="$alone_kb "
+    declare "ms_$kind=$started_ms" "cpu_$kind=$cpu_ms" "pss_$kind=$pss_kb" "alone_$kind=$alone_kb"
+    echo "round $round $kind: drawn after $started_ms ms ($cpu_ms ms CPU), pss $((pss_kb / 1024)) MiB" \
+         "($((alone_kb / 1024)) MiB alone)"
   done
+  r_start+="$(ratio "$ms_100" "$ms_floor") " r_cpu+="$(ratio "$cpu_100" "$cpu_floor") "
+  r_pss+="$(ratio "$pss_100" "$pss_floor") " r_alone+="$(ratio "$alone_100" "$alone_floor") "
+  r_10k+="$(ratio "$ms_10000" "$ms_100") " r_10k_cpu+="$(ratio "$cpu_10000" "$cpu_100") "
 done
 
 med() { printf '%s\n' $1 | median; }
-floor_ms=$(med "${starts[floor]}") l100_ms=$(med "${starts[100]}") l10000_ms=$(med "${starts[10000]}")
-floor_pss=$(med "${pss[floor]}") l100_pss=$(med "${pss[100]}")
-echo "floor: drawn after $floor_ms ms, pss $((${floor_pss%.*} / 1024)) MiB"
-echo "launcher, 100 games: drawn after $l100_ms ms, pss $((${l100_pss%.*} / 1024)) MiB"
-echo "launcher, 10000 games: drawn after $l10000_ms ms"
-awk -v a="$l100_ms" -v b="$floor_ms" 'BEGIN { printf "start_vs_floor_ratio: %.2f\n", a / b }'
-awk -v a="$l100_pss" -v b="$floor_pss" 'BEGIN { printf "pss_vs_floor_ratio: %.2f\n", a / b }'
-awk -v a="$l10000_ms" -v b="$l100_ms" 'BEGIN { printf "start_10000_vs_100_ratio: %.2f\n", a / b }'
+mib() { echo $(($(med "$1" | cut -d. -f1) / 1024)); }
+echo "floor: drawn after $(med "${starts[floor]}") ms ($(med "${cpus[floor]}") ms CPU)," \
+     "pss $(mib "${pss[floor]}") MiB ($(mib "${alone[floor]}") MiB alone)"
+echo "launcher, 100 games: drawn after $(med "${starts[100]}") ms ($(med "${cpus[100]}") ms CPU)," \
+     "pss $(mib "${pss[100]}") MiB ($(mib "${alone[100]}") MiB alone)"
+echo "launcher, 10000 games: drawn after $(med "${starts[10000]}") ms ($(med "${cpus[10000]}") ms CPU)"
+echo "per-round start ratios: $r_start"
+echo "per-round CPU ratios: $r_cpu"
+printf 'start_cpu_vs_floor_ratio: %.2f\n' "$(med "$r_cpu")"
+printf 'start_10000_vs_100_cpu_ratio: %.2f\n' "$(med "$r_10k_cpu")"
+printf 'memory_alone_vs_floor_ratio: %.2f\n' "$(med "$r_alone")"
+printf 'start_vs_floor_ratio: %.2f\n' "$(med "$r_start")"
+printf 'pss_vs_floor_ratio: %.2f\n' "$(med "$r_pss")"
+printf 'start_10000_vs_100_ratio: %.2f\n' "$(med "$r_10k")"
