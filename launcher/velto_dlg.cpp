@@ -15,6 +15,7 @@
 #include "launcher/pick_folder.h"
 #include "launcher/pick_open_file.h"
 #include "platform/icons/program_icons.h"
+#include "webhost/res/kit_resources.h"
 
 #ifndef VELTO_UPDATER_SHA256
 #define VELTO_UPDATER_SHA256 ""
@@ -25,15 +26,8 @@ namespace {
 
 constexpr const char* kCaptionMessage = "veltoCaption";
 
-// A left press whose target element is itself one of the header areas (not
-// a button inside them) moves the window, as pressing a caption would.
-constexpr const char* kCaptionScript = R"JS(
-window.addEventListener('mousedown', function (e) {
-  var t = e.target;
-  if (e.button === 0 && t && (t.id === 'header' || t.id === 'navcite' || t.id === 'nav'))
-    window.webkit.messageHandlers.veltoCaption.postMessage(t.id);
-}, true);
-)JS";
+// The page's header areas: a left press on one of them moves the window.
+constexpr const char* kCaptionAreas = R"(["header", "navcite", "nav"])";
 
 }  // namespace
 
@@ -91,8 +85,9 @@ bool CVeltoDlg::OnInitDialog() {
 
 void CVeltoDlg::WatchCaptionPresses() {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window_.Html().View());
+  const std::string source = webhost::KitText("caption_press.js") + "(" + kCaptionAreas + ");";
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      kCaptionScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
       nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
