@@ -62,6 +62,14 @@ enum class TextId {
   kReleaseUnverified,
   kUpdateCaption,
   kLauncherCannotRun,
+  kLaunchBadArguments,
+  kLaunchBadEnvironment,
+  kLaunchNoWorkingFolder,
+  kLaunchPrefixNotAbsolute,
+  kLaunchNoWineCommand,
+  kLaunchBadSettings,
+  kPickFolderTitle,
+  kPickFolderButton,
   kCount
 };
 
