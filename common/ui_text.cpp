@@ -60,6 +60,22 @@ constexpr UiTextEntry kUiTexts[] = {
     {TextId::kUpdateCaption, "更新", "Update"},
     {TextId::kLauncherCannotRun, "《星岚》无法运行，请检查文件是否完整",
      "Velto cannot run. Please check that its files are complete."},
+    // A game's launch settings that cannot be used; "启动设置" is the
+    // game's menu entry ("Options" on the English page).
+    {TextId::kLaunchBadArguments, "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。",
+     "The launch arguments cannot be read (are the quotes paired?). Please change them in \"Options\"."},
+    {TextId::kLaunchBadEnvironment, "环境变量应为每行一个“名称=值”，请在“启动设置”中修改：",
+     "Environment variables must be one NAME=value per line. Please change this in \"Options\": "},
+    {TextId::kLaunchNoWorkingFolder, "工作目录不存在，请在“启动设置”中修改。",
+     "The folder to run in does not exist. Please change it in \"Options\"."},
+    {TextId::kLaunchPrefixNotAbsolute, "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。",
+     "The Wine prefix must be a full path (starting with / or ~/). Please change it in \"Options\"."},
+    {TextId::kLaunchNoWineCommand, "找不到设置的 Wine 命令，请在“启动设置”中修改。",
+     "The Wine command that was set cannot be found. Please change it in \"Options\"."},
+    {TextId::kLaunchBadSettings, "启动设置已损坏，请在“启动设置”中重新设置。",
+     "The game's launch options are damaged. Please set them again in \"Options\"."},
+    {TextId::kPickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
+    {TextId::kPickFolderButton, "选择(_S)", "_Select"},
 };
 
 constexpr bool TableInIdOrder() {

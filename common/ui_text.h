@@ -61,6 +61,14 @@ enum class TextId {
   kReleaseUnverified,
   kUpdateCaption,
   kLauncherCannotRun,
+  kLaunchBadArguments,
+  kLaunchBadEnvironment,
+  kLaunchNoWorkingFolder,
+  kLaunchPrefixNotAbsolute,
+  kLaunchNoWineCommand,
+  kLaunchBadSettings,
+  kPickFolderTitle,
+  kPickFolderButton,
   kCount
 };
 

@@ -11,7 +11,7 @@
 // "~/". Nothing of it reaches a shell.
 //
 //   game_launch::LaunchCheck c = game_launch::ReadLaunchSettings(json, gameFolder);
-//   if (!c.ok()) page.AlertBox(c.problem);
+//   if (!c.ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::kLaunchNoWorkingFolder)
 //   else services::StartProgram(path, c.options);
 #include <string>
 
@@ -19,16 +19,9 @@
 
 namespace game_launch {
 
-// The user's words for settings that cannot be used (one place for them).
-inline constexpr char kBadArguments[] = "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。";
-inline constexpr char kBadEnvironment[] = "环境变量应为每行一个“名称=值”，请在“启动设置”中修改：";
-inline constexpr char kNoWorkingFolder[] = "工作目录不存在，请在“启动设置”中修改。";
-inline constexpr char kPrefixNotAbsolute[] = "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。";
-inline constexpr char kNoWineCommand[] = "找不到设置的 Wine 命令，请在“启动设置”中修改。";
-inline constexpr char kBadSettingsText[] = "启动设置已损坏，请在“启动设置”中重新设置。";
-
 struct LaunchCheck {
-  std::string problem;             // "" when the settings can be used
+  std::string problem;             // "" when the settings can be used, else the
+                                   // user's words (common/ui_text.h, kLaunch*)
   services::StartOptions options;  // what they mean for the start
   bool ok() const { return problem.empty(); }
 };

@@ -125,8 +125,8 @@ TEST_F(GameSessionsTest, BadSettingsAndFailedStartsAreToldAndStartNothing) {
     std::string path, launch, told;
   };
   for (const Case& c : std::vector<Case>{
-           {game, R"({"Args":"\"open"})", game_launch::kBadArguments},
-           {game, R"({"WorkDir":"/no/such"})", game_launch::kNoWorkingFolder},
+           {game, R"({"Args":"\"open"})", "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。"},
+           {game, R"({"WorkDir":"/no/such"})", "工作目录不存在，请在“启动设置”中修改。"},
            {dir_ / "game/missing.sh", "", "文件或目录不存在，请重新设置！"},
        }) {
     SCOPED_TRACE(c.launch);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/ini_file.h"
+#include "common/ui_text.h"
 #include "launcher/game_launch/play_record.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,6 +20,14 @@ using testing_support::ScopedEnv;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using Strings = std::vector<std::string>;
+
+// What the user is told (the launcher's Chinese texts, word for word).
+constexpr char kBadArguments[] = "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。";
+constexpr char kBadEnvironment[] = "环境变量应为每行一个“名称=值”，请在“启动设置”中修改：";
+constexpr char kNoWorkingFolder[] = "工作目录不存在，请在“启动设置”中修改。";
+constexpr char kPrefixNotAbsolute[] = "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。";
+constexpr char kNoWineCommand[] = "找不到设置的 Wine 命令，请在“启动设置”中修改。";
+constexpr char kBadSettingsText[] = "启动设置已损坏，请在“启动设置”中重新设置。";
 
 TEST(LaunchSettings, ArgumentsAreSplitAsAShellWouldWithoutOne) {
   struct Case {
@@ -130,6 +139,12 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
   }
   EXPECT_EQ(ReadLaunchSettings(R"({"Env":"bad line"})", game).problem,
             std::string(kBadEnvironment) + "bad line");
+
+  // An English reader is told in English.
+  common::SetUiLanguage(common::UiLanguage::kEnglish);
+  EXPECT_EQ(ReadLaunchSettings(R"({"WorkDir":"relative"})", game).problem,
+            "The folder to run in does not exist. Please change it in \"Options\".");
+  common::SetUiLanguage(common::UiLanguage::kChinese);
 }
 
 TEST(PlayRecord, AddsToTheRecordAndKeepsEverythingElse) {

@@ -845,6 +845,40 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
                                 : std::string(kGameExists) + ";" + kRunFailed);
     EXPECT_EQ(launcher_test::FindWindows(page.process().pid(), en ? "Velto" : "星岚", 1000, 600).size(), 1u);
 
+    // The game's tooltip, its menu entry and its launch settings.
+    EXPECT_EQ(page.Do("$('#alert-ok').click(); $('#alertBox').is(':visible')"), "false");
+    EXPECT_EQ(page.Do("CheckGameId = $('#sortable2 li').first().attr('id'); $('#Btn_LaunchSet').click();"
+                      " [$('#sortable2 li').first().attr('title').replace('\\n', '/'), $('#Btn_LaunchSet').text(),"
+                      " $('#launchBox .ck_title').text(), $('label[for=LaunchWorkDir]').text(),"
+                      " $('#LaunchEnv').attr('placeholder'), $('#launchBox .ck_hint').text(), $('#launch-ok').text()]"
+                      ".join('|')"),
+              en ? "T/Not played yet|Options|Launch options|Run in:|One per line, e.g. DXVK_HUD=1|"
+                   "Separate arguments with spaces; quote those with spaces in them.|OK"
+                 : "T/还没有玩过|启动设置|启动设置|工作目录：|每行一个，例如 DXVK_HUD=1|"
+                   "参数按空格分开，含空格的参数请加引号。|确认");
+    // Screenshots of the LANG=en_US.UTF-8 case.
+    const char* shots = en && c.env.size() == 1 ? std::getenv("VELTO_SCREENSHOT_DIR") : nullptr;
+    if (shots) Shell(std::string("import -window root ") + shots + "/launcher-english-launch-settings.png");
+    page.Do("$('#launchBox').hide(); 'closed'");
+
+    // "添加文件夹": a folder with two games, one of them in the library.
+    testing_support::TempDir tree;
+    for (const char* name : {"Moon", "Star"}) {
+      std::filesystem::create_directories(tree / name);
+      WriteFile(tree / (std::string(name) + "/run.desktop"), std::string("[Desktop Entry]\nType=Application\nName=") + name +
+                                                 "\nExec=true\nIcon=applications-games\n");
+    }
+    page.Do("AddMethod('" + tree / "Star/run.desktop" + "', '1', 'Star'); 'added'");
+    ASSERT_EQ(page.Do("$('#nav_add').click(); $('#btn_addfolder').text()"), en ? "Add folder" : "添加文件夹");
+    ASSERT_EQ(page.Do("$('#tjyx').hide(); startFolderScan('" + tree.path() + "')"), "true");
+    ASSERT_TRUE(WaitFor([&] { return page.Do("folderScan.running") == "false"; }, 60s));
+    EXPECT_EQ(page.Do("[$('#wjj-title').text(), $('#wjj-status').text(), $('#wjj-list em').text(),"
+                      " $('#wjj-all-text').text(), $('#wjj-add').text(), $('#wjj-stop').text()].join('|')"),
+              en ? "Add folder|Search done. Games found: 2|Added already|Select all|Add selected|Cancel"
+                 : "添加文件夹|查找完成：找到 2 个游戏|已在游戏库中|全选|添加选中的游戏|放弃");
+    if (shots) Shell(std::string("import -window root ") + shots + "/launcher-english-add-folder.png");
+    page.Do("$('#wjj-stop').click(); 'closed'");
+
     // The settings window: its title and its page.
     page.Send("window.external.web_OpenSetWnd()");
     EXPECT_EQ(page.DoInSettings("document.title + '|' + $('#btn_ok').text() + '|' + $('h3').first().text()"),

@@ -5,35 +5,6 @@
  * Installers, uninstallers, redistributables and helpers never reach the
  * list: the launcher leaves them out. */
 
-/* Every text of the folder scan, in one place. {name} is filled in. */
-var FolderScanTexts = {
-  title: "添加文件夹",
-  scanning: "正在查找游戏……已查看 {entries} 个文件，找到 {found} 个游戏",
-  done: "查找完成：找到 {found} 个游戏",
-  stopped: "已停止查找：找到 {found} 个游戏",
-  skipped: "，跳过了 {skipped} 个安装、卸载程序或工具",
-  none: "这个文件夹里没有找到游戏。",
-  entryLimit: "文件太多，只查看了前 {entries} 个。",
-  foundLimit: "游戏太多，只列出前 {found} 个。",
-  unreadable: "有 {unreadable} 个文件夹无法读取，已跳过。",
-  cannotRead: "无法读取这个文件夹，请重新选择！",
-  inLibrary: "已在游戏库中",
-  selectAll: "全选",
-  add: "添加选中的游戏",
-  stop: "停止查找",
-  close: "放弃",
-  nothingChosen: "请勾选要添加的游戏。",
-  adding: "正在添加游戏……{done}/{total}",
-  added: "已添加 {added} 个游戏。",
-  existed: "{existed} 个游戏已存在，未重复添加。"
-};
-
-function folderScanText(key, values) {
-  return FolderScanTexts[key].replace(/\{(\w+)\}/g, function (all, name) {
-    return values && values[name] !== undefined ? String(values[name]) : all;
-  });
-}
-
 var folderScan = { running: false, adding: false, counts: null, rows: 0 };
 
 /* The button of the add dialog. */
@@ -49,14 +20,14 @@ function startFolderScan(folder) {
   $("#wjj-all").prop("checked", true);
   folderScan = { running: true, adding: false, counts: null, rows: 0 };
   showScannedFolder(folder);
-  $("#wjj-status").text(folderScanText("scanning", { entries: 0, found: 0 }));
+  $("#wjj-status").text(uiText("folderScanning", 0, 0));
   $("#wjj-bar").addClass("busy");
-  $("#wjj-stop").text(FolderScanTexts.stop);
+  $("#wjj-stop").text(uiText("folderStopScan"));
   $("#wjj").show();
   if (window.external.web_ScanFolder(folder) !== 1) {
     folderScan.running = false;
     $("#wjj").hide();
-    AlertBox(FolderScanTexts.cannotRead);
+    AlertBox(uiText("folderCannotRead"));
     return false;
   }
   return true;
@@ -84,7 +55,7 @@ function OnFolderScan(event, text) {
     list.appendChild(rows);
   } else if (event === "progress") {
     folderScan.counts = data;
-    $("#wjj-status").text(folderScanText("scanning", data));
+    $("#wjj-status").text(uiText("folderScanning", data.entries, data.found));
     showScannedFolder(String(data.folder));
   } else if (event === "done") {
     folderScan.running = false;
@@ -92,7 +63,7 @@ function OnFolderScan(event, text) {
     showFolderScanEnd(data, "done");
     if (data.rootUnreadable) {
       $("#wjj").hide();
-      AlertBox(FolderScanTexts.cannotRead);
+      AlertBox(uiText("folderCannotRead"));
     }
   }
 }
@@ -126,7 +97,7 @@ function makeFoundRow(game) {
   li.appendChild(title);
   if (known) {
     var tag = document.createElement("em");
-    tag.textContent = FolderScanTexts.inLibrary;
+    tag.textContent = uiText("folderGameInLibrary");
     li.appendChild(tag);
     li.className = "known";
   }
@@ -139,13 +110,18 @@ function makeFoundRow(game) {
 
 function showFolderScanEnd(counts, how) {
   $("#wjj-bar").removeClass("busy");
-  $("#wjj-stop").text(FolderScanTexts.close);
-  var text = folderScanText(how, counts);
-  if (counts.skipped > 0) text += folderScanText("skipped", counts);
-  if (counts.entryLimit) text += "。" + folderScanText("entryLimit", counts);
-  else if (counts.foundLimit) text += "。" + folderScanText("foundLimit", counts);
-  if (counts.unreadable > 0) text += (/。$/.test(text) ? "" : "。") + folderScanText("unreadable", counts);
-  if (folderScan.rows === 0 && how === "done" && !counts.rootUnreadable) text = FolderScanTexts.none;
+  $("#wjj-stop").text(uiText("giveUp"));
+  var text = uiText(how === "done" ? "folderScanDone" : "folderScanStopped", counts.found);
+  if (counts.skipped > 0) text += uiText("folderScanSkipped", counts.skipped);
+  /* Then the limits met and the folders left out, each a sentence. */
+  var more = [];
+  if (counts.entryLimit) more.push(uiText("folderScanEntryLimit", counts.entries));
+  else if (counts.foundLimit) more.push(uiText("folderScanFoundLimit", counts.found));
+  if (counts.unreadable > 0) more.push(uiText("folderScanUnreadable", counts.unreadable));
+  if (more.length > 0) text = uiText("sentenceThenMore", text, more.reduce(function (all, next) {
+    return uiText("sentenceNext", all, next);
+  }));
+  if (folderScan.rows === 0 && how === "done" && !counts.rootUnreadable) text = uiText("folderScanNone");
   $("#wjj-status").text(text);
   $("#wjj-folder").text("");
 }
@@ -173,7 +149,7 @@ function addChosenGames() {
   if (folderScan.adding) return;
   var chosen = $("#wjj-list input:checked:enabled").closest("li").get();
   if (chosen.length === 0) {
-    AlertBox(FolderScanTexts.nothingChosen);
+    AlertBox(uiText("folderNothingChosen"));
     return;
   }
   stopFolderScan();
@@ -192,7 +168,7 @@ function addChosenGames() {
       }
     }
     if (!tally.failed && next < chosen.length) {
-      $("#wjj-status").text(folderScanText("adding", { done: next, total: chosen.length }));
+      $("#wjj-status").text(uiText("folderAdding", next, chosen.length));
       setTimeout(addSome, 0);
       return;
     }
@@ -203,16 +179,13 @@ function addChosenGames() {
       AlertOnce(libraryUnreadableText());
       return;
     }
-    var message = folderScanText("added", tally);
-    if (tally.existed > 0) message += folderScanText("existed", tally);
+    var message = uiText("folderAdded", tally.added);
+    if (tally.existed > 0) message = uiText("sentenceNext", message, uiText("folderExisted", tally.existed));
     AlertBox(message);
   })();
 }
 
 function wireFolderScan() {
-  $("#wjj-title").text(FolderScanTexts.title);
-  $("#wjj-all-text").text(FolderScanTexts.selectAll);
-  $("#wjj-add").text(FolderScanTexts.add);
   $("#btn_addfolder").on("click", function () {
     AddFolder();
     return false;

@@ -4,15 +4,6 @@
  * record without it starts as before); the launcher uses it for every start
  * of the game (web_RunGame) and checks it before it is saved. */
 
-/* The texts of this file (the dialog's labels are in its markup). */
-var launchTexts = {
-  defaultFolder: "默认：游戏所在目录 {folder}",
-  defaultPrefix: "默认：{prefix}",
-  defaultWine: "默认：{wine}",
-  noWine: "默认：未找到 Wine",
-  envHint: "每行一个，例如 DXVK_HUD=1"
-};
-
 var launchFields = [
   { key: "Args", input: "#LaunchArgs" },
   { key: "Env", input: "#LaunchEnv" },
@@ -60,13 +51,10 @@ function LaunchSet_Page(id) {
     $(launchFields[i].input).val(typeof value === "string" ? value : "");
   }
   var defaults = launchDefaults(String(rec.Path));
-  $("#LaunchEnv").attr("placeholder", launchTexts.envHint);
-  $("#LaunchWorkDir").attr("placeholder",
-      launchTexts.defaultFolder.replace("{folder}", defaults.WorkDir || ""));
-  $("#LaunchWinePrefix").attr("placeholder",
-      launchTexts.defaultPrefix.replace("{prefix}", defaults.WinePrefix || ""));
-  $("#LaunchWine").attr("placeholder", defaults.Wine ? launchTexts.defaultWine.replace("{wine}", defaults.Wine)
-                                                     : launchTexts.noWine);
+  $("#LaunchEnv").attr("placeholder", uiText("launchEnvHint"));
+  $("#LaunchWorkDir").attr("placeholder", uiText("launchDefaultFolder", defaults.WorkDir || ""));
+  $("#LaunchWinePrefix").attr("placeholder", uiText("launchDefault", defaults.WinePrefix || ""));
+  $("#LaunchWine").attr("placeholder", defaults.Wine ? uiText("launchDefault", defaults.Wine) : uiText("launchNoWine"));
   $("#launchBox .wine-row").toggle(defaults.Windows === true);
   $("#launchBox").data("game", id).show();
   $("#LaunchArgs").focus();

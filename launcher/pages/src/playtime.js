@@ -4,16 +4,6 @@
  * "LastPlayed" (Unix seconds of the last end), both decimal strings. A
  * record without them has never been played. */
 
-/* The texts of this file. */
-var playTexts = {
-  hoursMinutes: "已玩 {h} 小时 {m} 分",
-  hours: "已玩 {h} 小时",
-  minutes: "已玩 {m} 分钟",
-  underMinute: "已玩不到 1 分钟",
-  never: "还没有玩过",
-  last: "上次 {date}"
-};
-
 /* A stored decimal string (or number) as seconds; anything else is 0. */
 function playNumber(value) {
   var text = value === undefined || value === null ? "" : String(value);
@@ -31,11 +21,11 @@ function playedText(seconds) {
   var hours = Math.floor(minutes / 60);
   minutes = minutes % 60;
   if (hours > 0 && minutes > 0) {
-    return playTexts.hoursMinutes.replace("{h}", hours).replace("{m}", minutes);
+    return uiText("playedHoursMinutes", hours, minutes);
   }
-  if (hours > 0) return playTexts.hours.replace("{h}", hours);
-  if (minutes > 0) return playTexts.minutes.replace("{m}", minutes);
-  return playTexts.underMinute;
+  if (hours > 0) return uiText("playedHours", hours);
+  if (minutes > 0) return uiText("playedMinutes", minutes);
+  return uiText("playedUnderMinute");
 }
 
 function twoDigits(n) {
@@ -47,8 +37,8 @@ function lastPlayedText(rec) {
   var at = rec ? playNumber(rec.LastPlayed) : 0;
   if (at <= 0) return "";
   var day = new Date(at * 1000);
-  return playTexts.last.replace("{date}", day.getFullYear() + "-" + twoDigits(day.getMonth() + 1) +
-                                              "-" + twoDigits(day.getDate()));
+  return uiText("lastPlayed", day.getFullYear() + "-" + twoDigits(day.getMonth() + 1) + "-" +
+                                  twoDigits(day.getDate()));
 }
 
 /* The tile's tooltip: the name, then how long and when it was played. */
@@ -56,8 +46,8 @@ function gameTooltip(rec) {
   var name = rec.Name === undefined ? "" : String(rec.Name);
   var played = playedText(playSeconds(rec));
   var last = lastPlayedText(rec);
-  if (played === "" && last === "") return name + "\n" + playTexts.never;
-  return name + "\n" + (played === "" ? last : last === "" ? played : played + "，" + last);
+  if (played === "" && last === "") return name + "\n" + uiText("neverPlayed");
+  return name + "\n" + (played === "" ? last : last === "" ? played : uiText("playedAndLast", played, last));
 }
 
 /* Adds one ended session to the game's record and saves the library (the

@@ -49,6 +49,7 @@ var uiTexts = {
   changeIcon: { zh: "修改图标", en: "Set icon" },
   fileLocation: { zh: "文件位置", en: "Location" },
   removeIcon: { zh: "删除图标", en: "Remove" },
+  launchSettingsMenu: { zh: "启动设置", en: "Options" },
 
   /* main page: dialogs */
   addTip1: { zh: "1、把游戏的桌面图表拖动到", en: "1. Drag a game's desktop icon onto " },
@@ -88,6 +89,51 @@ var uiTexts = {
   startPlugin: { zh: "是否启动游戏插件？", en: "Start the game's plug-in too?" },
   nameEmpty: { zh: "名称不能空，请填写游戏名称。", en: "The name cannot be empty. Please enter a name." },
   confirmRemove: { zh: "确定要删除该游戏图标？", en: "Remove this game from the list?" },
+
+  /* main page: play time in a game's tooltip */
+  playedHoursMinutes: { zh: "已玩 {0} 小时 {1} 分", en: "Played {0} h {1} min" },
+  playedHours: { zh: "已玩 {0} 小时", en: "Played {0} h" },
+  playedMinutes: { zh: "已玩 {0} 分钟", en: "Played {0} min" },
+  playedUnderMinute: { zh: "已玩不到 1 分钟", en: "Played under 1 min" },
+  neverPlayed: { zh: "还没有玩过", en: "Not played yet" },
+  lastPlayed: { zh: "上次 {0}", en: "last {0}" },
+  playedAndLast: { zh: "{0}，{1}", en: "{0}, {1}" },
+
+  /* main page: a game's launch settings */
+  launchSettingsTitle: { zh: "启动设置", en: "Launch options" },
+  launchArgs: { zh: "启动参数：", en: "Arguments:" },
+  launchEnv: { zh: "环境变量：", en: "Environment:" },
+  launchWorkDir: { zh: "工作目录：", en: "Run in:" },
+  launchWinePrefix: { zh: "Wine 前缀：", en: "Wine prefix:" },
+  launchWine: { zh: "Wine 命令：", en: "Wine:" },
+  launchHint: { zh: "参数按空格分开，含空格的参数请加引号。", en: "Separate arguments with spaces; quote those with spaces in them." },
+  launchEnvHint: { zh: "每行一个，例如 DXVK_HUD=1", en: "One per line, e.g. DXVK_HUD=1" },
+  launchDefaultFolder: { zh: "默认：游戏所在目录 {0}", en: "Default: the game's folder {0}" },
+  launchDefault: { zh: "默认：{0}", en: "Default: {0}" },
+  launchNoWine: { zh: "默认：未找到 Wine", en: "Default: Wine not found" },
+
+  /* main page: "添加文件夹", the games found in a folder */
+  addFolder: { zh: "添加文件夹", en: "Add folder" },
+  folderScanning: { zh: "正在查找游戏……已查看 {0} 个文件，找到 {1} 个游戏", en: "Looking for games… files seen: {0}, games found: {1}" },
+  folderScanDone: { zh: "查找完成：找到 {0} 个游戏", en: "Search done. Games found: {0}" },
+  folderScanStopped: { zh: "已停止查找：找到 {0} 个游戏", en: "Search stopped. Games found: {0}" },
+  folderScanSkipped: { zh: "，跳过了 {0} 个安装、卸载程序或工具", en: "; installers, uninstallers and tools left out: {0}" },
+  folderScanNone: { zh: "这个文件夹里没有找到游戏。", en: "No games were found in this folder." },
+  folderScanEntryLimit: { zh: "文件太多，只查看了前 {0} 个。", en: "Too many files: only the first {0} were looked at." },
+  folderScanFoundLimit: { zh: "游戏太多，只列出前 {0} 个。", en: "Too many games: only the first {0} are listed." },
+  folderScanUnreadable: { zh: "有 {0} 个文件夹无法读取，已跳过。", en: "Folders that could not be read, left out: {0}." },
+  folderCannotRead: { zh: "无法读取这个文件夹，请重新选择！", en: "This folder cannot be read. Please choose another!" },
+  folderGameInLibrary: { zh: "已在游戏库中", en: "Added already" },
+  folderSelectAll: { zh: "全选", en: "Select all" },
+  folderAddChosen: { zh: "添加选中的游戏", en: "Add selected" },
+  folderStopScan: { zh: "停止查找", en: "Stop search" },
+  folderNothingChosen: { zh: "请勾选要添加的游戏。", en: "Please tick the games to add." },
+  folderAdding: { zh: "正在添加游戏……{0}/{1}", en: "Adding games… {0}/{1}" },
+  folderAdded: { zh: "已添加 {0} 个游戏。", en: "Games added: {0}." },
+  folderExisted: { zh: "{0} 个游戏已存在，未重复添加。", en: "Already in the library, not added again: {0}." },
+  /* a first sentence, then more that end themselves; one more sentence */
+  sentenceThenMore: { zh: "{0}。{1}", en: "{0}. {1}" },
+  sentenceNext: { zh: "{0}{1}", en: "{0} {1}" },
 
   /* update check and first run */
   updateFound: { zh: "发现新版本，是否立即升级？", en: "A new version is available. Update now?" },

@@ -9,6 +9,8 @@ const srcDir = path.join(__dirname, "..", "src");
 const zh = loadScripts([]);
 const en = loadScripts([], { language: "en" });
 const table = zh.uiTexts;
+const scripts = ["104.html", "103.html", "common.js", "update.js", "close.js", "search.js", "gamepad.js",
+                 "playtime.js", "launch.js", "folder_scan.js"];
 
 // Markup entities the pages use in texts.
 function decode(text) {
@@ -80,7 +82,7 @@ test("no Chinese is left unmarked in the pages' markup or said by scripts direct
       }
     }
   }
-  for (const script of ["104.html", "103.html", "common.js", "update.js", "close.js", "search.js", "gamepad.js"]) {
+  for (const script of scripts) {
     let code = fs.readFileSync(path.join(srcDir, script), "utf8");
     if (script.endsWith(".html")) code = [...code.matchAll(/<script[^>]*>([\s\S]*?)<\/script>/g)].map((m) => m[1]).join("\n");
     code = code.replace(/\/\*[\s\S]*?\*\//g, "").replace(/\/\/.*$/gm, "");
@@ -93,7 +95,7 @@ test("no Chinese is left unmarked in the pages' markup or said by scripts direct
 });
 
 test("every text a script asks for is in the table", () => {
-  for (const script of ["104.html", "103.html", "common.js", "update.js", "close.js", "search.js", "gamepad.js"]) {
+  for (const script of scripts) {
     const code = fs.readFileSync(path.join(srcDir, script), "utf8");
     for (const m of code.matchAll(/uiText\("([^"]+)"/g)) assert.ok(Object.hasOwn(table, m[1]), `${script}: ${m[1]}`);
   }
@@ -123,4 +125,40 @@ test("the update check speaks the page's language", () => {
   page.AlertBox = (...args) => page.alerts.push(args);
   page.onUpdateAnswer("2", { Data: "none" });
   assert.deepEqual(page.alerts, [["You have the latest version!"]]);
+});
+
+test("texts put together from pieces read right in both languages", () => {
+  const day = "1797230000";  // 2026-12-14 06:33 UTC: the 13th or the 14th by the local zone
+  const cases = [
+    // language, record, tooltip
+    [undefined, { Name: "A", PlayTime: "11520", LastPlayed: day }, /^A\n已玩 3 小时 12 分，上次 2026-12-1[34]$/],
+    ["en", { Name: "A", PlayTime: "11520", LastPlayed: day }, /^A\nPlayed 3 h 12 min, last 2026-12-1[34]$/],
+    ["en", { Name: "A" }, /^A\nNot played yet$/],
+  ];
+  for (const [language, rec, tooltip] of cases) {
+    assert.match(loadScripts(["playtime.js"], { language }).gameTooltip(rec), tooltip, `${language}`);
+  }
+
+  const endCases = [
+    // language, counts, status line
+    [undefined, { found: 5, skipped: 3 }, "查找完成：找到 5 个游戏，跳过了 3 个安装、卸载程序或工具"],
+    [undefined, { found: 5, skipped: 0, entries: 9, entryLimit: true, unreadable: 2 },
+     "查找完成：找到 5 个游戏。文件太多，只查看了前 9 个。有 2 个文件夹无法读取，已跳过。"],
+    [undefined, { found: 5, skipped: 0, unreadable: 2 }, "查找完成：找到 5 个游戏。有 2 个文件夹无法读取，已跳过。"],
+    ["en", { found: 5, skipped: 3 }, "Search done. Games found: 5; installers, uninstallers and tools left out: 3"],
+    ["en", { found: 5, skipped: 0, entries: 9, entryLimit: true, unreadable: 2 },
+     "Search done. Games found: 5. Too many files: only the first 9 were looked at. " +
+     "Folders that could not be read, left out: 2."],
+  ];
+  for (const [language, counts, status] of endCases) {
+    const shown = {};
+    const $ = (selector) => ({
+      text(value) { shown[selector] = value; return this; },
+      removeClass() { return this; },
+    });
+    const page = loadScripts(["folder_scan.js"], { language, globals: { $ } });
+    page.folderScan.rows = counts.found;
+    page.showFolderScanEnd(counts, "done");
+    assert.equal(shown["#wjj-status"], status, `${language}: ${JSON.stringify(counts)}`);
+  }
 });
