@@ -12,7 +12,6 @@ std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
   g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
       common::UiText(common::TextId::kPickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
       common::UiText(common::TextId::kPickOpenButton), common::UiText(common::TextId::kPickCancelButton));
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   for (const auto& spec : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, spec.name.c_str());
@@ -20,6 +19,11 @@ std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
     for (const auto& mime : spec.mimeTypes) gtk_file_filter_add_mime_type(filter, mime.c_str());
     gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);  // takes the filter
   }
+  return RunModalChooser(chooser);
+}
+
+std::string RunModalChooser(GtkFileChooserNative* chooser) {
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   std::string picked;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT) {
     g_autofree gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));

@@ -18,4 +18,8 @@ namespace launcher {
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
                          GtkWindow* owner = nullptr);
 
+// Runs a prepared chooser modally: the chosen path, or "" when the user
+// cancels (the open-file and folder dialogs share it).
+std::string RunModalChooser(GtkFileChooserNative* chooser);
+
 }  // namespace launcher
