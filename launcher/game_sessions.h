@@ -8,7 +8,7 @@
 // launcher never writes behind its back). When no page takes the call (the
 // window's page is gone), the launcher adds it to GameData.ini itself.
 //
-//   auto sessions = std::make_shared<GameSessions>(page, store.game_data_path());
+//   auto sessions = std::make_shared<GameSessions>(page, store.GameDataPath());
 //   bool started = sessions->Run("12", "/games/star/star.exe", launchJson);
 #include <memory>
 #include <string>

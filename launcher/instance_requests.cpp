@@ -26,8 +26,8 @@ struct InstanceRequests::Client {
 
 InstanceRequests::InstanceRequests(platform::SingleInstance& instance, RaiseHandler onRaise)
     : instance_(instance), onRaise_(std::move(onRaise)) {
-  if (instance_.listen_fd() >= 0)
-    source_ = g_unix_fd_add(instance_.listen_fd(), G_IO_IN,
+  if (instance_.ListenFd() >= 0)
+    source_ = g_unix_fd_add(instance_.ListenFd(), G_IO_IN,
                             reinterpret_cast<GUnixFDSourceFunc>(&InstanceRequests::OnListen), this);
 }
 

@@ -97,7 +97,7 @@ class TrayIcon {
   // Takes the icon out of the tray for good. Safe to call twice.
   void Remove();
 
-  TrayBackend backend() const;
+  TrayBackend Backend() const;
   // True while a tray host really shows the icon: a StatusNotifierWatcher
   // accepted its registration, or an XEmbed tray embedded it. Without that the
   // user has no icon to bring a hidden window back with.
@@ -106,7 +106,7 @@ class TrayIcon {
   void SetOnShownChanged(std::function<void(bool shown)> handler);
   // The status notifier's bus name (empty before Show or without a session
   // bus); what the watcher is given at registration.
-  std::string bus_name() const;
+  std::string BusName() const;
 
  private:
   struct Impl;

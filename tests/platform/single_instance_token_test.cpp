@@ -30,7 +30,7 @@ TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
   ::chmod(runtime.path().c_str(), 0700);
   ScopedEnv r("XDG_RUNTIME_DIR", runtime.path());
   auto first = platform::SingleInstance::Acquire("TokenTest");
-  ASSERT_TRUE(first && first->listen_fd() >= 0);
+  ASSERT_TRUE(first && first->ListenFd() >= 0);
   EXPECT_FALSE(platform::SingleInstance::Acquire("TokenTest")) << "a second one gives way";
 
   const std::string longest(512, 'a');

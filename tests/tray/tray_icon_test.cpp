@@ -269,16 +269,16 @@ class TrayTest : public ::testing::Test {
   void ShowRegistered() {
     if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
     tray_.Show();
-    ASSERT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+    ASSERT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
     ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
-    ASSERT_EQ(watcher_.registered.back(), tray_.bus_name());
+    ASSERT_EQ(watcher_.registered.back(), tray_.BusName());
   }
 
   std::optional<std::vector<MenuEntry>> Layout() {
     std::optional<std::vector<MenuEntry>> layout;
     // The menu's export follows the item's by a turn of the main loop.
     SpinUntil([&] {
-      return (layout = ReadLayout(watcher_.bus(), tray_.bus_name(), MenuPath())).has_value();
+      return (layout = ReadLayout(watcher_.bus(), tray_.BusName(), MenuPath())).has_value();
     });
     return layout;
   }
@@ -293,7 +293,7 @@ class TrayTest : public ::testing::Test {
   }
 
   GVariant* Property(const char* name) {
-    GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), "/StatusNotifierItem",
+    GVariant* reply = Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem",
                            "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
     if (!reply) return nullptr;
@@ -305,7 +305,7 @@ class TrayTest : public ::testing::Test {
 
   void CallItem(const char* method, GVariant* params) {
     std::string error;
-    GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), "/StatusNotifierItem",
+    GVariant* reply = Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem",
                            "org.kde.StatusNotifierItem", method, params, &error);
     ASSERT_NE(reply, nullptr) << method << ": " << error;
     g_variant_unref(reply);
@@ -417,7 +417,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
 
   // A host about to show the menu gets the current text.
   window_visible_ = true;
-  GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), MenuPath().c_str(), "com.canonical.dbusmenu",
+  GVariant* reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
                          "AboutToShow", g_variant_new("(i)", 0));
   ASSERT_NE(reply, nullptr);
   g_variant_unref(reply);
@@ -441,7 +441,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
       if (e.label == label) dbusId = e.id;
     ASSERT_GE(dbusId, 0) << label;
     chosen_.clear();
-    reply = Call(watcher_.bus(), tray_.bus_name(), MenuPath().c_str(), "com.canonical.dbusmenu",
+    reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
                  "Event", g_variant_new("(isvu)", dbusId, "clicked", g_variant_new_int32(0), 0u));
     ASSERT_NE(reply, nullptr) << label;
     g_variant_unref(reply);
@@ -456,7 +456,7 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
     if (id == 32776) tray_.Remove();
   });
   ShowRegistered();
-  const std::string name = tray_.bus_name();
+  const std::string name = tray_.BusName();
   auto layout = Layout();
   ASSERT_TRUE(layout);
   const int quitId = layout->back().id;
@@ -466,7 +466,7 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
   g_variant_unref(reply);
   ASSERT_TRUE(SpinUntil([&] { return !chosen_.empty(); }));
   EXPECT_EQ(chosen_, std::vector<int>{32776});
-  EXPECT_EQ(tray_.backend(), TrayBackend::kNone);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::kNone);
   // The item leaves the bus, which is how the watcher learns it is gone.
   EXPECT_TRUE(SpinUntil([&] { return !watcher_.NameHasOwner(name); }));
   SpinBriefly();
@@ -478,25 +478,25 @@ TEST_F(TrayTest, WithoutWatcherFallsBackToXEmbedAndFollowsTheWatcher) {
   std::vector<bool> shownChanges;
   tray_.SetOnShownChanged([&](bool shown) { shownChanges.push_back(shown); });
   tray_.Show();
-  EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
   SpinBriefly();
-  EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
   EXPECT_FALSE(tray_.IsShown()) << "no X tray took the icon";
 
   // A panel with a watcher starts: the item registers with it.
   if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
-  EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
-  EXPECT_EQ(watcher_.registered.back(), tray_.bus_name());
+  EXPECT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
+  EXPECT_EQ(watcher_.registered.back(), tray_.BusName());
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "the watcher accepted the item";
 
   // It ends: back to XEmbed; it comes back: registered again.
   watcher_.Stop();
-  ASSERT_TRUE(SpinUntil([&] { return tray_.backend() == TrayBackend::kXEmbed; }));
+  ASSERT_TRUE(SpinUntil([&] { return tray_.Backend() == TrayBackend::kXEmbed; }));
   EXPECT_FALSE(tray_.IsShown());
   ASSERT_TRUE(watcher_.Start());
   ASSERT_TRUE(SpinUntil([&] { return watcher_.registered.size() == 2; }));
-  EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); }));
   EXPECT_EQ(shownChanges, (std::vector<bool>{true, false, true})) << "each change reported once";
 }
@@ -547,7 +547,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   } reaper{pid};
 
   tray_.Show();
-  ASSERT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  ASSERT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
   GtkWidget* plug = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (plug = EmbeddedPlug()) != nullptr; }));
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "embedded in the X tray";
