@@ -39,8 +39,8 @@ bool StartUpdater(const std::string& programFolder, const std::string& sha256,
 
 bool RunExe(const std::string& path, const PageSlot& page) {
   const services::StartResult started = services::RunExeInOwnFolder(path);
-  if (!started.ok()) page.AlertBox(services::StartFailureMessage(started.error));
-  return started.ok();
+  if (!started.Ok()) page.AlertBox(services::StartFailureMessage(started.error));
+  return started.Ok();
 }
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& s) {
@@ -59,7 +59,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   AddGetAppPath(*table);
   AddGetAppName(*table);
   table->AddString("GetResPath", {S}, [](Args a) { return common::MakeResUrl(a.Str(0)); });
-  AddConfigMethods(*table, s.settings.game_data_path());
+  AddConfigMethods(*table, s.settings.GameDataPath());
   table->AddVoid("OpenPage", {S}, [act](Args a) {
     const std::string program = common::GetModulePath(1);
     if (!program.empty()) act->LoadPage("res://" + program + "/" + a.Str(0));
@@ -83,7 +83,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });
   AddSetAutoRun(*table);
-  const std::string gameData = s.settings.game_data_path();
+  const std::string gameData = s.settings.GameDataPath();
   table->AddVoid("web_RegInit", {}, [page, gameData](Args) {
     auto add = [page](const std::string& path, const std::string& type, const std::string& name) {
       page->AddMethod(path, type, name);

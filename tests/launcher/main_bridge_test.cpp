@@ -101,7 +101,7 @@ class MainBridgeTest : public ::testing::Test {
   }
   MethodResult Call(const std::string& name, std::vector<ScriptValue> args = {}) {
     auto out = Invoke(name, std::move(args));
-    EXPECT_TRUE(out.ok()) << name << ": " << out.message;
+    EXPECT_TRUE(out.Ok()) << name << ": " << out.message;
     return out.result;
   }
   void Register() { Call("SetCallBack", {ScriptValue::Document()}); }
@@ -167,7 +167,7 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
   settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});
   EXPECT_EQ(common::ReadIniString("system", "exit", program_ / "config.ini"), "2");
   EXPECT_FALSE(closed);
-  EXPECT_TRUE(settings->Invoke("CloseWindow", {}, {}).ok());
+  EXPECT_TRUE(settings->Invoke("CloseWindow", {}, {}).Ok());
   EXPECT_TRUE(closed);
 }
 

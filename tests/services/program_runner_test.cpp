@@ -184,7 +184,7 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
   ::unlink(Marker("direct").c_str());
-  EXPECT_TRUE(RunExeInOwnFolder(program).ok());
+  EXPECT_TRUE(RunExeInOwnFolder(program).Ok());
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "game\n");
 
   // A relative path names the file beside the caller, not in the working folder.
@@ -219,7 +219,7 @@ TEST_F(ProgramRunnerTest, WindowsProgramsGoThroughWine) {
     SCOPED_TRACE(c.path + " with PATH=" + c.wine);
     ScopedEnv env("PATH", c.wine);
     ::unlink(Marker(c.mark).c_str());
-    EXPECT_TRUE(RunExeInOwnFolder(c.path).ok());
+    EXPECT_TRUE(RunExeInOwnFolder(c.path).Ok());
     EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
   }
 }
@@ -255,7 +255,7 @@ TEST_F(ProgramRunnerTest, LaunchSettingsReachTheProgram) {
     SCOPED_TRACE(c.mark);
     ::unlink(Marker(c.mark).c_str());
     const StartResult started = StartProgram(c.path, c.options);
-    ASSERT_TRUE(started.ok()) << started.reason;
+    ASSERT_TRUE(started.Ok()) << started.reason;
     EXPECT_GT(started.session, 0);
     EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
   }
@@ -264,7 +264,7 @@ TEST_F(ProgramRunnerTest, LaunchSettingsReachTheProgram) {
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Start\nExec=sh -c 'echo \"$GAME_MODE\" > " +
                        Marker("entry") + "'\n");
   const StartResult started = StartProgram(entry, plain);
-  ASSERT_TRUE(started.ok()) << started.reason;
+  ASSERT_TRUE(started.Ok()) << started.reason;
   EXPECT_GT(started.session, 0) << "a desktop entry is followed too";
   EXPECT_EQ(WaitForFile(Marker("entry")), "fast=1\n");
 }
@@ -303,7 +303,7 @@ TEST_F(ProgramRunnerTest, NoShellEverStandsIn) {
 
   EXPECT_EQ(RunExeInOwnFolder(game + "/fake-elf").error, StartError::kCannotStart);
   EXPECT_EQ(RunExeInOwnFolder(game + "/lost.sh").error, StartError::kCannotStart);
-  EXPECT_TRUE(RunExeInOwnFolder(game + "/plain.txt").ok());
+  EXPECT_TRUE(RunExeInOwnFolder(game + "/plain.txt").Ok());
   const std::string seen = WaitForFile(Marker("viewer"));
   EXPECT_NE(seen.find(game + "/plain.txt"), std::string::npos) << seen;
   Settle();
@@ -329,14 +329,14 @@ TEST_F(ProgramRunnerTest, DownloadedProgramsBecomeExecutableOnlyInDownloads) {
   WriteScript(script, "echo \"$PWD\" > " + Marker("direct"), 0640);
   EXPECT_EQ(StartProgram(script, {dir_ / "elsewhere", ""}).error, StartError::kNotExecutable)
       << "no download folder given";
-  EXPECT_TRUE(StartProgram(script, {dir_ / "elsewhere", downloads}).ok());
+  EXPECT_TRUE(StartProgram(script, {dir_ / "elsewhere", downloads}).Ok());
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
   EXPECT_EQ(Mode(script), std::to_string(0740));
 
   const std::string appImage = downloads + "/Soft/Tool.AppImage";
   std::filesystem::copy_file("/bin/true", appImage);
   ::chmod(appImage.c_str(), 0644);
-  EXPECT_TRUE(StartProgram(appImage, {"", downloads}).ok());
+  EXPECT_TRUE(StartProgram(appImage, {"", downloads}).Ok());
   EXPECT_EQ(Mode(appImage), std::to_string(0744));
 }
 
@@ -396,7 +396,7 @@ TEST_F(ProgramRunnerTest, FailedStartsAreLoggedOnceWithTheirReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     platform::LogCapture log;
-    EXPECT_FALSE(RunExeInOwnFolder(c.path).ok());
+    EXPECT_FALSE(RunExeInOwnFolder(c.path).Ok());
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, G_LOG_LEVEL_WARNING);

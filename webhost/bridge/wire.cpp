@@ -221,7 +221,7 @@ GVariant* NoArgs() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr,
 bool WriteFrame(int fd, const Message& m) {
   GVariant* frame = g_variant_ref_sink(
       g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial,
-                    static_cast<guint64>(m.page), m.name.c_str(), m.args() ? m.args() : NoArgs()));
+                    static_cast<guint64>(m.page), m.name.c_str(), m.Args() ? m.Args() : NoArgs()));
   uint64_t size = g_variant_get_size(frame);
   if (size > kMaxFrame) {
     // The peer would refuse it and drop the connection: nothing is sent.

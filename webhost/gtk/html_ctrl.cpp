@@ -110,7 +110,7 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
     // Keep the table alive even if the handler replaces it.
     std::shared_ptr<const MethodTable> table = owner_->table_;
     CallOutcome out = table->Invoke(call.method, args, context);
-    if (!out.ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
+    if (!out.Ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
     return wire::Encode(wire::CallReply{ToWire(out.result)}, m);
   }
 
@@ -384,7 +384,7 @@ bool CHtmlCtrl::IsOwnPage(const std::string& url) const {
 }
 
 void CHtmlCtrl::Navigate(const std::string& url) {
-  m_strTrustedOrigin = OriginOf(url);
+  trustedOrigin_ = OriginOf(url);
   AddOwnPage(url);
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
 }

@@ -42,8 +42,8 @@ class Transfer {
   // Sets the request up: URL, range header for a non-empty file, callbacks.
   // False when the URL cannot be used; the caller then finishes with -1.
   bool SetUp();
-  CURL* handle() const { return curl_; }
-  int64_t key() const { return options_.key; }
+  CURL* Handle() const { return curl_; }
+  int64_t Key() const { return options_.key; }
   bool StopRequested() const { return options_.events->StopRequested(options_.key); }
 
   // The final event for curl's result of a completed transfer.

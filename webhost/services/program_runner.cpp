@@ -186,7 +186,7 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
     path = absolute;
   }
   StartResult result = StartByKind(path, options);
-  if (result.ok())
+  if (result.Ok())
     g_debug("started %s", path.c_str());
   else
     g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
@@ -194,7 +194,7 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
 }
 
 bool OpenWithShell(const std::string& path, const std::string& workingFolder) {
-  return StartProgram(path, {workingFolder, ""}).ok();
+  return StartProgram(path, {workingFolder, ""}).Ok();
 }
 
 StartResult RunExeInOwnFolder(const std::string& path) {
@@ -205,7 +205,7 @@ StartResult RunExeInOwnFolder(const std::string& path) {
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
                        const std::string& failureText, WarningBox& box) {
   const StartResult result = StartProgram(path, {workingFolder, common::GetModulePath(0) + "Downloads"});
-  if (result.ok()) return true;
+  if (result.Ok()) return true;
   box.ShowWarning(result.error == StartError::kMissing
                       ? failureText
                       : failureText + "\n" + StartFailureMessage(result.error));

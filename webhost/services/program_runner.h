@@ -7,7 +7,7 @@
 // mode alone, and never by trying a shell:
 //
 //   services::StartResult r = services::StartProgram(path, {folder, downloads});
-//   if (!r.ok()) page.AlertBox(services::StartFailureMessage(r.error));
+//   if (!r.Ok()) page.AlertBox(services::StartFailureMessage(r.error));
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,7 +42,7 @@ struct StartResult {
   // and Wine's game processes stay in it): 0 when the start cannot be
   // followed (documents, folders, D-Bus activated entries).
   int session = 0;
-  bool ok() const { return error == StartError::kNone; }
+  bool Ok() const { return error == StartError::kNone; }
 };
 
 // The user's words for a failed start (the launcher's style), "" for kNone.

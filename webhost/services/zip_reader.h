@@ -40,7 +40,7 @@ class ZipReader {
   // The base folder becomes `folder`, with "/" appended unless it ends in one
   // (an empty folder is a bad argument).
   uint32_t SetBaseFolder(const std::string& folder);
-  const std::string& BaseFolder() const { return destination_.base(); }
+  const std::string& BaseFolder() const { return destination_.Base(); }
   // Index -1: item.index is the number of entries, every other field empty.
   // 0 .. count-1: the entry's description (the last one is cached).
   uint32_t GetItem(int32_t index, ZipItem& item);
