@@ -164,13 +164,13 @@ SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& go
     got.append(buf, static_cast<size_t>(n));
     complete = got.find('\n') != std::string::npos || got.size() > kMaxRequest;
   }
-  if (!complete) return ClientRequest::kIncomplete;
+  if (!complete) return ClientRequest::Incomplete;
   if (activationToken) activationToken->clear();
-  if (!got.starts_with("raise")) return ClientRequest::kOther;
+  if (!got.starts_with("raise")) return ClientRequest::Other;
   const std::string line = got.substr(0, got.find('\n'));
   if (activationToken && line.size() > 6 && line[5] == ' ' && IsTokenText(line.substr(6)))
     *activationToken = line.substr(6);
-  return ClientRequest::kRaise;
+  return ClientRequest::Raise;
 }
 
 }  // namespace platform

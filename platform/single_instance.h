@@ -43,16 +43,16 @@ class SingleInstance {
   // Accepts one waiting client without blocking: its descriptor
   // (non-blocking, close-on-exec; the caller closes it), or -1.
   int AcceptClient();
-  // Reads what the client sent so far into `got` without blocking: kRaise
+  // Reads what the client sent so far into `got` without blocking: Raise
   // once it asked to come forward (its activation token, "" when none or
-  // malformed, into `activationToken`), kOther for anything else, kIncomplete
+  // malformed, into `activationToken`), Other for anything else, Incomplete
   // while more is to come. The UI watches the descriptor
   // and gives a client a deadline, so that a silent one never blocks it:
   //
   //   int fd = instance.AcceptClient();  // when ListenFd() is readable
   //   ... when fd is readable:
   //   switch (SingleInstance::ReadClient(fd, got)) { ... }
-  enum class ClientRequest { kIncomplete, kRaise, kOther };
+  enum class ClientRequest { Incomplete, Raise, Other };
   static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
 
  private:

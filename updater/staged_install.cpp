@@ -196,13 +196,13 @@ void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest
                        const std::string& realDest) {
   services::ZipReader reader;
   services::ZipItem count;
-  if (reader.Open(zipPath) != services::kZipOk || reader.GetItem(-1, count) != services::kZipOk)
+  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk)
     return;
   const mode_t umask = services::ProcessUmask();
   for (int32_t i = 0; i < count.index; ++i) {
     services::ZipItem item;
-    if (reader.GetItem(i, item) != services::kZipOk || item.unixModeKnown ||
-        (item.attributes & services::kAttrDirectory))
+    if (reader.GetItem(i, item) != services::ZipOk || item.unixModeKnown ||
+        (item.attributes & services::AttrDirectory))
       continue;
     std::string rel;
     for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;

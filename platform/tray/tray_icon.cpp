@@ -58,7 +58,7 @@ struct TrayIcon::Impl {
   guint watchId = 0;
   std::unique_ptr<SniItem> sni;
   std::unique_ptr<XEmbedIcon> xembed;
-  TrayBackend backend = TrayBackend::kNone;
+  TrayBackend backend = TrayBackend::NotShown;
   bool shown = false;
   bool sniRegistered = false;  // the watcher took the item
   bool reportedVisible = false;
@@ -95,8 +95,8 @@ struct TrayIcon::Impl {
   }
 
   bool Visible() const {
-    if (backend == TrayBackend::kStatusNotifier) return sni && sniRegistered;
-    if (backend == TrayBackend::kXEmbed) return xembed && xembed->IsEmbedded();
+    if (backend == TrayBackend::StatusNotifier) return sni && sniRegistered;
+    if (backend == TrayBackend::XEmbed) return xembed && xembed->IsEmbedded();
     return false;
   }
 
@@ -135,7 +135,7 @@ struct TrayIcon::Impl {
       sni->SetIcon(PixmapsFor(pixbufs));
       // The first choice is made now, so that the icon shows at once.
       if (WatcherRuns())
-        backend = TrayBackend::kStatusNotifier;
+        backend = TrayBackend::StatusNotifier;
       else
         UseXEmbed();
       watchId = g_bus_watch_name_on_connection(
@@ -160,7 +160,7 @@ struct TrayIcon::Impl {
     sni.reset();
     xembed.reset();
     g_clear_object(&bus);
-    backend = TrayBackend::kNone;
+    backend = TrayBackend::NotShown;
     sniRegistered = false;
     reportedVisible = false;
     // The menu itself is kept until destruction: Remove() may be called from
@@ -180,9 +180,9 @@ struct TrayIcon::Impl {
   void OnWatcher(bool present) {
     sniRegistered = false;
     if (present) {
-      backend = TrayBackend::kStatusNotifier;
+      backend = TrayBackend::StatusNotifier;
       xembed.reset();
-    } else if (backend == TrayBackend::kStatusNotifier) {
+    } else if (backend == TrayBackend::StatusNotifier) {
       UseXEmbed();
     }
     if (sni) sni->SetWatcherPresent(present);
@@ -191,16 +191,16 @@ struct TrayIcon::Impl {
 
   void OnSniRegistered(bool ok) {
     sniRegistered = ok;
-    if (!ok && backend == TrayBackend::kStatusNotifier) UseXEmbed();
+    if (!ok && backend == TrayBackend::StatusNotifier) UseXEmbed();
     ReportVisibility();
   }
 
   void UseXEmbed() {
     if (!XEmbedIcon::Available()) {
-      backend = TrayBackend::kNone;
+      backend = TrayBackend::NotShown;
       return;
     }
-    backend = TrayBackend::kXEmbed;
+    backend = TrayBackend::XEmbed;
     if (xembed) return;
     xembed = std::make_unique<XEmbedIcon>(
         id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },

@@ -269,7 +269,7 @@ class TrayTest : public ::testing::Test {
   void ShowRegistered() {
     if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
     tray_.Show();
-    ASSERT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
+    ASSERT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
     ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
     ASSERT_EQ(watcher_.registered.back(), tray_.BusName());
   }
@@ -466,7 +466,7 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
   g_variant_unref(reply);
   ASSERT_TRUE(SpinUntil([&] { return !chosen_.empty(); }));
   EXPECT_EQ(chosen_, std::vector<int>{32776});
-  EXPECT_EQ(tray_.Backend(), TrayBackend::kNone);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::NotShown);
   // The item leaves the bus, which is how the watcher learns it is gone.
   EXPECT_TRUE(SpinUntil([&] { return !watcher_.NameHasOwner(name); }));
   SpinBriefly();
@@ -478,25 +478,25 @@ TEST_F(TrayTest, WithoutWatcherFallsBackToXEmbedAndFollowsTheWatcher) {
   std::vector<bool> shownChanges;
   tray_.SetOnShownChanged([&](bool shown) { shownChanges.push_back(shown); });
   tray_.Show();
-  EXPECT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   SpinBriefly();
-  EXPECT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   EXPECT_FALSE(tray_.IsShown()) << "no X tray took the icon";
 
   // A panel with a watcher starts: the item registers with it.
   if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
-  EXPECT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
   EXPECT_EQ(watcher_.registered.back(), tray_.BusName());
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "the watcher accepted the item";
 
   // It ends: back to XEmbed; it comes back: registered again.
   watcher_.Stop();
-  ASSERT_TRUE(SpinUntil([&] { return tray_.Backend() == TrayBackend::kXEmbed; }));
+  ASSERT_TRUE(SpinUntil([&] { return tray_.Backend() == TrayBackend::XEmbed; }));
   EXPECT_FALSE(tray_.IsShown());
   ASSERT_TRUE(watcher_.Start());
   ASSERT_TRUE(SpinUntil([&] { return watcher_.registered.size() == 2; }));
-  EXPECT_EQ(tray_.Backend(), TrayBackend::kStatusNotifier);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); }));
   EXPECT_EQ(shownChanges, (std::vector<bool>{true, false, true})) << "each change reported once";
 }
@@ -547,7 +547,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   } reaper{pid};
 
   tray_.Show();
-  ASSERT_EQ(tray_.Backend(), TrayBackend::kXEmbed);
+  ASSERT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   GtkWidget* plug = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (plug = EmbeddedPlug()) != nullptr; }));
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "embedded in the X tray";

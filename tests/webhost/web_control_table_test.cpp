@@ -120,7 +120,7 @@ struct Bridge : ::testing::Test {
   std::mutex eventsMutex;
   std::condition_variable eventsChanged;
   std::vector<services::PageEvent> events;
-  services::Downloader downloader{{services::StopPolicy::kKeepFile,
+  services::Downloader downloader{{services::StopPolicy::KeepFile,
                                    [this](int32_t e, int32_t h, int32_t l, int32_t p) {
                                      std::lock_guard lock(eventsMutex);
                                      events.push_back({e, h, l, p});

@@ -21,7 +21,7 @@ class TransferEvents {
 
 class Transfer {
  public:
-  enum class OpenResult { kOpened, kFileFailed, kSessionFailed };
+  enum class OpenResult { Opened, FileFailed, SessionFailed };
   struct Options {
     int64_t key = 0;
     std::string url;
@@ -31,7 +31,7 @@ class Transfer {
   };
 
   // Opens the target file (created when missing, never truncated, locked
-  // against other writers) and a curl handle for the URL. On kOpened,
+  // against other writers) and a curl handle for the URL. On Opened,
   // `transfer` holds the task; a URL that curl refuses is not an open failure
   // (SetUp reports it).
   static OpenResult Open(const Options& options, std::unique_ptr<Transfer>& transfer);
