@@ -28,7 +28,7 @@ class GameSessions {
   // Throws std::invalid_argument for a path without "/".
   bool Run(const std::string& id, const std::string& path, const std::string& launchJson);
 
-  size_t running() const { return watch_.followed(); }
+  size_t Running() const { return watch_.FollowedCount(); }
 
  private:
   void Played(const std::string& id, const std::string& path, const services::SessionEnd& end);

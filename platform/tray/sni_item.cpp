@@ -80,10 +80,10 @@ SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoo
   // that is still being let go.
   menuPath_ = "/MenuBar/" + std::to_string(n);
 
-  static const GDBusInterfaceVTable vtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty,
+  static const GDBusInterfaceVTable kVtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty,
                                               nullptr, {}};
   objectId_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(),
-                                                 &vtable, this, nullptr, nullptr);
+                                                 &kVtable, this, nullptr, nullptr);
   menuServer_ = dbusmenu_server_new(menuPath_.c_str());
   dbusmenu_server_set_root(menuServer_, menuRoot);
   ownerId_ = g_bus_own_name_on_connection(bus_, busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,

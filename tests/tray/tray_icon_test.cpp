@@ -105,7 +105,7 @@ class TestWatcher {
         <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
       </interface></node>)";
     static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable = {
+    static const GDBusInterfaceVTable kVtable = {
         +[](GDBusConnection*, const char* sender, const char*, const char*, const char*,
             GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
           const char* service = nullptr;
@@ -120,7 +120,7 @@ class TestWatcher {
         nullptr,
         {}};
     object_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher",
-                                                info->interfaces[0], &vtable, this, nullptr,
+                                                info->interfaces[0], &kVtable, this, nullptr,
                                                 nullptr);
     state_ = 0;
     owner_ = g_bus_own_name_on_connection(

@@ -44,9 +44,9 @@ std::string RandomToken() {
   }
   std::string hex;
   for (unsigned char b : bytes) {
-    static const char digits[] = "0123456789abcdef";
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
   }
   return hex;
 }

@@ -206,9 +206,9 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   // The dialog look and no scroll bars (res/kit/host_style.css).
-  static const std::string hostStyle = KitText("host_style.css");
+  static const std::string kHostStyle = KitText("host_style.css");
   WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
-      hostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, style);
   webkit_user_style_sheet_unref(style);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
