@@ -255,8 +255,8 @@ class TrayTest : public ::testing::Test {
     tray_.SetIconList(icons);
     g_list_free_full(icons, g_object_unref);
     tray_.SetMenuProvider([this] {
-      ++menu_requests_;
-      return std::vector<TrayMenuItem>{{32774, window_visible_ ? "隐藏窗口" : "显示窗口"},
+      ++menuRequests_;
+      return std::vector<TrayMenuItem>{{32774, windowVisible_ ? "隐藏窗口" : "显示窗口"},
                                        TrayMenuItem::Separator(),
                                        {32775, "官方网站"},
                                        {32776, "退出"}};
@@ -313,8 +313,8 @@ class TrayTest : public ::testing::Test {
 
   TestWatcher watcher_;
   TrayIcon tray_{"VeltoTest"};
-  bool window_visible_ = false;
-  int menu_requests_ = 0;
+  bool windowVisible_ = false;
+  int menuRequests_ = 0;
   int activations_ = 0;
   std::vector<int> chosen_;
 };
@@ -395,7 +395,7 @@ TEST_F(TrayTest, ActivateCallsTheHandlerAndContextMenuPopsTheMenu) {
   EXPECT_EQ(activations_, 1);
   EXPECT_TRUE(chosen_.empty());
 
-  window_visible_ = true;
+  windowVisible_ = true;
   CallItem("ContextMenu", g_variant_new("(ii)", 10, 10));
   GtkWidget* shown = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));
@@ -416,7 +416,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
   for (const MenuEntry& e : *layout) EXPECT_TRUE(e.enabled) << e.label;
 
   // A host about to show the menu gets the current text.
-  window_visible_ = true;
+  windowVisible_ = true;
   GVariant* reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
                          "AboutToShow", g_variant_new("(i)", 0));
   ASSERT_NE(reply, nullptr);
@@ -427,7 +427,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
             (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
 
   // So does one that shows its copy without asking, after RefreshMenu.
-  window_visible_ = false;
+  windowVisible_ = false;
   tray_.RefreshMenu();
   layout = Layout();
   ASSERT_TRUE(layout);
@@ -555,7 +555,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   Click(plug, 1);
   ASSERT_TRUE(SpinUntil([&] { return activations_ == 1; }));
 
-  window_visible_ = true;
+  windowVisible_ = true;
   Click(plug, 3);
   GtkWidget* shown = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));
