@@ -28,25 +28,25 @@ size_t CollectSmall(char* data, size_t size, size_t count, void* user) {
 
 const char* DescribeSignatureCheck(SignatureCheck check) {
   switch (check) {
-    case SignatureCheck::kVerified: return "the signature verifies";
-    case SignatureCheck::kSignatureUnavailable: return "its signature could not be fetched";
-    case SignatureCheck::kSignatureMalformed: return "its signature is not 64 bytes";
-    case SignatureCheck::kFileUnreadable: return "the file cannot be read";
-    case SignatureCheck::kMismatch: return "its signature does not verify";
+    case SignatureCheck::Verified: return "the signature verifies";
+    case SignatureCheck::SignatureUnavailable: return "its signature could not be fetched";
+    case SignatureCheck::SignatureMalformed: return "its signature is not 64 bytes";
+    case SignatureCheck::FileUnreadable: return "the file cannot be read";
+    case SignatureCheck::Mismatch: return "its signature does not verify";
   }
   return "unknown";
 }
 
 SignatureCheck VerifyFileSignature(const std::string& path, std::string_view signature,
                                    const PublicKey& key) {
-  if (signature.size() != kSignatureSize) return SignatureCheck::kSignatureMalformed;
-  if (sodium_init() < 0) return SignatureCheck::kMismatch;
+  if (signature.size() != kSignatureSize) return SignatureCheck::SignatureMalformed;
+  if (sodium_init() < 0) return SignatureCheck::Mismatch;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return SignatureCheck::kFileUnreadable;
+  if (fd < 0) return SignatureCheck::FileUnreadable;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return SignatureCheck::kFileUnreadable;
+    return SignatureCheck::FileUnreadable;
   }
   const auto size = static_cast<size_t>(st.st_size);
   const unsigned char* data = reinterpret_cast<const unsigned char*>("");
@@ -55,7 +55,7 @@ SignatureCheck VerifyFileSignature(const std::string& path, std::string_view sig
     mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) {
       ::close(fd);
-      return SignatureCheck::kFileUnreadable;
+      return SignatureCheck::FileUnreadable;
     }
     data = static_cast<const unsigned char*>(mapped);
   }
@@ -64,7 +64,7 @@ SignatureCheck VerifyFileSignature(const std::string& path, std::string_view sig
                       reinterpret_cast<const unsigned char*>(signature.data()), data, size,
                       key.data()) == 0;
   if (mapped != MAP_FAILED) ::munmap(mapped, size);
-  return ok ? SignatureCheck::kVerified : SignatureCheck::kMismatch;
+  return ok ? SignatureCheck::Verified : SignatureCheck::Mismatch;
 }
 
 std::optional<std::string> FetchSignature(const std::string& url) {
@@ -93,8 +93,8 @@ SignatureCheck CheckReleaseSignature(const std::string& path, const std::string&
                                      const PublicKey& key) {
   const std::optional<std::string> signature = FetchSignature(url);
   const SignatureCheck check = signature ? VerifyFileSignature(path, *signature, key)
-                                         : SignatureCheck::kSignatureUnavailable;
-  if (check != SignatureCheck::kVerified)
+                                         : SignatureCheck::SignatureUnavailable;
+  if (check != SignatureCheck::Verified)
     g_warning("%s from %s is refused: %s", path.c_str(), url.c_str(), DescribeSignatureCheck(check));
   return check;
 }

@@ -6,7 +6,7 @@
 //
 //   if (auto key = common::UpdatePublicKey()) {
 //     auto check = common::CheckReleaseSignature(path, url, *key);
-//     if (check != common::SignatureCheck::kVerified) { ...refuse, tell the user... }
+//     if (check != common::SignatureCheck::Verified) { ...refuse, tell the user... }
 //   }
 #include <optional>
 #include <string>
@@ -19,11 +19,11 @@ namespace common {
 inline constexpr size_t kSignatureSize = 64;
 
 enum class SignatureCheck {
-  kVerified,
-  kSignatureUnavailable,  // url + ".sig" could not be fetched
-  kSignatureMalformed,    // not 64 bytes
-  kFileUnreadable,
-  kMismatch,              // the signature does not verify: a changed or foreign file
+  Verified,
+  SignatureUnavailable,  // url + ".sig" could not be fetched
+  SignatureMalformed,    // not 64 bytes
+  FileUnreadable,
+  Mismatch,              // the signature does not verify: a changed or foreign file
 };
 const char* DescribeSignatureCheck(SignatureCheck check);
 

@@ -19,27 +19,27 @@ int CommandId(intptr_t wParam) { return static_cast<int>(wParam & 0xFFFF); }
 // Downloads go where this user may write (an installed, read-only program
 // folder sends them to the user's own folder); vt.cfg ships with the program.
 CSoftpickDlg::CSoftpickDlg()
-    : m_programFolder(common::GetModulePath(0)),
-      m_stateFolder(common::SelectStateFolder().folder),
-      m_dialog(kLayout) {}
+    : programFolder_(common::GetModulePath(0)),
+      stateFolder_(common::SelectStateFolder().folder),
+      dialog_(kLayout) {}
 
 void CSoftpickDlg::DoModal() {
   OnInitDialog();
-  m_dialog.RunModal();
+  dialog_.RunModal();
 }
 
 void CSoftpickDlg::OnInitDialog() {
-  const SoftpickConfig config = ReadSoftpickConfig(m_programFolder);
-  m_gameId = config.gameId;
-  m_windowTitle = SoftpickTitle(config.btnText);
-  m_dialog.SetTitle(m_windowTitle);
-  m_dialog.Create(BuildSoftpickTable(), [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+  const SoftpickConfig config = ReadSoftpickConfig(programFolder_);
+  gameId_ = config.gameId;
+  windowTitle_ = SoftpickTitle(config.btnText);
+  dialog_.SetTitle(windowTitle_);
+  dialog_.Create(BuildSoftpickTable(), [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
     if (msg == webhost::WM_HOST_COMMAND) {
-      ConfirmClose(m_stateFolder, m_dialog);
+      ConfirmClose(stateFolder_, dialog_);
       return 0;
     }
     if (msg == webhost::WM_COMMAND && CommandId(wParam) == kCleanAndCloseCommand) {
-      CleanAndClose(m_stateFolder, m_dialog);
+      CleanAndClose(stateFolder_, dialog_);
       return 0;
     }
     return std::nullopt;
@@ -47,8 +47,8 @@ void CSoftpickDlg::OnInitDialog() {
   // From here on, message boxes carry this caption; GetAppName of the bridge
   // still reports the program file's name.
   webhost::SetApplicationName(kApplicationName);
-  m_dialog.Navigate(ChooseSoftAddress(m_gameId));
-  m_dialog.SetIcon();
+  dialog_.Navigate(ChooseSoftAddress(gameId_));
+  dialog_.SetIcon();
 }
 
 }  // namespace companion

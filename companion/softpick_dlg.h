@@ -18,11 +18,11 @@ class CSoftpickDlg {
  private:
   void OnInitDialog();
 
-  std::string m_programFolder;
-  std::string m_stateFolder;  // where Downloads/Soft lives
-  std::string m_windowTitle;
-  std::string m_gameId;
-  pageprogram::PageDialog m_dialog;
+  std::string programFolder_;
+  std::string stateFolder_;  // where Downloads/Soft lives
+  std::string windowTitle_;
+  std::string gameId_;
+  pageprogram::PageDialog dialog_;
 };
 
 }  // namespace companion

@@ -6,7 +6,7 @@ namespace companion {
 
 std::shared_ptr<const webhost::MethodTable> BuildSoftpickTable(webhost::WebControlServices with) {
   using M = webhost::WebMethod;
-  with.stopPolicy = services::StopPolicy::kKeepFile;
+  with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::kRunFailed);
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,      M::GetMainWindow,   M::SendMessage,

@@ -45,10 +45,10 @@ void Extract(const std::string& zip, const std::string& dest) {
     std::abort();  // the destination is long enough
   }
   services::ZipReader reader;
-  if (reader.Open(zip) != services::kZipOk) return;
+  if (reader.Open(zip) != services::ZipOk) return;
   reader.SetBaseFolder(dest);
   services::ZipItem item;
-  Check(reader.GetItem(-1, item) == services::kZipOk);
+  Check(reader.GetItem(-1, item) == services::ZipOk);
   const int32_t count = item.index;
   // Backwards, then forwards, asking for each item twice (the cache).
   for (int32_t pass = 0; pass < 2; ++pass) {
@@ -57,11 +57,11 @@ void Extract(const std::string& zip, const std::string& dest) {
       services::ZipItem first, second;
       const uint32_t r1 = reader.GetItem(i, first);
       const uint32_t r2 = reader.GetItem(i, second);
-      Check(r1 != services::kZipOk || (r2 == services::kZipOk && first.name == second.name));
-      if (r1 == services::kZipOk) reader.ExtractItem(i, first.name);
+      Check(r1 != services::ZipOk || (r2 == services::ZipOk && first.name == second.name));
+      if (r1 == services::ZipOk) reader.ExtractItem(i, first.name);
     }
   }
-  Check(reader.GetItem(count, item) == services::kZipBadArgument);
+  Check(reader.GetItem(count, item) == services::ZipBadArgument);
   reader.Close();
 }
 

@@ -25,7 +25,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
     return false;
   }
   const services::StartResult started = services::StartProgram(path, settings.options);
-  if (!started.ok()) {
+  if (!started.Ok()) {
     page_->AlertBox(services::StartFailureMessage(started.error));
     return false;
   }

@@ -8,7 +8,7 @@
 // launcher never writes behind its back). When no page takes the call (the
 // window's page is gone), the launcher adds it to GameData.ini itself.
 //
-//   auto sessions = std::make_shared<GameSessions>(page, store.game_data_path());
+//   auto sessions = std::make_shared<GameSessions>(page, store.GameDataPath());
 //   bool started = sessions->Run("12", "/games/star/star.exe", launchJson);
 #include <memory>
 #include <string>
@@ -28,7 +28,7 @@ class GameSessions {
   // Throws std::invalid_argument for a path without "/".
   bool Run(const std::string& id, const std::string& path, const std::string& launchJson);
 
-  size_t running() const { return watch_.followed(); }
+  size_t Running() const { return watch_.FollowedCount(); }
 
  private:
   void Played(const std::string& id, const std::string& path, const services::SessionEnd& end);

@@ -26,8 +26,8 @@ struct InstanceRequests::Client {
 
 InstanceRequests::InstanceRequests(platform::SingleInstance& instance, RaiseHandler onRaise)
     : instance_(instance), onRaise_(std::move(onRaise)) {
-  if (instance_.listen_fd() >= 0)
-    source_ = g_unix_fd_add(instance_.listen_fd(), G_IO_IN,
+  if (instance_.ListenFd() >= 0)
+    source_ = g_unix_fd_add(instance_.ListenFd(), G_IO_IN,
                             reinterpret_cast<GUnixFDSourceFunc>(&InstanceRequests::OnListen), this);
 }
 
@@ -46,11 +46,11 @@ int InstanceRequests::OnListen(int, unsigned, void* data) {
         auto* me = static_cast<Client*>(c);
         std::string token;
         const auto request = platform::SingleInstance::ReadClient(me->fd, me->got, &token);
-        if (request == platform::SingleInstance::ClientRequest::kIncomplete) return G_SOURCE_CONTINUE;
+        if (request == platform::SingleInstance::ClientRequest::Incomplete) return G_SOURCE_CONTINUE;
         const auto onRaise = me->onRaise;
         me->watch = 0;  // removed by the return below
         me->End();
-        if (request == platform::SingleInstance::ClientRequest::kRaise) onRaise(token);
+        if (request == platform::SingleInstance::ClientRequest::Raise) onRaise(token);
         return G_SOURCE_REMOVE;
       },
       client);

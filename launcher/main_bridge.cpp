@@ -39,8 +39,8 @@ bool StartUpdater(const std::string& programFolder, const std::string& sha256,
 
 bool RunExe(const std::string& path, const PageSlot& page) {
   const services::StartResult started = services::RunExeInOwnFolder(path);
-  if (!started.ok()) page.AlertBox(services::StartFailureMessage(started.error));
-  return started.ok();
+  if (!started.Ok()) page.AlertBox(services::StartFailureMessage(started.error));
+  return started.Ok();
 }
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& s) {
@@ -50,7 +50,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   const std::string folder = s.programFolder;
   const std::string state = s.stateFolder.empty() ? s.programFolder : s.stateFolder;
   const std::string sha = s.updaterSha256;
-  const auto S = ArgKind::String;
+  const auto kString = ArgKind::String;
 
   table->AddInt("SetCallBack", {ArgKind::Object}, [page](Args a) {
     if (a.Object(0).isDocument && a.Context().document) page->Register(a.Context().document);
@@ -58,16 +58,16 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   AddGetAppPath(*table);
   AddGetAppName(*table);
-  table->AddString("GetResPath", {S}, [](Args a) { return common::MakeResUrl(a.Str(0)); });
-  AddConfigMethods(*table, s.settings.game_data_path());
-  table->AddVoid("OpenPage", {S}, [act](Args a) {
+  table->AddString("GetResPath", {kString}, [](Args a) { return common::MakeResUrl(a.Str(0)); });
+  AddConfigMethods(*table, s.settings.GameDataPath());
+  table->AddVoid("OpenPage", {kString}, [act](Args a) {
     const std::string program = common::GetModulePath(1);
     if (!program.empty()) act->LoadPage("res://" + program + "/" + a.Str(0));
   });
-  table->AddInt("DeleteFile", {S}, [](Args a) { return services::DeleteFile(a.Str(0)); });
-  table->AddInt("CopyFile", {S, S}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
-  table->AddBool("RunExe", {S}, [page](Args a) { return RunExe(a.Str(0), *page); });
-  table->AddVoid("web_SaveIcon", {S, S}, [state](Args a) {
+  table->AddInt("DeleteFile", {kString}, [](Args a) { return services::DeleteFile(a.Str(0)); });
+  table->AddInt("CopyFile", {kString, kString}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
+  table->AddBool("RunExe", {kString}, [page](Args a) { return RunExe(a.Str(0), *page); });
+  table->AddVoid("web_SaveIcon", {kString, kString}, [state](Args a) {
     game_entry::SaveIcon(state, a.Str(0), a.Str(1));
   });
   auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
@@ -83,7 +83,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });
   AddSetAutoRun(*table);
-  const std::string gameData = s.settings.game_data_path();
+  const std::string gameData = s.settings.GameDataPath();
   table->AddVoid("web_RegInit", {}, [page, gameData](Args) {
     auto add = [page](const std::string& path, const std::string& type, const std::string& name) {
       page->AddMethod(path, type, name);
@@ -102,7 +102,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddVoid("web_MinWindow", {}, [act](Args) { act->Minimize(); });
   table->AddVoid("web_CloseWindow", {}, [act](Args) { act->Close(); });
   table->AddVoid("web_HideWindow", {}, [act](Args) { act->Hide(); });
-  table->AddString("web_GetGameName", {S}, [](Args a) { return game_entry::GameOwnName(a.Str(0)); });
+  table->AddString("web_GetGameName", {kString}, [](Args a) { return game_entry::GameOwnName(a.Str(0)); });
   // The page found GameData/Data unreadable: its text is kept in a side file
   // before anything could be written; the side file's name, "" on failure.
   table->AddString("web_KeepDamagedData", {}, [gameData](Args) {
@@ -111,17 +111,17 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // A game of the library: started with its launch settings (the JSON text
   // of its record's "Launch", "" for none) and followed for its play time.
   auto sessions = std::make_shared<GameSessions>(page, gameData);
-  table->AddBool("web_RunGame", {S, S, S}, [sessions](Args a) {
+  table->AddBool("web_RunGame", {kString, kString, kString}, [sessions](Args a) {
     return sessions->Run(a.Str(0), a.Str(1), a.Str(2));
   });
   // The settings dialog's check before it saves: "" when the settings can be
   // used for the game at that path, else what to tell the user.
-  table->AddString("web_CheckLaunch", {S, S}, [](Args a) {
+  table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {
     return game_launch::ReadLaunchSettings(a.Str(1), common::PathFolderPart(a.Str(0), 0)).problem;
   });
   // What a game at that path starts with when its settings name nothing
   // (the dialog shows it): a JSON object.
-  table->AddString("web_LaunchDefaults", {S}, [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
+  table->AddString("web_LaunchDefaults", {kString}, [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
   // "添加文件夹": pick a folder, scan it on a worker; the page hears of it
   // through OnFolderScan(event, json) and adds the chosen games itself.
   auto scanner = std::make_shared<FolderScanner>([page](const std::string& event,
@@ -129,7 +129,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
     if (common::PageCaller* caller = page->Page()) caller->CallPageFunction("OnFolderScan", {event, json});
   });
   table->AddString("web_PickGameFolder", {}, [act](Args) { return act->PickFolder(); });
-  table->AddInt("web_ScanFolder", {S}, [scanner](Args a) { return scanner->Start(a.Str(0)) ? 1 : 0; });
+  table->AddInt("web_ScanFolder", {kString}, [scanner](Args a) { return scanner->Start(a.Str(0)) ? 1 : 0; });
   table->AddVoid("web_CancelFolderScan", {}, [scanner](Args) { scanner->Cancel(); });
   return table;
 }

@@ -9,7 +9,7 @@ std::shared_ptr<webhost::MethodTable> BuildSettingsWindowTable(const SettingsSto
   auto table = std::make_shared<webhost::MethodTable>();
   AddGetAppPath(*table);
   AddGetAppName(*table);
-  AddConfigMethods(*table, settings.config_path());
+  AddConfigMethods(*table, settings.ConfigPath());
   table->AddVoid("CloseWindow", {}, [close = std::move(closeWindow)](const webhost::CallArgs&) {
     close();
   });

@@ -8,8 +8,8 @@ namespace launcher {
 SettingsStore::SettingsStore() : SettingsStore(common::GetStatePath()) {}
 
 SettingsStore::SettingsStore(const std::string& programFolder)
-    : config_path_(programFolder + "config.ini"),
-      game_data_path_(programFolder + "GameData.ini") {}
+    : configPath_(programFolder + "config.ini"),
+      gameDataPath_(programFolder + "GameData.ini") {}
 
 std::string SettingsStore::Resolve(const std::string& fileArgument,
                                    const std::string& bridgeDefault) {

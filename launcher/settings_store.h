@@ -11,8 +11,8 @@ class SettingsStore {
   SettingsStore();
   explicit SettingsStore(const std::string& programFolder);
 
-  const std::string& config_path() const { return config_path_; }
-  const std::string& game_data_path() const { return game_data_path_; }
+  const std::string& ConfigPath() const { return configPath_; }
+  const std::string& GameDataPath() const { return gameDataPath_; }
 
   // The file argument of a bridge call: used as given unless it is empty,
   // then the bridge's default (GameData.ini for the main window, config.ini
@@ -25,8 +25,8 @@ class SettingsStore {
                     const std::string& value, const std::string& path);
 
  private:
-  std::string config_path_;
-  std::string game_data_path_;
+  std::string configPath_;
+  std::string gameDataPath_;
 };
 
 }  // namespace launcher

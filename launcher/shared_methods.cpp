@@ -23,13 +23,13 @@ void AddGetAppName(webhost::MethodTable& table) {
 }
 
 void AddConfigMethods(webhost::MethodTable& table, const std::string& defaultFile) {
-  const auto S = ArgKind::String;
-  table.AddString("GetConfigString", {S, S, S}, [defaultFile](Args a) {
+  const auto kString = ArgKind::String;
+  table.AddString("GetConfigString", {kString, kString, kString}, [defaultFile](Args a) {
     return SettingsStore::Read(a.Str(0), a.Str(1), SettingsStore::Resolve(a.Str(2), defaultFile));
   });
   // 1 when the value is on disk, 0 when it could not be written (the
   // reason is logged); the page tells the user.
-  table.AddInt("SetConfigString", {S, S, S, S}, [defaultFile](Args a) {
+  table.AddInt("SetConfigString", {kString, kString, kString, kString}, [defaultFile](Args a) {
     return SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2),
                                 SettingsStore::Resolve(a.Str(3), defaultFile)) ? 1 : 0;
   });

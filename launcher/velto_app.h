@@ -11,7 +11,7 @@ class CVeltoApp {
   // `--verbose` shows the debug lines of the log on stderr.
   int InitInstance(int argc, char** argv);
 
-  const SettingsStore& settings() const { return settings_; }
+  const SettingsStore& Settings() const { return settings_; }
 
  private:
   SettingsStore settings_;

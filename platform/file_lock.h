@@ -13,7 +13,7 @@
 //
 // The lock file is never removed (removing it would let two writers hold
 // locks on different files). When it cannot be created (a read-only
-// folder) the write that follows fails anyway; held() tells.
+// folder) the write that follows fails anyway; Held() tells.
 #include <string>
 
 namespace platform {
@@ -25,7 +25,7 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

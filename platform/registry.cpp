@@ -225,10 +225,10 @@ Registry::Registry(std::string folder) : folder_(std::move(folder)) {}
 std::string Registry::DefaultFolder() { return UserConfigFolder() + "/Tavoro/registry"; }
 
 const char* Registry::RootName(int root) {
-  static const char* const names[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
+  static const char* const kNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                       "HKEY_LOCAL_MACHINE", "HKEY_USERS",
                                       "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG"};
-  return ValidRoot(root) ? names[root] : nullptr;
+  return ValidRoot(root) ? kNames[root] : nullptr;
 }
 
 std::string Registry::FileOf(int root) const {

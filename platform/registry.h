@@ -18,12 +18,12 @@ namespace platform {
 
 // Root numbers as the pages pass them: n stands for 0x80000000 + n.
 enum RegRoot : int {
-  kClassesRoot = 0,
-  kCurrentUser = 1,
-  kLocalMachine = 2,
-  kUsers = 3,
-  kPerformanceData = 4,
-  kCurrentConfig = 5,
+  ClassesRoot = 0,
+  CurrentUser = 1,
+  LocalMachine = 2,
+  Users = 3,
+  PerformanceData = 4,
+  CurrentConfig = 5,
 };
 
 struct RegValue {

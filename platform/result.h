@@ -34,6 +34,11 @@
 
 namespace platform {
 
+// Failure and Result keep the accessor names of std::optional and
+// std::expected (ok, value, value_or, reason, code, failure) so that they
+// read like those types; everything else in the tree names methods CamelCase.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Why a step failed: the reason for the log and, where the system gave one,
 // its errno (0 otherwise) for callers that tell causes apart.
 class Failure {
@@ -79,8 +84,8 @@ class [[nodiscard]] Result {
 
  private:
   static const std::string& Empty() {
-    static const std::string empty;
-    return empty;
+    static const std::string kEmpty;
+    return kEmpty;
   }
   std::variant<T, Failure> state_;
 };
@@ -97,13 +102,15 @@ class [[nodiscard]] Result<void> {
 
   const Failure& failure() const& { return failure_.value(); }
   const std::string& reason() const {
-    static const std::string empty;
-    return failure_ ? failure_->reason() : empty;
+    static const std::string kEmpty;
+    return failure_ ? failure_->reason() : kEmpty;
   }
 
  private:
   std::optional<Failure> failure_;
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace platform
 
@@ -117,10 +124,10 @@ class [[nodiscard]] Result<void> {
 
 // VELTO_TRY for a result with a value: declares `decl` with that value.
 #define VELTO_TRY_ASSIGN(decl, expr) \
-  VELTO_TRY_ASSIGN_IMPL_(decl, expr, VELTO_TRY_CONCAT_(velto_try_value_, __LINE__))
-#define VELTO_TRY_CONCAT_(a, b) VELTO_TRY_CONCAT2_(a, b)
-#define VELTO_TRY_CONCAT2_(a, b) a##b
-#define VELTO_TRY_ASSIGN_IMPL_(decl, expr, tmp) \
+  VELTO_TRY_ASSIGN_IMPL(decl, expr, VELTO_TRY_CONCAT(velto_try_value_, __LINE__))
+#define VELTO_TRY_CONCAT(a, b) VELTO_TRY_CONCAT_INNER(a, b)
+#define VELTO_TRY_CONCAT_INNER(a, b) a##b
+#define VELTO_TRY_ASSIGN_IMPL(decl, expr, tmp) \
   auto tmp = (expr);                            \
   if (!tmp) return tmp.failure();               \
   decl = std::move(tmp).value()

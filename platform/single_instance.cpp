@@ -39,19 +39,19 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 }
 
 // The socket a later launcher asks us through (non-blocking).
-Result<int> Listen(const std::string& sock_path) {
+Result<int> Listen(const std::string& sockPath) {
   sockaddr_un addr;
-  if (!FillAddress(sock_path, addr)) return Failure(sock_path + " is too long for a socket address");
+  if (!FillAddress(sockPath, addr)) return Failure(sockPath + " is too long for a socket address");
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return Failure::FromErrno("socket");
-  ::unlink(sock_path.c_str());  // a socket left by a killed launcher
+  ::unlink(sockPath.c_str());  // a socket left by a killed launcher
   const char* step = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? "bind"
                      : ::listen(fd, 4) != 0                                         ? "listen"
                                                                                     : nullptr;
   if (step) {
     const int error = errno;
     ::close(fd);
-    return Failure::FromErrno(std::string(step) + " " + sock_path, error);
+    return Failure::FromErrno(std::string(step) + " " + sockPath, error);
   }
   return fd;
 }
@@ -73,23 +73,23 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
     g_warning("no private folder for the single-instance lock; running without it");
     return SingleInstance(-1, -1, {});
   }
-  const std::string lock_path = folder + "/" + name + ".lock";
+  const std::string lockPath = folder + "/" + name + ".lock";
   // O_CLOEXEC: games started by the launcher must not inherit the lock.
-  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock_fd < 0) {
+  int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd < 0) {
     g_warning("the single-instance lock %s cannot be opened (%s); running without it",
-              lock_path.c_str(), g_strerror(errno));
+              lockPath.c_str(), g_strerror(errno));
     return SingleInstance(-1, -1, {});
   }
-  if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lock_fd);
+  if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lockFd);
     return std::nullopt;
   }
-  const std::string sock_path = folder + "/" + name + ".sock";
-  Result<int> listening = Listen(sock_path);
+  const std::string sockPath = folder + "/" + name + ".sock";
+  Result<int> listening = Listen(sockPath);
   if (!listening)
     g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
-  return SingleInstance(lock_fd, listening.value_or(-1), sock_path);
+  return SingleInstance(lockFd, listening.value_or(-1), sockPath);
 }
 
 std::string SingleInstance::StartupToken() {
@@ -110,9 +110,9 @@ bool SingleInstance::NotifyRunning(const std::string& name, const std::string& a
 Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken) {
   const std::string folder = InstanceFolder();
   if (folder.empty()) return Failure("no private folder for the single-instance socket");
-  const std::string sock_path = folder + "/" + name + ".sock";
+  const std::string sockPath = folder + "/" + name + ".sock";
   sockaddr_un addr;
-  if (!FillAddress(sock_path, addr)) return Failure(sock_path + " is too long for a socket address");
+  if (!FillAddress(sockPath, addr)) return Failure(sockPath + " is too long for a socket address");
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return Failure::FromErrno("socket");
   std::string request = "raise";
@@ -120,30 +120,30 @@ Result<void> SingleInstance::AskRunning(const std::string& name, const std::stri
   request += "\n";
   Result<void> sent;
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    sent = Failure::FromErrno("connect to " + sock_path);
+    sent = Failure::FromErrno("connect to " + sockPath);
   else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
-    sent = Failure::FromErrno("send to " + sock_path);
+    sent = Failure::FromErrno("send to " + sockPath);
   ::close(fd);
   return sent;
 }
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : lock_fd_(other.lock_fd_), listen_fd_(other.listen_fd_),
-      sock_path_(std::move(other.sock_path_)) {
-  other.lock_fd_ = other.listen_fd_ = -1;
+    : lockFd_(other.lockFd_), listenFd_(other.listenFd_),
+      sockPath_(std::move(other.sockPath_)) {
+  other.lockFd_ = other.listenFd_ = -1;
 }
 
 SingleInstance::~SingleInstance() {
-  if (listen_fd_ >= 0) {
-    ::close(listen_fd_);
-    ::unlink(sock_path_.c_str());
+  if (listenFd_ >= 0) {
+    ::close(listenFd_);
+    ::unlink(sockPath_.c_str());
   }
-  if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 int SingleInstance::AcceptClient() {
-  if (listen_fd_ < 0) return -1;
-  return ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (listenFd_ < 0) return -1;
+  return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 // "raise" [" " token] "\n": complete at the line's end, when the sender
@@ -164,13 +164,13 @@ SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& go
     got.append(buf, static_cast<size_t>(n));
     complete = got.find('\n') != std::string::npos || got.size() > kMaxRequest;
   }
-  if (!complete) return ClientRequest::kIncomplete;
+  if (!complete) return ClientRequest::Incomplete;
   if (activationToken) activationToken->clear();
-  if (!got.starts_with("raise")) return ClientRequest::kOther;
+  if (!got.starts_with("raise")) return ClientRequest::Other;
   const std::string line = got.substr(0, got.find('\n'));
   if (activationToken && line.size() > 6 && line[5] == ' ' && IsTokenText(line.substr(6)))
     *activationToken = line.substr(6);
-  return ClientRequest::kRaise;
+  return ClientRequest::Raise;
 }
 
 }  // namespace platform

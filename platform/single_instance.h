@@ -39,29 +39,29 @@ class SingleInstance {
   ~SingleInstance();
 
   // The listening socket (non-blocking) or -1; the UI watches it.
-  int listen_fd() const { return listen_fd_; }
+  int ListenFd() const { return listenFd_; }
   // Accepts one waiting client without blocking: its descriptor
   // (non-blocking, close-on-exec; the caller closes it), or -1.
   int AcceptClient();
-  // Reads what the client sent so far into `got` without blocking: kRaise
+  // Reads what the client sent so far into `got` without blocking: Raise
   // once it asked to come forward (its activation token, "" when none or
-  // malformed, into `activationToken`), kOther for anything else, kIncomplete
+  // malformed, into `activationToken`), Other for anything else, Incomplete
   // while more is to come. The UI watches the descriptor
   // and gives a client a deadline, so that a silent one never blocks it:
   //
-  //   int fd = instance.AcceptClient();  // when listen_fd() is readable
+  //   int fd = instance.AcceptClient();  // when ListenFd() is readable
   //   ... when fd is readable:
   //   switch (SingleInstance::ReadClient(fd, got)) { ... }
-  enum class ClientRequest { kIncomplete, kRaise, kOther };
+  enum class ClientRequest { Incomplete, Raise, Other };
   static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
 
  private:
   static Result<void> AskRunning(const std::string& name, const std::string& activationToken);
-  SingleInstance(int lock_fd, int listen_fd, std::string sock_path)
-      : lock_fd_(lock_fd), listen_fd_(listen_fd), sock_path_(std::move(sock_path)) {}
-  int lock_fd_ = -1;
-  int listen_fd_ = -1;
-  std::string sock_path_;
+  SingleInstance(int lockFd, int listenFd, std::string sockPath)
+      : lockFd_(lockFd), listenFd_(listenFd), sockPath_(std::move(sockPath)) {}
+  int lockFd_ = -1;
+  int listenFd_ = -1;
+  std::string sockPath_;
 };
 
 }  // namespace platform

@@ -97,7 +97,7 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                                    zipPath.c_str()),
                          false)
                       : common::CheckReleaseSignature(archive, url, *setup.key) ==
-                            common::SignatureCheck::kVerified;
+                            common::SignatureCheck::Verified;
       if (!verified) {
         if (setup.host)
           setup.host->ShowMessage(common::UiText(common::TextId::kReleaseUnverified),

@@ -47,8 +47,8 @@ class Fd {
     std::swap(fd_, o.fd_);
     return *this;
   }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  bool Ok() const { return fd_ >= 0; }
 
  private:
   int fd_;
@@ -60,9 +60,9 @@ class FolderLock {
  public:
   explicit FolderLock(const std::string& folder)
       : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    locked_ = fd_.ok() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
+    locked_ = fd_.Ok() && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0;
   }
-  bool locked() const { return locked_; }
+  bool Locked() const { return locked_; }
 
  private:
   Fd fd_;
@@ -79,11 +79,11 @@ std::vector<std::string> SplitPath(std::string_view rel) {
 // link at any level, created where missing when `create`.
 Fd OpenLevels(int baseFd, const std::vector<std::string>& parts, size_t count, bool create) {
   Fd fd(::dup(baseFd));
-  for (size_t i = 0; i < count && fd.ok(); ++i) {
+  for (size_t i = 0; i < count && fd.Ok(); ++i) {
     const char* name = parts[i].c_str();
-    int next = ::openat(fd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0 && errno == ENOENT && create && ::mkdirat(fd.get(), name, 0755) == 0)
-      next = ::openat(fd.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int next = ::openat(fd.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && create && ::mkdirat(fd.Get(), name, 0755) == 0)
+      next = ::openat(fd.Get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     fd = Fd(next);
   }
   return fd;
@@ -140,18 +140,18 @@ bool RollBack(const std::string& programFolder) {
   if (journal.exists) {
     Fd folder = OpenFolder(programFolder);
     Fd backup = OpenFolder(programFolder + kBackupFolder);
-    for (auto it = journal.entries.rbegin(); it != journal.entries.rend() && folder.ok(); ++it) {
+    for (auto it = journal.entries.rbegin(); it != journal.entries.rend() && folder.Ok(); ++it) {
       const std::vector<std::string> parts = SplitPath(it->rel);
       if (parts.empty()) continue;
-      Fd target = OpenLevels(folder.get(), parts, parts.size() - 1, false);
-      if (!target.ok()) continue;
+      Fd target = OpenLevels(folder.Get(), parts, parts.size() - 1, false);
+      if (!target.Ok()) continue;
       const char* name = parts.back().c_str();
       if (!it->hadOld) {
-        ::unlinkat(target.get(), name, 0);
+        ::unlinkat(target.Get(), name, 0);
         continue;
       }
-      Fd saved = backup.ok() ? OpenLevels(backup.get(), parts, parts.size() - 1, false) : Fd();
-      if (!saved.ok() || ::renameat(saved.get(), name, target.get(), name) != 0)
+      Fd saved = backup.Ok() ? OpenLevels(backup.Get(), parts, parts.size() - 1, false) : Fd();
+      if (!saved.Ok() || ::renameat(saved.Get(), name, target.Get(), name) != 0)
         g_warning("cannot restore %s: %s", it->rel.c_str(), std::strerror(errno));
     }
   }
@@ -196,13 +196,13 @@ void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest
                        const std::string& realDest) {
   services::ZipReader reader;
   services::ZipItem count;
-  if (reader.Open(zipPath) != services::kZipOk || reader.GetItem(-1, count) != services::kZipOk)
+  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk)
     return;
   const mode_t umask = services::ProcessUmask();
   for (int32_t i = 0; i < count.index; ++i) {
     services::ZipItem item;
-    if (reader.GetItem(i, item) != services::kZipOk || item.unixModeKnown ||
-        (item.attributes & services::kAttrDirectory))
+    if (reader.GetItem(i, item) != services::ZipOk || item.unixModeKnown ||
+        (item.attributes & services::AttrDirectory))
       continue;
     std::string rel;
     for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;
@@ -221,12 +221,12 @@ bool TargetsAreFree(int folderFd, const std::vector<std::string>& files) {
     const std::vector<std::string> parts = SplitPath(rel);
     if (parts.empty() || IsReserved(parts.front())) return false;
     Fd parent = OpenLevels(folderFd, parts, parts.size() - 1, false);
-    if (!parent.ok()) {
+    if (!parent.Ok()) {
       if (errno == ENOENT) continue;  // made when moving
       return false;
     }
     struct stat st {};
-    if (::fstatat(parent.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(parent.Get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
   }
   return true;
@@ -240,12 +240,12 @@ bool AppendJournal(int fd, const std::string& line) {
 bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::string>& files) {
   Fd folder = OpenFolder(programFolder);
   Fd staging = OpenFolder(programFolder + kStagingFolder);
-  if (!folder.ok() || !staging.ok()) return false;
-  ::mkdirat(folder.get(), kBackupFolder, 0700);
-  Fd backup = OpenLevels(folder.get(), {kBackupFolder}, 1, false);
-  Fd journal(::openat(folder.get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
+  if (!folder.Ok() || !staging.Ok()) return false;
+  ::mkdirat(folder.Get(), kBackupFolder, 0700);
+  Fd backup = OpenLevels(folder.Get(), {kBackupFolder}, 1, false);
+  Fd journal(::openat(folder.Get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
                       0644));
-  if (!backup.ok() || !journal.ok() || !AppendJournal(journal.get(), kJournalHeader)) {
+  if (!backup.Ok() || !journal.Ok() || !AppendJournal(journal.Get(), kJournalHeader)) {
     RollBack(programFolder);
     return false;
   }
@@ -254,17 +254,17 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
     const std::vector<std::string> parts = SplitPath(rel);
     const char* name = parts.back().c_str();
     const size_t levels = parts.size() - 1;
-    Fd target = OpenLevels(folder.get(), parts, levels, true);
-    Fd from = OpenLevels(staging.get(), parts, levels, false);
+    Fd target = OpenLevels(folder.Get(), parts, levels, true);
+    Fd from = OpenLevels(staging.Get(), parts, levels, false);
     struct stat st {};
-    const bool hadOld = target.ok() && ::fstatat(target.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-    bool ok = target.ok() && from.ok() && rel.find('\n') == std::string::npos;
+    const bool hadOld = target.Ok() && ::fstatat(target.Get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    bool ok = target.Ok() && from.Ok() && rel.find('\n') == std::string::npos;
     if (ok && hadOld) {
-      Fd saved = OpenLevels(backup.get(), parts, levels, true);
-      ok = saved.ok() && ::linkat(target.get(), name, saved.get(), name, 0) == 0;
+      Fd saved = OpenLevels(backup.Get(), parts, levels, true);
+      ok = saved.Ok() && ::linkat(target.Get(), name, saved.Get(), name, 0) == 0;
     }
-    ok = ok && AppendJournal(journal.get(), std::string("file\t") + (hadOld ? "1" : "0") + "\t" + rel + "\n");
-    ok = ok && ::renameat(from.get(), name, target.get(), name) == 0;
+    ok = ok && AppendJournal(journal.Get(), std::string("file\t") + (hadOld ? "1" : "0") + "\t" + rel + "\n");
+    ok = ok && ::renameat(from.Get(), name, target.Get(), name) == 0;
     if (!ok) {
       g_warning("cannot move %s into place: %s; the update is rolled back", rel.c_str(),
                 std::strerror(errno));
@@ -273,7 +273,7 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
     }
     KillPoint("move:" + std::to_string(++moved));
   }
-  if (!AppendJournal(journal.get(), std::string(kJournalDone) + "\n")) {
+  if (!AppendJournal(journal.Get(), std::string(kJournalDone) + "\n")) {
     RollBack(programFolder);
     return false;
   }
@@ -287,7 +287,7 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
 int InstallRelease(const std::string& zipPath, const std::string& destination,
                    const std::string& programFolder) {
   FolderLock lock(programFolder);
-  if (!lock.locked()) {
+  if (!lock.Locked()) {
     g_warning("another updater is installing into %s", programFolder.c_str());
     return 0;
   }
@@ -313,11 +313,11 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
   std::vector<std::string> files = StagedFiles(staging);
   {
     Fd staged = OpenFolder(staging);
-    if (staged.ok()) ::syncfs(staged.get());
+    if (staged.Ok()) ::syncfs(staged.Get());
   }
   KillPoint("staged");
   Fd folder = OpenFolder(programFolder);
-  if (!folder.ok() || !TargetsAreFree(folder.get(), files)) {
+  if (!folder.Ok() || !TargetsAreFree(folder.Get(), files)) {
     g_warning("the release cannot replace the files in %s; nothing was changed",
               programFolder.c_str());
     RemoveTree(staging);
@@ -328,17 +328,17 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
 
 void CommitRelease(const std::string& programFolder) {
   FolderLock lock(programFolder);
-  if (lock.locked()) Finish(programFolder);
+  if (lock.Locked()) Finish(programFolder);
 }
 
 bool RollBackRelease(const std::string& programFolder) {
   FolderLock lock(programFolder);
-  return lock.locked() && RollBack(programFolder);
+  return lock.Locked() && RollBack(programFolder);
 }
 
 bool RecoverInterruptedRelease(const std::string& programFolder) {
   FolderLock lock(programFolder);
-  return lock.locked() && Recover(programFolder);
+  return lock.Locked() && Recover(programFolder);
 }
 
 }  // namespace updater

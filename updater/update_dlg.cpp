@@ -14,27 +14,27 @@ namespace {
 constexpr pageprogram::PageDialogLayout kLayout{398, 229, 360, 30, "update"};
 }
 
-CUpdateDlg::CUpdateDlg() : m_programFolder(common::GetModulePath(0)), m_dialog(kLayout) {}
+CUpdateDlg::CUpdateDlg() : programFolder_(common::GetModulePath(0)), dialog_(kLayout) {}
 
 void CUpdateDlg::DoModal() {
   OnInitDialog();
-  m_dialog.RunModal();
+  dialog_.RunModal();
 }
 
 void CUpdateDlg::OnInitDialog() {
-  m_installedVersion = ReadInstalledVersion(m_programFolder);
-  StopLauncher(m_programFolder);
+  installedVersion_ = ReadInstalledVersion(programFolder_);
+  StopLauncher(programFolder_);
   // An update cut off in an earlier run is finished or undone first.
-  RecoverInterruptedRelease(m_programFolder);
+  RecoverInterruptedRelease(programFolder_);
   auto table = std::make_shared<webhost::MethodTable>(*BuildUpdateTable());
-  GuardUpdaterTable(*table, {m_programFolder, common::UpdatePublicKey(), &m_dialog});
-  m_dialog.Create(std::move(table), [this](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
+  GuardUpdaterTable(*table, {programFolder_, common::UpdatePublicKey(), &dialog_});
+  dialog_.Create(std::move(table), [this](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
     if (msg != webhost::WM_HOST_COMMAND) return std::nullopt;
-    RunFinishingSequence(m_programFolder, m_dialog);
+    RunFinishingSequence(programFolder_, dialog_);
     return 0;
   });
-  m_dialog.Navigate(UpdatePageAddress(m_installedVersion));
-  m_dialog.SetIcon();
+  dialog_.Navigate(UpdatePageAddress(installedVersion_));
+  dialog_.SetIcon();
 }
 
 }  // namespace updater

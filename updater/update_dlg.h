@@ -19,9 +19,9 @@ class CUpdateDlg {
  private:
   void OnInitDialog();
 
-  std::string m_programFolder;
-  std::string m_installedVersion;
-  pageprogram::PageDialog m_dialog;
+  std::string programFolder_;
+  std::string installedVersion_;
+  pageprogram::PageDialog dialog_;
 };
 
 }  // namespace updater

@@ -6,7 +6,7 @@ namespace updater {
 
 std::shared_ptr<const webhost::MethodTable> BuildUpdateTable(webhost::WebControlServices with) {
   using M = webhost::WebMethod;
-  with.stopPolicy = services::StopPolicy::kKeepFile;
+  with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::kGameCannotRun);
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,   M::SendMessage,

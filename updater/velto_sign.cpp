@@ -106,7 +106,7 @@ int Verify(const std::string& publicHex, const std::string& file, const std::str
   }
   const auto check = common::VerifyFileSignature(file, sig, *key);
   std::printf("%s: %s\n", file.c_str(), common::DescribeSignatureCheck(check));
-  return check == common::SignatureCheck::kVerified ? 0 : 1;
+  return check == common::SignatureCheck::Verified ? 0 : 1;
 }
 
 int Usage() {

@@ -9,7 +9,7 @@
 //   using M = webhost::WebMethod;
 //   auto table = webhost::BuildWebControlTable(
 //       {M::GetVersion, M::MoveWindow, M::DownloadFileIntoDownloads, M::RunExe, M::StopRun},
-//       {.stopPolicy = services::StopPolicy::kKeepFile,
+//       {.stopPolicy = services::StopPolicy::KeepFile,
 //        .runFailedText = common::UiText(common::TextId::kGameCannotRun)});
 //   ctrl->SetMethodTable(table);
 //
@@ -87,7 +87,7 @@ struct WebControlServices {
   services::Downloader* downloader = nullptr;
   services::TextClipboard* clipboard = nullptr;
   services::WarningBox* warningBox = nullptr;
-  services::StopPolicy stopPolicy = services::StopPolicy::kKeepFile;
+  services::StopPolicy stopPolicy = services::StopPolicy::KeepFile;
   const char* runFailedText = common::UiText(common::TextId::kRunFailed);
 };
 

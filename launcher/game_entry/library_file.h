@@ -5,9 +5,9 @@
 // only once it is on disk), and keeping an unreadable library aside before
 // anything could be written over it.
 //
-//   auto paths = game_entry::LibraryPaths(store.game_data_path());
+//   auto paths = game_entry::LibraryPaths(store.GameDataPath());
 //   if (paths && paths->count("/g/x.exe")) ...        // the game is saved
-//   std::string kept = game_entry::KeepDamagedLibrary(store.game_data_path());
+//   std::string kept = game_entry::KeepDamagedLibrary(store.GameDataPath());
 #include <optional>
 #include <set>
 #include <string>

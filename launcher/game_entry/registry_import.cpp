@@ -33,12 +33,12 @@ std::string MachineRegistryFolder() {
 
 void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
                         const AddMethodCall& addMethod, const LibraryPathsCall& libraryPaths) {
-  const auto values = machine.Values(platform::kLocalMachine, kImportKey);
+  const auto values = machine.Values(platform::LocalMachine, kImportKey);
   if (!values) return;
   std::vector<platform::RegValue> given;
   for (const platform::RegValue& value : *values) {
     if (!Importable(value)) continue;
-    const auto known = user.GetValue(platform::kCurrentUser, kImportedKey, value.name);
+    const auto known = user.GetValue(platform::CurrentUser, kImportedKey, value.name);
     if (known && known->IsString() && known->data == value.data) continue;
     addMethod(value.data, "1", value.name);
     given.push_back(value);
@@ -49,11 +49,11 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
   std::vector<platform::RegValue> landed;
   for (const platform::RegValue& value : given)
     if (saved && saved->count(LibraryPathKey(value.data))) landed.push_back(value);
-  if (landed.size() == given.size() && machine.DeleteKey(platform::kLocalMachine, kImportKey)) return;
+  if (landed.size() == given.size() && machine.DeleteKey(platform::LocalMachine, kImportKey)) return;
   if (landed.empty()) return;
-  bool remembered = user.CreateKey(platform::kCurrentUser, kImportedKey);
+  bool remembered = user.CreateKey(platform::CurrentUser, kImportedKey);
   for (const platform::RegValue& value : landed)
-    remembered = remembered && user.SetString(platform::kCurrentUser, kImportedKey, value.name, value.data);
+    remembered = remembered && user.SetString(platform::CurrentUser, kImportedKey, value.name, value.data);
   if (!remembered)
     g_warning("games imported from the machine-wide store %s could not be remembered; "
               "they will be offered again at the next start",
@@ -62,7 +62,7 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
 
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,
                          const LibraryPathsCall& libraryPaths) {
-  const auto values = registry.Values(platform::kLocalMachine, kImportKey);
+  const auto values = registry.Values(platform::LocalMachine, kImportKey);
   if (!values) return;
   std::vector<const platform::RegValue*> handed;
   for (const platform::RegValue& value : *values) {
@@ -75,12 +75,12 @@ void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addM
   for (const platform::RegValue* value : handed)
     (saved && saved->count(LibraryPathKey(value->data)) ? landed : waiting).push_back(value);
   if (waiting.empty()) {
-    if (!registry.DeleteKey(platform::kLocalMachine, kImportKey))
+    if (!registry.DeleteKey(platform::LocalMachine, kImportKey))
       g_warning("the imported games stay queued: the import key could not be deleted");
     return;
   }
   for (const platform::RegValue* value : landed)
-    registry.DeleteValue(platform::kLocalMachine, kImportKey, value->name);
+    registry.DeleteValue(platform::LocalMachine, kImportKey, value->name);
   g_warning("%zu of %zu queued games are not in the saved library; they stay queued",
             waiting.size(), handed.size());
 }

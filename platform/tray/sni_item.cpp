@@ -74,19 +74,19 @@ SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoo
       cancel_(g_cancellable_new()) {
   static std::atomic<int> serial{0};
   const int n = ++serial;
-  bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(n);
+  busName_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(n);
   // Hosts look for the item itself at the fixed path; the menu's path is
   // ours to choose, and a fresh one per item never meets an earlier export
   // that is still being let go.
-  menu_path_ = "/MenuBar/" + std::to_string(n);
+  menuPath_ = "/MenuBar/" + std::to_string(n);
 
-  static const GDBusInterfaceVTable vtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty,
+  static const GDBusInterfaceVTable kVtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty,
                                               nullptr, {}};
-  object_id_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(),
-                                                 &vtable, this, nullptr, nullptr);
-  menu_server_ = dbusmenu_server_new(menu_path_.c_str());
-  dbusmenu_server_set_root(menu_server_, menuRoot);
-  owner_id_ = g_bus_own_name_on_connection(bus_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+  objectId_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(),
+                                                 &kVtable, this, nullptr, nullptr);
+  menuServer_ = dbusmenu_server_new(menuPath_.c_str());
+  dbusmenu_server_set_root(menuServer_, menuRoot);
+  ownerId_ = g_bus_own_name_on_connection(bus_, busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                            &SniItem::OnNameAcquired, &SniItem::OnNameLost, this,
                                            nullptr);
 }
@@ -95,15 +95,15 @@ SniItem::~SniItem() {
   g_cancellable_cancel(cancel_);
   g_clear_object(&cancel_);
   // Giving the name up is what tells the watcher that the item is gone.
-  if (owner_id_) g_bus_unown_name(owner_id_);
-  if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+  if (ownerId_) g_bus_unown_name(ownerId_);
+  if (objectId_) g_dbus_connection_unregister_object(bus_, objectId_);
   // The menu server may be the one dispatching the event whose handler
   // removes the item: let it go once that dispatch is over.
-  if (menu_server_)
+  if (menuServer_)
     g_idle_add(+[](gpointer server) -> gboolean {
       g_object_unref(server);
       return G_SOURCE_REMOVE;
-    }, menu_server_);
+    }, menuServer_);
   g_dbus_connection_flush(bus_, nullptr, nullptr, nullptr);
   g_clear_object(&bus_);
 }
@@ -120,23 +120,23 @@ void SniItem::SetIcon(std::vector<ArgbImage> pixmaps) {
 }
 
 void SniItem::SetWatcherPresent(bool present) {
-  watcher_present_ = present;
-  registration_pending_ = present;
+  watcherPresent_ = present;
+  registrationPending_ = present;
   TryRegister();
 }
 
 void SniItem::TryRegister() {
-  if (!registration_pending_) return;
-  if (!object_id_) {
+  if (!registrationPending_) return;
+  if (!objectId_) {
     // Another item of this process holds the path: nothing to register.
-    registration_pending_ = false;
+    registrationPending_ = false;
     if (handlers_.registered) GuardedCall([this] { handlers_.registered(false); });
     return;
   }
-  if (!name_acquired_) return;
-  registration_pending_ = false;
+  if (!nameAcquired_) return;
+  registrationPending_ = false;
   g_dbus_connection_call(bus_, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", bus_name_.c_str()),
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()),
                          nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancel_, &SniItem::OnRegisterReply,
                          this);
 }
@@ -147,7 +147,7 @@ void SniItem::OnRegisterReply(GObject* source, GAsyncResult* result, gpointer se
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the item is gone: `self` with it
   auto* item = static_cast<SniItem*>(self);
   // A reply from a watcher that has gone meanwhile means nothing.
-  if (!item->watcher_present_) return;
+  if (!item->watcherPresent_) return;
   if (item->handlers_.registered) {
     const bool ok = reply != nullptr;
     GuardedCall([&] { item->handlers_.registered(ok); });
@@ -156,14 +156,14 @@ void SniItem::OnRegisterReply(GObject* source, GAsyncResult* result, gpointer se
 
 void SniItem::OnNameAcquired(GDBusConnection*, const char*, gpointer self) {
   auto* item = static_cast<SniItem*>(self);
-  item->name_acquired_ = true;
+  item->nameAcquired_ = true;
   item->TryRegister();
 }
 
 void SniItem::OnNameLost(GDBusConnection*, const char*, gpointer self) {
   auto* item = static_cast<SniItem*>(self);
-  const bool had = item->name_acquired_;
-  item->name_acquired_ = false;
+  const bool had = item->nameAcquired_;
+  item->nameAcquired_ = false;
   // Without its name the item cannot be registered: let the owner fall back.
   if (!had && item->handlers_.registered)
     GuardedCall([item] { item->handlers_.registered(false); });
@@ -179,7 +179,7 @@ void SniItem::OnMethodCall(GDBusConnection*, const char*, const char*, const cha
   if (name == "Activate")
     GuardedCall(item->handlers_.activate);
   else if (name == "ContextMenu")
-    GuardedCall(item->handlers_.context_menu);
+    GuardedCall(item->handlers_.contextMenu);
   // SecondaryActivate and Scroll: nothing to do.
 }
 
@@ -201,7 +201,7 @@ GVariant* SniItem::PropertyValue(const std::string& name) const {
   if (name == "Title") return g_variant_new_string(tooltip_.c_str());
   if (name == "Status") return g_variant_new_string("Active");
   if (name == "WindowId") return g_variant_new_int32(0);
-  if (name == "Menu") return g_variant_new_object_path(menu_path_.c_str());
+  if (name == "Menu") return g_variant_new_object_path(menuPath_.c_str());
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
   if (name == "IconPixmap") return PixmapsValue();
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return EmptyPixmaps();

@@ -17,7 +17,7 @@ class SniItem {
  public:
   struct Handlers {
     std::function<void()> activate;      // Activate (primary click)
-    std::function<void()> context_menu;  // ContextMenu: pop the menu up here
+    std::function<void()> contextMenu;  // ContextMenu: pop the menu up here
     // The watcher accepted (true) or refused (false) the registration.
     std::function<void(bool)> registered;
   };
@@ -38,9 +38,9 @@ class SniItem {
   // A watcher appeared (register with it) or went away.
   void SetWatcherPresent(bool present);
 
-  const std::string& bus_name() const { return bus_name_; }
+  const std::string& BusName() const { return busName_; }
   // Where the menu is exported (the Menu property).
-  const std::string& menu_path() const { return menu_path_; }
+  const std::string& MenuPath() const { return menuPath_; }
 
  private:
   static void OnMethodCall(GDBusConnection*, const char* sender, const char* path,
@@ -61,17 +61,17 @@ class SniItem {
   GDBusConnection* bus_;
   std::string id_;
   Handlers handlers_;
-  std::string bus_name_;
-  std::string menu_path_;
+  std::string busName_;
+  std::string menuPath_;
   std::string tooltip_;
   std::vector<ArgbImage> pixmaps_;
-  DbusmenuServer* menu_server_ = nullptr;
+  DbusmenuServer* menuServer_ = nullptr;
   GCancellable* cancel_ = nullptr;
-  guint object_id_ = 0;
-  guint owner_id_ = 0;
-  bool name_acquired_ = false;
-  bool watcher_present_ = false;
-  bool registration_pending_ = false;
+  guint objectId_ = 0;
+  guint ownerId_ = 0;
+  bool nameAcquired_ = false;
+  bool watcherPresent_ = false;
+  bool registrationPending_ = false;
 };
 
 }  // namespace platform

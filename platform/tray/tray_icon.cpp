@@ -48,21 +48,21 @@ struct TrayIcon::Impl {
   std::string id;
   std::string tooltip;
   std::vector<GdkPixbuf*> pixbufs;  // one reference each
-  std::vector<TrayMenuItem> fixed_menu;
+  std::vector<TrayMenuItem> fixedMenu;
   MenuProvider provider;
-  std::function<void()> on_activate;
-  std::function<void(int)> on_item;
+  std::function<void()> onActivate;
+  std::function<void(int)> onItem;
 
   std::unique_ptr<TrayMenu> menu;
   GDBusConnection* bus = nullptr;
-  guint watch_id = 0;
+  guint watchId = 0;
   std::unique_ptr<SniItem> sni;
   std::unique_ptr<XEmbedIcon> xembed;
-  TrayBackend backend = TrayBackend::kNone;
+  TrayBackend backend = TrayBackend::NotShown;
   bool shown = false;
-  bool sni_registered = false;  // the watcher took the item
-  bool reported_visible = false;
-  std::function<void(bool)> on_shown_changed;
+  bool sniRegistered = false;  // the watcher took the item
+  bool reportedVisible = false;
+  std::function<void(bool)> onShownChanged;
 
   ~Impl() {
     Hide();
@@ -70,11 +70,11 @@ struct TrayIcon::Impl {
   }
 
   std::vector<TrayMenuItem> CurrentItems() const {
-    if (!provider) return fixed_menu;
+    if (!provider) return fixedMenu;
     try {
       return provider();
     } catch (...) {
-      return fixed_menu;
+      return fixedMenu;
     }
   }
 
@@ -84,7 +84,7 @@ struct TrayIcon::Impl {
 
   void Activate() {
     // Copied: the handler may remove the icon.
-    std::function<void()> handler = on_activate;
+    std::function<void()> handler = onActivate;
     if (handler) handler();
   }
 
@@ -95,21 +95,21 @@ struct TrayIcon::Impl {
   }
 
   bool Visible() const {
-    if (backend == TrayBackend::kStatusNotifier) return sni && sni_registered;
-    if (backend == TrayBackend::kXEmbed) return xembed && xembed->IsEmbedded();
+    if (backend == TrayBackend::StatusNotifier) return sni && sniRegistered;
+    if (backend == TrayBackend::XEmbed) return xembed && xembed->IsEmbedded();
     return false;
   }
 
   void ReportVisibility() {
     const bool now = Visible();
-    if (now == reported_visible) return;
-    reported_visible = now;
-    std::function<void(bool)> handler = on_shown_changed;
+    if (now == reportedVisible) return;
+    reportedVisible = now;
+    std::function<void(bool)> handler = onShownChanged;
     if (handler) GuardedCall([&] { handler(now); });
   }
 
   void MenuItemChosen(int item) {
-    std::function<void(int)> handler = on_item;
+    std::function<void(int)> handler = onItem;
     if (handler) handler(item);
   }
 
@@ -119,7 +119,7 @@ struct TrayIcon::Impl {
     menu = std::make_unique<TrayMenu>([this](int item) { MenuItemChosen(item); });
     RefreshMenu();
     // Hosts announce a showing of the menu with AboutToShow on its root.
-    g_signal_connect(menu->dbusmenu_root(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
+    g_signal_connect(menu->DbusmenuRoot(), DBUSMENU_MENUITEM_SIGNAL_ABOUT_TO_SHOW,
                      G_CALLBACK(+[](DbusmenuMenuitem*, gpointer self) -> gboolean {
                        GuardedCall([self] { static_cast<Impl*>(self)->RefreshMenu(); });
                        return FALSE;
@@ -128,17 +128,17 @@ struct TrayIcon::Impl {
     bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus) {
       sni = std::make_unique<SniItem>(
-          bus, id, menu->dbusmenu_root(),
+          bus, id, menu->DbusmenuRoot(),
           SniItem::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
                             [this](bool ok) { OnSniRegistered(ok); }});
       sni->SetTooltip(tooltip);
       sni->SetIcon(PixmapsFor(pixbufs));
       // The first choice is made now, so that the icon shows at once.
       if (WatcherRuns())
-        backend = TrayBackend::kStatusNotifier;
+        backend = TrayBackend::StatusNotifier;
       else
         UseXEmbed();
-      watch_id = g_bus_watch_name_on_connection(
+      watchId = g_bus_watch_name_on_connection(
           bus, SniItem::kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
           +[](GDBusConnection*, const char*, const char*, gpointer self) {
             static_cast<Impl*>(self)->OnWatcher(true);
@@ -154,15 +154,15 @@ struct TrayIcon::Impl {
 
   void Hide() {
     if (!shown) return;
-    if (watch_id) g_bus_unwatch_name(watch_id);
-    watch_id = 0;
-    if (menu) g_signal_handlers_disconnect_by_data(menu->dbusmenu_root(), this);
+    if (watchId) g_bus_unwatch_name(watchId);
+    watchId = 0;
+    if (menu) g_signal_handlers_disconnect_by_data(menu->DbusmenuRoot(), this);
     sni.reset();
     xembed.reset();
     g_clear_object(&bus);
-    backend = TrayBackend::kNone;
-    sni_registered = false;
-    reported_visible = false;
+    backend = TrayBackend::NotShown;
+    sniRegistered = false;
+    reportedVisible = false;
     // The menu itself is kept until destruction: Remove() may be called from
     // one of its own items.
   }
@@ -178,11 +178,11 @@ struct TrayIcon::Impl {
   }
 
   void OnWatcher(bool present) {
-    sni_registered = false;
+    sniRegistered = false;
     if (present) {
-      backend = TrayBackend::kStatusNotifier;
+      backend = TrayBackend::StatusNotifier;
       xembed.reset();
-    } else if (backend == TrayBackend::kStatusNotifier) {
+    } else if (backend == TrayBackend::StatusNotifier) {
       UseXEmbed();
     }
     if (sni) sni->SetWatcherPresent(present);
@@ -190,17 +190,17 @@ struct TrayIcon::Impl {
   }
 
   void OnSniRegistered(bool ok) {
-    sni_registered = ok;
-    if (!ok && backend == TrayBackend::kStatusNotifier) UseXEmbed();
+    sniRegistered = ok;
+    if (!ok && backend == TrayBackend::StatusNotifier) UseXEmbed();
     ReportVisibility();
   }
 
   void UseXEmbed() {
     if (!XEmbedIcon::Available()) {
-      backend = TrayBackend::kNone;
+      backend = TrayBackend::NotShown;
       return;
     }
-    backend = TrayBackend::kXEmbed;
+    backend = TrayBackend::XEmbed;
     if (xembed) return;
     xembed = std::make_unique<XEmbedIcon>(
         id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
@@ -256,7 +256,7 @@ bool TrayIcon::SetIconFromFile(const std::string& path) {
 }
 
 void TrayIcon::SetMenu(std::vector<TrayMenuItem> items) {
-  impl_->fixed_menu = std::move(items);
+  impl_->fixedMenu = std::move(items);
   impl_->provider = nullptr;
   impl_->RefreshMenu();
 }
@@ -269,27 +269,27 @@ void TrayIcon::SetMenuProvider(MenuProvider provider) {
 void TrayIcon::RefreshMenu() { impl_->RefreshMenu(); }
 
 void TrayIcon::SetOnActivate(std::function<void()> handler) {
-  impl_->on_activate = std::move(handler);
+  impl_->onActivate = std::move(handler);
 }
 
 void TrayIcon::SetOnMenuItem(std::function<void(int id)> handler) {
-  impl_->on_item = std::move(handler);
+  impl_->onItem = std::move(handler);
 }
 
 void TrayIcon::Show() { impl_->Show(); }
 
 void TrayIcon::Remove() { impl_->Hide(); }
 
-TrayBackend TrayIcon::backend() const { return impl_->backend; }
+TrayBackend TrayIcon::Backend() const { return impl_->backend; }
 
 bool TrayIcon::IsShown() const { return impl_->Visible(); }
 
 void TrayIcon::SetOnShownChanged(std::function<void(bool shown)> handler) {
-  impl_->on_shown_changed = std::move(handler);
+  impl_->onShownChanged = std::move(handler);
 }
 
-std::string TrayIcon::bus_name() const {
-  return impl_->sni ? impl_->sni->bus_name() : std::string();
+std::string TrayIcon::BusName() const {
+  return impl_->sni ? impl_->sni->BusName() : std::string();
 }
 
 }  // namespace platform

@@ -48,9 +48,9 @@
 namespace platform {
 
 enum class TrayBackend {
-  kNone,             // not shown, or no tray reachable (Wayland without a watcher)
-  kStatusNotifier,   // StatusNotifierItem over D-Bus
-  kXEmbed,           // GtkStatusIcon on X11
+  NotShown,         // not shown, or no tray reachable (Wayland without a watcher); not "None", an X11 macro
+  StatusNotifier,   // StatusNotifierItem over D-Bus
+  XEmbed,           // GtkStatusIcon on X11
 };
 
 struct TrayMenuItem {
@@ -97,7 +97,7 @@ class TrayIcon {
   // Takes the icon out of the tray for good. Safe to call twice.
   void Remove();
 
-  TrayBackend backend() const;
+  TrayBackend Backend() const;
   // True while a tray host really shows the icon: a StatusNotifierWatcher
   // accepted its registration, or an XEmbed tray embedded it. Without that the
   // user has no icon to bring a hidden window back with.
@@ -106,7 +106,7 @@ class TrayIcon {
   void SetOnShownChanged(std::function<void(bool shown)> handler);
   // The status notifier's bus name (empty before Show or without a session
   // bus); what the watcher is given at registration.
-  std::string bus_name() const;
+  std::string BusName() const;
 
  private:
   struct Impl;

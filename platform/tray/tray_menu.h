@@ -25,7 +25,7 @@ class TrayMenu {
   // Pops the menu up at the mouse pointer.
   void PopupAtPointer();
   // The dbusmenu tree mirroring the menu (owned by this object).
-  DbusmenuMenuitem* dbusmenu_root() const { return root_; }
+  DbusmenuMenuitem* DbusmenuRoot() const { return root_; }
 
  private:
   static void OnActivate(GtkMenuItem* widget, gpointer self);

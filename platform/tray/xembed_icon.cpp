@@ -22,7 +22,7 @@ XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
                    this);
   g_signal_connect(icon, "popup-menu",
                    G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
-                     GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.popup_menu);
+                     GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.popupMenu);
                    }),
                    this);
   g_signal_connect(icon, "size-changed",

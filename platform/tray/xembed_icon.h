@@ -14,7 +14,7 @@ class XEmbedIcon {
   struct Handlers {
     std::function<void()> activate;  // left click
     // right click: pop the menu up; the click is GTK's current event
-    std::function<void()> popup_menu;
+    std::function<void()> popupMenu;
     // a tray embedded the icon (true) or let it go (false)
     std::function<void(bool)> embedded;
   };

@@ -37,22 +37,22 @@ std::vector<Call> Import(platform::Registry& registry) {
 TEST(RegistryImportTest, ImportsEachStringValueInOrderThenDeletesTheKey) {
   testing_support::TempDir dir;
   platform::Registry registry(dir.path());
-  ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "星际", "/opt/games/star/star.exe"));
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "My Game", "/home/me/g.AppImage"));
+  ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, kImportKey));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "星际", "/opt/games/star/star.exe"));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "My Game", "/home/me/g.AppImage"));
 
   EXPECT_EQ(Import(registry), (std::vector<Call>{{"/opt/games/star/star.exe", "1", "星际"},
                                                  {"/home/me/g.AppImage", "1", "My Game"}}));
-  EXPECT_FALSE(registry.KeyExists(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(registry.KeyExists(platform::LocalMachine, kImportKey));
   EXPECT_TRUE(Import(registry).empty()) << "each game is imported once";
 }
 
 TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
   testing_support::TempDir dir;
   platform::Registry registry(dir.path());
-  ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
+  ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, kImportKey));
   platform::RegValue count{"Count", platform::RegValue::Type::Other, "dword:00000002"};
-  ASSERT_TRUE(registry.SetValue(platform::kLocalMachine, kImportKey, count));
+  ASSERT_TRUE(registry.SetValue(platform::LocalMachine, kImportKey, count));
   const std::string longest = "/" + std::string(258, 'a');            // 259 characters
   const std::string tooLong = "/" + std::string(259, 'a');            // 260 characters
   const std::string wideLongest = "/" + [] {                          // 259 characters,
@@ -60,17 +60,17 @@ TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
     for (int i = 0; i < 258; ++i) s += "游";
     return s;
   }();
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "long", tooLong));
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, std::string(260, 'n'), "/g.exe"));
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "fits", longest));
-  ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "wide", wideLongest));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "long", tooLong));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, std::string(260, 'n'), "/g.exe"));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "fits", longest));
+  ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "wide", wideLongest));
   platform::RegValue expand{"Expand", platform::RegValue::Type::ExpandString, "%HOME%/g.exe"};
-  ASSERT_TRUE(registry.SetValue(platform::kLocalMachine, kImportKey, expand));
+  ASSERT_TRUE(registry.SetValue(platform::LocalMachine, kImportKey, expand));
 
   EXPECT_EQ(Import(registry), (std::vector<Call>{{longest, "1", "fits"},
                                                  {wideLongest, "1", "wide"},
                                                  {"%HOME%/g.exe", "1", "Expand"}}));
-  EXPECT_FALSE(registry.KeyExists(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(registry.KeyExists(platform::LocalMachine, kImportKey));
 }
 
 // The same with the machine-wide store; the library saves every game too.
@@ -88,9 +88,9 @@ std::vector<Call> ImportMachine(platform::Registry& machine, platform::Registry&
 }
 
 void QueueTwoGames(platform::Registry& machine) {
-  ASSERT_TRUE(machine.CreateKey(platform::kLocalMachine, kImportKey));
-  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "星际", "/opt/games/star.exe"));
-  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "Go", "/opt/games/go.exe"));
+  ASSERT_TRUE(machine.CreateKey(platform::LocalMachine, kImportKey));
+  ASSERT_TRUE(machine.SetString(platform::LocalMachine, kImportKey, "星际", "/opt/games/star.exe"));
+  ASSERT_TRUE(machine.SetString(platform::LocalMachine, kImportKey, "Go", "/opt/games/go.exe"));
 }
 
 TEST(RegistryImportTest, MachineStoreThatCanBeEmptiedIsImportedAndDeleted) {
@@ -99,8 +99,8 @@ TEST(RegistryImportTest, MachineStoreThatCanBeEmptiedIsImportedAndDeleted) {
   QueueTwoGames(machine);
   EXPECT_EQ(ImportMachine(machine, user), (std::vector<Call>{{"/opt/games/star.exe", "1", "星际"},
                                                              {"/opt/games/go.exe", "1", "Go"}}));
-  EXPECT_FALSE(machine.KeyExists(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(user.KeyExists(platform::kCurrentUser, game_entry::kImportedKey)) << "nothing to remember";
+  EXPECT_FALSE(machine.KeyExists(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(user.KeyExists(platform::CurrentUser, game_entry::kImportedKey)) << "nothing to remember";
 }
 
 // An installer's queue in a store that the user can read but not change: each
@@ -131,7 +131,7 @@ TEST(RegistryImportTest, ReadOnlyMachineStoreReachesEachUserOnce) {
     const std::vector<Call> both{{"/opt/games/star.exe", "1", "星际"}, {"/opt/games/go.exe", "1", "Go"}};
     if (ImportMachine(machine, user) != both) failures |= 1;
     if (!ImportMachine(machine, user).empty()) failures |= 2;  // remembered
-    if (!machine.KeyExists(platform::kLocalMachine, kImportKey)) failures |= 4;
+    if (!machine.KeyExists(platform::LocalMachine, kImportKey)) failures |= 4;
     ::_exit(failures);
   }
   int status = 0;
@@ -146,7 +146,7 @@ TEST(RegistryImportTest, ReadOnlyMachineStoreReachesEachUserOnce) {
 
   // A game the installer queues later still arrives; the old ones do not.
   platform::Registry machine(machineDir.path()), user(userDir.path());
-  ASSERT_TRUE(machine.SetString(platform::kLocalMachine, kImportKey, "New", "/opt/games/new.exe"));
+  ASSERT_TRUE(machine.SetString(platform::LocalMachine, kImportKey, "New", "/opt/games/new.exe"));
   EXPECT_EQ(ImportMachine(machine, user), (std::vector<Call>{{"/opt/games/new.exe", "1", "New"}}));
 }
 
@@ -155,10 +155,10 @@ TEST(RegistryImportTest, MissingKeyDoesNothing) {
   platform::Registry registry(dir.path());
   EXPECT_TRUE(Import(registry).empty());
   // The same path under another root is not the import key.
-  ASSERT_TRUE(registry.CreateKey(platform::kCurrentUser, kImportKey));
-  ASSERT_TRUE(registry.SetString(platform::kCurrentUser, kImportKey, "x", "/x.exe"));
+  ASSERT_TRUE(registry.CreateKey(platform::CurrentUser, kImportKey));
+  ASSERT_TRUE(registry.SetString(platform::CurrentUser, kImportKey, "x", "/x.exe"));
   EXPECT_TRUE(Import(registry).empty());
-  EXPECT_TRUE(registry.KeyExists(platform::kCurrentUser, kImportKey));
+  EXPECT_TRUE(registry.KeyExists(platform::CurrentUser, kImportKey));
 }
 
 // A game leaves the queue only once the saved library holds it.
@@ -177,17 +177,17 @@ TEST(RegistryImportTest, GamesStayQueuedUntilTheLibraryOnDiskHoldsThem) {
   for (const Case& c : cases) {
     testing_support::TempDir dir;
     platform::Registry registry(dir.path());
-    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, kImportKey));
-    ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "A", "/g/a.exe"));
-    ASSERT_TRUE(registry.SetString(platform::kLocalMachine, kImportKey, "B", "/g/b.exe"));
+    ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, kImportKey));
+    ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "A", "/g/a.exe"));
+    ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "B", "/g/b.exe"));
     int adds = 0;
     ImportRegistryGames(
         registry, [&](const std::string&, const std::string&, const std::string&) { ++adds; },
         [&] { return c.library; });
     EXPECT_EQ(adds, 2) << c.what;
-    EXPECT_EQ(registry.KeyExists(platform::kLocalMachine, kImportKey), c.keyStays) << c.what;
+    EXPECT_EQ(registry.KeyExists(platform::LocalMachine, kImportKey), c.keyStays) << c.what;
     std::vector<std::string> queued;
-    if (auto values = registry.Values(platform::kLocalMachine, kImportKey))
+    if (auto values = registry.Values(platform::LocalMachine, kImportKey))
       for (const auto& v : *values) queued.push_back(v.name);
     EXPECT_EQ(queued, c.stillQueued) << c.what;
   }

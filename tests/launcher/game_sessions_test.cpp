@@ -71,7 +71,7 @@ TEST_F(GameSessionsTest, ThePageGetsThePlayTimeWhenTheWholeGameEnded) {
   GameSessions sessions(&slot_, ini_);
   const int64_t before = g_get_real_time() / G_USEC_PER_SEC;
   ASSERT_TRUE(sessions.Run("4", Game(), R"({"Args":"-x 'a b'","Env":"MODE=fast"})"));
-  EXPECT_EQ(sessions.running(), 1u);
+  EXPECT_EQ(sessions.Running(), 1u);
   RunUntil([&] { return !page_->calls.empty(); });
   ASSERT_EQ(page_->calls.size(), 1u);
   EXPECT_EQ(ReadFile(dir_ / "ran"), dir_ / "game|-x a b|fast\n");
@@ -86,7 +86,7 @@ TEST_F(GameSessionsTest, ThePageGetsThePlayTimeWhenTheWholeGameEnded) {
   const int64_t endedAt = std::stoll(times.substr(times.find('|') + 1));
   EXPECT_GE(endedAt, before + 1);
   EXPECT_LE(endedAt, g_get_real_time() / G_USEC_PER_SEC);
-  EXPECT_EQ(sessions.running(), 0u);
+  EXPECT_EQ(sessions.Running(), 0u);
   EXPECT_NE(ReadFile(ini_).find("\"PlayTime\":\"10\""), std::string::npos) << "the page saves, not the launcher";
 }
 
@@ -94,7 +94,7 @@ TEST_F(GameSessionsTest, WithoutAPageTheLibraryFileGetsIt) {
   PageSlot empty;
   GameSessions sessions(&empty, ini_);
   ASSERT_TRUE(sessions.Run("4", Game(), ""));
-  RunUntil([&] { return sessions.running() == 0; });
+  RunUntil([&] { return sessions.Running() == 0; });
   // {"Game4":{"Name":"G","PlayTime":"<10 + about 1>","LastPlayed":"<now>"}}
   auto stored = [&] {
     const std::string data = common::ReadIniString("GameData", "Data", ini_);
@@ -113,7 +113,7 @@ TEST_F(GameSessionsTest, WithoutAPageTheLibraryFileGetsIt) {
   page_->answer = false;
   GameSessions other(&slot_, ini_);
   ASSERT_TRUE(other.Run("4", Game(), ""));
-  RunUntil([&] { return other.running() == 0; });
+  RunUntil([&] { return other.Running() == 0; });
   EXPECT_EQ(page_->calls.size(), 1u);
   EXPECT_GE(stored().first, played + 1);
 }
@@ -136,7 +136,7 @@ TEST_F(GameSessionsTest, BadSettingsAndFailedStartsAreToldAndStartNothing) {
     EXPECT_EQ(page_->calls[0].rfind("AlertBox|" + c.told + "|", 0), 0u) << page_->calls[0];
   }
   EXPECT_FALSE(Exists(dir_ / "ran"));
-  EXPECT_EQ(sessions.running(), 0u);
+  EXPECT_EQ(sessions.Running(), 0u);
   EXPECT_THROW(sessions.Run("4", "run.sh", ""), std::invalid_argument);
 }
 

@@ -324,9 +324,9 @@ if (T.page === '104') window.addEventListener('load', function () {
   {
     ScopedConfig config(launcher.config().path());
     platform::Registry registry;
-    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
-    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
-    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
+    ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
+    registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
   }
   launcher.Start();
   const std::string games = launcher.WaitResult("games");
@@ -335,7 +335,7 @@ if (T.page === '104') window.addEventListener('load', function () {
   EXPECT_NE(games.find("\"Name\":\"Race\""), std::string::npos) << games;
   EXPECT_EQ(launcher.Result("renameShown"), "false") << "named games need no rename";
   ScopedConfig config(launcher.config().path());
-  EXPECT_FALSE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+  EXPECT_FALSE(platform::Registry().KeyExists(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
 }
 
 // web_UpdateBegin from the page: the launcher ends either way.

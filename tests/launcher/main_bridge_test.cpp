@@ -101,7 +101,7 @@ class MainBridgeTest : public ::testing::Test {
   }
   MethodResult Call(const std::string& name, std::vector<ScriptValue> args = {}) {
     auto out = Invoke(name, std::move(args));
-    EXPECT_TRUE(out.ok()) << name << ": " << out.message;
+    EXPECT_TRUE(out.Ok()) << name << ": " << out.message;
     return out.result;
   }
   void Register() { Call("SetCallBack", {ScriptValue::Document()}); }
@@ -167,7 +167,7 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
   settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});
   EXPECT_EQ(common::ReadIniString("system", "exit", program_ / "config.ini"), "2");
   EXPECT_FALSE(closed);
-  EXPECT_TRUE(settings->Invoke("CloseWindow", {}, {}).ok());
+  EXPECT_TRUE(settings->Invoke("CloseWindow", {}, {}).Ok());
   EXPECT_TRUE(closed);
 }
 
@@ -200,7 +200,7 @@ TEST_F(MainBridgeTest, FilesAndPrograms) {
   WriteFile(program_ / "run.sh", "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(false)) << "no execute permission";
   EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert(services::StartFailureMessage(
-                              services::StartError::kNotExecutable))});
+                              services::StartError::NotExecutable))});
   page_->calls.clear();
   ::chmod((program_ / "run.sh").c_str(), 0755);
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(true));
@@ -299,13 +299,13 @@ TEST_F(MainBridgeTest, RegistryImportAddsEachGameOnceWithItsName) {
   SaveAddedGames(*page_, program_ / "GameData.ini");
   {
     platform::Registry registry;
-    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
-    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
-    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
+    ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "太空射击", "/g/space.exe");
+    registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
   }
   Call("web_RegInit");
   EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/g/space.exe", "太空射击"), Add("/g/race.exe", "Race")}));
-  EXPECT_FALSE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+  EXPECT_FALSE(platform::Registry().KeyExists(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
   page_->calls.clear();
   Call("web_RegInit");
   EXPECT_TRUE(page_->calls.empty());
@@ -325,12 +325,12 @@ TEST_F(MainBridgeTest, DamagedLibraryIsKeptAsideAndQueuedGamesStay) {
 
   {
     platform::Registry registry;
-    ASSERT_TRUE(registry.CreateKey(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
-    registry.SetString(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew", "A", "/g/a.exe");
+    ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+    registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "A", "/g/a.exe");
   }
   Call("web_RegInit");  // the fake page saves nothing, as the real one refuses
   EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/g/a.exe", "A")}));
-  EXPECT_TRUE(platform::Registry().KeyExists(platform::kLocalMachine, "Software\\Tavoro\\Velto\\addnew"));
+  EXPECT_TRUE(platform::Registry().KeyExists(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
   EXPECT_EQ(testing_support::ReadFile(program_ / "GameData.ini"), damaged);
 }
 

@@ -24,31 +24,31 @@ class RegistryTest : public ::testing::Test {
 };
 
 TEST_F(RegistryTest, KeysExistOnlyOnceCreated) {
-  EXPECT_FALSE(reg.KeyExists(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(reg.SetString(platform::kLocalMachine, kImportKey, "a", "b"))
+  EXPECT_FALSE(reg.KeyExists(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(reg.SetString(platform::LocalMachine, kImportKey, "a", "b"))
       << "writing never creates the key";
-  EXPECT_FALSE(reg.KeyExists(platform::kLocalMachine, kImportKey));
-  EXPECT_EQ(reg.GetValue(platform::kLocalMachine, kImportKey, "a"), std::nullopt);
+  EXPECT_FALSE(reg.KeyExists(platform::LocalMachine, kImportKey));
+  EXPECT_EQ(reg.GetValue(platform::LocalMachine, kImportKey, "a"), std::nullopt);
 
-  ASSERT_TRUE(reg.CreateKey(platform::kLocalMachine, kImportKey));
-  EXPECT_TRUE(reg.KeyExists(platform::kLocalMachine, "software\\TAVORO\\velto\\AddNew\\"))
+  ASSERT_TRUE(reg.CreateKey(platform::LocalMachine, kImportKey));
+  EXPECT_TRUE(reg.KeyExists(platform::LocalMachine, "software\\TAVORO\\velto\\AddNew\\"))
       << "names ignore case and stray separators";
-  EXPECT_TRUE(reg.KeyExists(platform::kLocalMachine, "Software\\Tavoro")) << "parents too";
-  EXPECT_FALSE(reg.KeyExists(platform::kCurrentUser, kImportKey)) << "roots are separate";
+  EXPECT_TRUE(reg.KeyExists(platform::LocalMachine, "Software\\Tavoro")) << "parents too";
+  EXPECT_FALSE(reg.KeyExists(platform::CurrentUser, kImportKey)) << "roots are separate";
 }
 
 TEST_F(RegistryTest, ValuesRoundTripInOrderAndDeleteWithKey) {
-  ASSERT_TRUE(reg.CreateKey(platform::kLocalMachine, kImportKey));
-  ASSERT_TRUE(reg.CreateKey(platform::kLocalMachine, std::string(kImportKey) + "\\sub"));
-  ASSERT_TRUE(reg.SetString(platform::kLocalMachine, kImportKey, "游戏 B", "/games/b \"x\"\\y"));
-  ASSERT_TRUE(reg.SetString(platform::kLocalMachine, kImportKey, "Game A", "line1\nline2"));
-  ASSERT_TRUE(reg.SetValue(platform::kLocalMachine, kImportKey,
+  ASSERT_TRUE(reg.CreateKey(platform::LocalMachine, kImportKey));
+  ASSERT_TRUE(reg.CreateKey(platform::LocalMachine, std::string(kImportKey) + "\\sub"));
+  ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "游戏 B", "/games/b \"x\"\\y"));
+  ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "Game A", "line1\nline2"));
+  ASSERT_TRUE(reg.SetValue(platform::LocalMachine, kImportKey,
                            {"count", RegValue::Type::Other, "dword:00000002"}));
-  ASSERT_TRUE(reg.SetString(platform::kLocalMachine, kImportKey, "GAME a", "/games/a"))
+  ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "GAME a", "/games/a"))
       << "replaces in place";
 
   Registry again{tmp / "registry"};  // a fresh reader sees the file's content
-  auto values = again.Values(platform::kLocalMachine, kImportKey);
+  auto values = again.Values(platform::LocalMachine, kImportKey);
   ASSERT_TRUE(values);
   ASSERT_EQ(values->size(), 3u);
   EXPECT_EQ((*values)[0].name, "游戏 B");
@@ -59,17 +59,17 @@ TEST_F(RegistryTest, ValuesRoundTripInOrderAndDeleteWithKey) {
 
   // A neighbour whose name only begins the same way is another key.
   const std::string neighbour = std::string(kImportKey) + "2";
-  ASSERT_TRUE(again.CreateKey(platform::kLocalMachine, neighbour));
-  ASSERT_TRUE(again.SetString(platform::kLocalMachine, neighbour, "kept", "/games/kept"));
+  ASSERT_TRUE(again.CreateKey(platform::LocalMachine, neighbour));
+  ASSERT_TRUE(again.SetString(platform::LocalMachine, neighbour, "kept", "/games/kept"));
 
-  EXPECT_TRUE(again.DeleteKey(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(again.KeyExists(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(again.KeyExists(platform::kLocalMachine, std::string(kImportKey) + "\\sub"));
-  EXPECT_TRUE(again.KeyExists(platform::kLocalMachine, "Software\\Tavoro"));
-  const auto kept = again.GetValue(platform::kLocalMachine, neighbour, "kept");
+  EXPECT_TRUE(again.DeleteKey(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(again.KeyExists(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(again.KeyExists(platform::LocalMachine, std::string(kImportKey) + "\\sub"));
+  EXPECT_TRUE(again.KeyExists(platform::LocalMachine, "Software\\Tavoro"));
+  const auto kept = again.GetValue(platform::LocalMachine, neighbour, "kept");
   ASSERT_TRUE(kept) << "the neighbour key and its value survive";
   EXPECT_EQ(kept->data, "/games/kept");
-  EXPECT_FALSE(again.DeleteKey(platform::kLocalMachine, kImportKey)) << "already gone";
+  EXPECT_FALSE(again.DeleteKey(platform::LocalMachine, kImportKey)) << "already gone";
 }
 
 TEST_F(RegistryTest, HandWrittenFileIsRead) {
@@ -79,10 +79,10 @@ TEST_F(RegistryTest, HandWrittenFileIsRead) {
                              "[Software\\Tavoro\\Velto\\addnew]\r\n"
                              "\"星际\"=\"/opt/games/star.exe\"\r\n"
                              "\"exp\"=expand:\"%HOME%/x\"\r\n");
-  auto v = reg.GetValue(platform::kLocalMachine, kImportKey, "星际");
+  auto v = reg.GetValue(platform::LocalMachine, kImportKey, "星际");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->data, "/opt/games/star.exe");
-  v = reg.GetValue(platform::kLocalMachine, kImportKey, "exp");
+  v = reg.GetValue(platform::LocalMachine, kImportKey, "exp");
   ASSERT_TRUE(v);
   EXPECT_TRUE(v->IsString());
   EXPECT_EQ(v->data, "%HOME%/x") << "not expanded";
@@ -142,7 +142,7 @@ TEST_F(RegistryTest, LinesItDoesNotReadStayInPlace) {
     EXPECT_EQ(testing_support::ReadFile(file), c.after) << c.what;
   }
   testing_support::WriteFile(file, head + tail);
-  auto values = reg.Values(platform::kLocalMachine, kImportKey);
+  auto values = reg.Values(platform::LocalMachine, kImportKey);
   ASSERT_TRUE(values);
   ASSERT_EQ(values->size(), 2u) << "the default and a: neither Plain nor the multi-line value "
                                    "is read";
@@ -158,9 +158,9 @@ TEST_F(RegistryTest, AnUnreadableRootFileIsNeverWrittenOver) {
   // without read permission is the everyday case for other users.
   ::mkdir(file.c_str(), 0700);
   testing_support::WriteFile(file + "/inside", "kept");
-  EXPECT_FALSE(reg.CreateKey(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(reg.SetString(platform::kLocalMachine, kImportKey, "a", "b"));
-  EXPECT_FALSE(reg.DeleteKey(platform::kLocalMachine, kImportKey));
+  EXPECT_FALSE(reg.CreateKey(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(reg.SetString(platform::LocalMachine, kImportKey, "a", "b"));
+  EXPECT_FALSE(reg.DeleteKey(platform::LocalMachine, kImportKey));
   EXPECT_EQ(testing_support::ReadFile(file + "/inside"), "kept");
   ::unlink((file + "/inside").c_str());
   ::rmdir(file.c_str());
@@ -168,8 +168,8 @@ TEST_F(RegistryTest, AnUnreadableRootFileIsNeverWrittenOver) {
   if (::geteuid() == 0) return;
   testing_support::WriteFile(file, "[Software]\n\"v\"=\"1\"\n");
   ::chmod(file.c_str(), 0200);
-  EXPECT_FALSE(reg.CreateKey(platform::kLocalMachine, kImportKey));
-  EXPECT_FALSE(reg.SetString(platform::kLocalMachine, "Software", "w", "2"));
+  EXPECT_FALSE(reg.CreateKey(platform::LocalMachine, kImportKey));
+  EXPECT_FALSE(reg.SetString(platform::LocalMachine, "Software", "w", "2"));
   ::chmod(file.c_str(), 0600);
   EXPECT_EQ(testing_support::ReadFile(file), "[Software]\n\"v\"=\"1\"\n");
 }
@@ -177,7 +177,7 @@ TEST_F(RegistryTest, AnUnreadableRootFileIsNeverWrittenOver) {
 // Writers in two processes at once: each read-modify-write is locked, so
 // no value is lost.
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
-  ASSERT_TRUE(reg.CreateKey(platform::kLocalMachine, kImportKey));
+  ASSERT_TRUE(reg.CreateKey(platform::LocalMachine, kImportKey));
   constexpr int kEach = 40;
   pid_t children[2];
   for (int p = 0; p < 2; ++p) {
@@ -186,7 +186,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
       Registry mine{tmp / "registry"};
       bool ok = true;
       for (int i = 0; i < kEach; ++i)
-        ok = mine.SetString(platform::kLocalMachine, kImportKey,
+        ok = mine.SetString(platform::LocalMachine, kImportKey,
                             "p" + std::to_string(p) + "-" + std::to_string(i), "x") && ok;
       ::_exit(ok ? 0 : 1);
     }
@@ -196,7 +196,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  auto values = reg.Values(platform::kLocalMachine, kImportKey);
+  auto values = reg.Values(platform::LocalMachine, kImportKey);
   ASSERT_TRUE(values);
   EXPECT_EQ(values->size(), 2u * kEach);
 }

@@ -18,7 +18,7 @@ using Request = platform::SingleInstance::ClientRequest;
 // The next request on the socket, read as the launcher's UI reads it.
 Request Receive(platform::SingleInstance& instance, std::string* token) {
   const int fd = instance.AcceptClient();
-  if (fd < 0) return Request::kIncomplete;
+  if (fd < 0) return Request::Incomplete;
   std::string got;
   const Request request = platform::SingleInstance::ReadClient(fd, got, token);
   ::close(fd);
@@ -30,7 +30,7 @@ TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
   ::chmod(runtime.path().c_str(), 0700);
   ScopedEnv r("XDG_RUNTIME_DIR", runtime.path());
   auto first = platform::SingleInstance::Acquire("TokenTest");
-  ASSERT_TRUE(first && first->listen_fd() >= 0);
+  ASSERT_TRUE(first && first->ListenFd() >= 0);
   EXPECT_FALSE(platform::SingleInstance::Acquire("TokenTest")) << "a second one gives way";
 
   const std::string longest(512, 'a');
@@ -49,7 +49,7 @@ TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
     SCOPED_TRACE(c.sent);
     ASSERT_TRUE(platform::SingleInstance::NotifyRunning("TokenTest", c.sent));
     std::string token = "stale";
-    EXPECT_EQ(Receive(*first, &token), Request::kRaise) << "still a request to come forward";
+    EXPECT_EQ(Receive(*first, &token), Request::Raise) << "still a request to come forward";
     EXPECT_EQ(token, c.received);
   }
 }

@@ -106,7 +106,7 @@ class DownloaderTest : public ::testing::Test {
     EXPECT_EQ(finals, started_) << "each started transfer ends with exactly one final event";
   }
 
-  Downloader& MakeDownloader(StopPolicy policy = StopPolicy::kKeepFile) {
+  Downloader& MakeDownloader(StopPolicy policy = StopPolicy::KeepFile) {
     DownloaderOptions options;
     options.stopPolicy = policy;
     options.sink = log_.Sink();
@@ -332,8 +332,8 @@ class HeldServer {
 };
 
 TEST_F(DownloaderTest, PauseDeletesInLauncherAndKeepsForResumeInUpdater) {
-  for (StopPolicy policy : {StopPolicy::kDeleteFile, StopPolicy::kKeepFile}) {
-    const bool launcher = policy == StopPolicy::kDeleteFile;
+  for (StopPolicy policy : {StopPolicy::DeleteFile, StopPolicy::KeepFile}) {
+    const bool launcher = policy == StopPolicy::DeleteFile;
     SCOPED_TRACE(launcher ? "launcher" : "updater");
     Downloader& d = MakeDownloader(policy);
     const std::string content = RandomBytes(200000, 6);
@@ -372,7 +372,7 @@ TEST_F(DownloaderTest, PauseDeletesInLauncherAndKeepsForResumeInUpdater) {
 TEST_F(DownloaderTest, PauseFromTheProgressHandlerStopsBeforeTheNextWrite) {
   const std::string content = RandomBytes(16u << 20, 11);
   HttpTestServer server([&](const HttpRequest& r, HttpConnection& c) { ServeContent(r, c, content); });
-  Downloader& d = MakeDownloader(StopPolicy::kKeepFile);
+  Downloader& d = MakeDownloader(StopPolicy::KeepFile);
   log_.SetHook([&](const PageEvent& e) {
     if (e.event == kEventProgress) d.PauseDownload(7, 42);
   });

@@ -155,10 +155,10 @@ TEST_F(FileMethodsTest, RegistryStringsNeedAnExistingKey) {
   testing_support::ScopedEnv config("XDG_CONFIG_HOME", tmp_.path());
   const std::string key = "Software\\Tavoro\\Page";
   platform::Registry registry;
-  ASSERT_TRUE(registry.CreateKey(platform::kCurrentUser, key));
-  ASSERT_TRUE(registry.SetValue(platform::kCurrentUser, key,
+  ASSERT_TRUE(registry.CreateKey(platform::CurrentUser, key));
+  ASSERT_TRUE(registry.SetValue(platform::CurrentUser, key,
                                 {"dword", platform::RegValue::Type::Other, "dword:00000001"}));
-  ASSERT_TRUE(registry.SetValue(platform::kCurrentUser, key,
+  ASSERT_TRUE(registry.SetValue(platform::CurrentUser, key,
                                 {"expand", platform::RegValue::Type::ExpandString, "%HOME%"}));
 
   EXPECT_TRUE(SetRegString(1, key, "name", "值 value"));

@@ -155,22 +155,22 @@ TEST_F(ProgramRunnerTest, ClassifiesLikeTheShell) {
     std::string path;
     StartKind kind;
   };
-  const std::vector<Case> cases{{game + "/run.sh", StartKind::kNative},
-                                {game + "/noexec.sh", StartKind::kNative},
-                                {game + "/Tool.Exe", StartKind::kNative},
-                                {game + "/tool", StartKind::kNative},
-                                {game + "/Setup.EXE", StartKind::kWindowsProgram},
-                                {game + "/game.bin", StartKind::kWindowsProgram},
-                                {game + "/dos.exe", StartKind::kDefaultApp},
-                                {game + "/broken.exe", StartKind::kDefaultApp},
-                                {game + "/Setup.MSI", StartKind::kWindowsInstaller},
-                                {game + "/letter.doc", StartKind::kDefaultApp},
-                                {game + "/app.desktop", StartKind::kDesktopEntry},
-                                {game + "/notes.txt", StartKind::kDefaultApp},
-                                {game, StartKind::kDefaultApp},
-                                {"https://example.com/a?b", StartKind::kDefaultApp},
-                                {game + "/missing.exe", StartKind::kMissing},
-                                {"", StartKind::kMissing}};
+  const std::vector<Case> cases{{game + "/run.sh", StartKind::Native},
+                                {game + "/noexec.sh", StartKind::Native},
+                                {game + "/Tool.Exe", StartKind::Native},
+                                {game + "/tool", StartKind::Native},
+                                {game + "/Setup.EXE", StartKind::WindowsProgram},
+                                {game + "/game.bin", StartKind::WindowsProgram},
+                                {game + "/dos.exe", StartKind::DefaultApp},
+                                {game + "/broken.exe", StartKind::DefaultApp},
+                                {game + "/Setup.MSI", StartKind::WindowsInstaller},
+                                {game + "/letter.doc", StartKind::DefaultApp},
+                                {game + "/app.desktop", StartKind::DesktopEntry},
+                                {game + "/notes.txt", StartKind::DefaultApp},
+                                {game, StartKind::DefaultApp},
+                                {"https://example.com/a?b", StartKind::DefaultApp},
+                                {game + "/missing.exe", StartKind::Missing},
+                                {"", StartKind::Missing}};
   for (const std::string& path : {desktop().WinePath(), desktop().NoWinePath()}) {
     ScopedEnv env("PATH", path);
     for (const Case& c : cases) EXPECT_EQ(ClassifyStart(c.path), c.kind) << c.path << " with PATH=" << path;
@@ -184,7 +184,7 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
   ::unlink(Marker("direct").c_str());
-  EXPECT_TRUE(RunExeInOwnFolder(program).ok());
+  EXPECT_TRUE(RunExeInOwnFolder(program).Ok());
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "game\n");
 
   // A relative path names the file beside the caller, not in the working folder.
@@ -197,7 +197,7 @@ TEST_F(ProgramRunnerTest, ProgramsStartInTheWorkingFolder) {
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
 
   // A working folder that does not exist fails the start, as on Windows.
-  EXPECT_EQ(StartProgram(program, {dir_ / "nowhere", ""}).error, StartError::kCannotStart);
+  EXPECT_EQ(StartProgram(program, {dir_ / "nowhere", ""}).error, StartError::CannotStart);
 }
 
 // Windows programs and installers go to the Wine found on PATH ("wine", else
@@ -219,7 +219,7 @@ TEST_F(ProgramRunnerTest, WindowsProgramsGoThroughWine) {
     SCOPED_TRACE(c.path + " with PATH=" + c.wine);
     ScopedEnv env("PATH", c.wine);
     ::unlink(Marker(c.mark).c_str());
-    EXPECT_TRUE(RunExeInOwnFolder(c.path).ok());
+    EXPECT_TRUE(RunExeInOwnFolder(c.path).Ok());
     EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
   }
 }
@@ -255,7 +255,7 @@ TEST_F(ProgramRunnerTest, LaunchSettingsReachTheProgram) {
     SCOPED_TRACE(c.mark);
     ::unlink(Marker(c.mark).c_str());
     const StartResult started = StartProgram(c.path, c.options);
-    ASSERT_TRUE(started.ok()) << started.reason;
+    ASSERT_TRUE(started.Ok()) << started.reason;
     EXPECT_GT(started.session, 0);
     EXPECT_EQ(WaitForFile(Marker(c.mark)), c.expected + "\n");
   }
@@ -264,7 +264,7 @@ TEST_F(ProgramRunnerTest, LaunchSettingsReachTheProgram) {
   WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Start\nExec=sh -c 'echo \"$GAME_MODE\" > " +
                        Marker("entry") + "'\n");
   const StartResult started = StartProgram(entry, plain);
-  ASSERT_TRUE(started.ok()) << started.reason;
+  ASSERT_TRUE(started.Ok()) << started.reason;
   EXPECT_GT(started.session, 0) << "a desktop entry is followed too";
   EXPECT_EQ(WaitForFile(Marker("entry")), "fast=1\n");
 }
@@ -279,12 +279,12 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
     SCOPED_TRACE(mode);
     ::chmod(program.c_str(), mode);
     const StartResult result = RunExeInOwnFolder(program);
-    EXPECT_EQ(result.error, StartError::kNoWine);
+    EXPECT_EQ(result.error, StartError::NoWine);
     EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
     RecordingBox box;
     EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::kRunFailed), box));
     EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::kRunFailed)) + "\n" +
-                                                  StartFailureMessage(StartError::kNoWine)});
+                                                  StartFailureMessage(StartError::NoWine)});
   }
   Settle();
   EXPECT_FALSE(Exists(Marker("native")));
@@ -301,9 +301,9 @@ TEST_F(ProgramRunnerTest, NoShellEverStandsIn) {
   WriteFile(game + "/lost.sh", "#!/no/such/interpreter\necho native > " + Marker("native") + "\n");
   ::chmod((game + "/lost.sh").c_str(), 0755);
 
-  EXPECT_EQ(RunExeInOwnFolder(game + "/fake-elf").error, StartError::kCannotStart);
-  EXPECT_EQ(RunExeInOwnFolder(game + "/lost.sh").error, StartError::kCannotStart);
-  EXPECT_TRUE(RunExeInOwnFolder(game + "/plain.txt").ok());
+  EXPECT_EQ(RunExeInOwnFolder(game + "/fake-elf").error, StartError::CannotStart);
+  EXPECT_EQ(RunExeInOwnFolder(game + "/lost.sh").error, StartError::CannotStart);
+  EXPECT_TRUE(RunExeInOwnFolder(game + "/plain.txt").Ok());
   const std::string seen = WaitForFile(Marker("viewer"));
   EXPECT_NE(seen.find(game + "/plain.txt"), std::string::npos) << seen;
   Settle();
@@ -317,26 +317,26 @@ TEST_F(ProgramRunnerTest, DownloadedProgramsBecomeExecutableOnlyInDownloads) {
   const std::string downloads = dir_ / "Downloads";
   const std::string outside = dir_ / "game/setup.sh";
   WriteScript(outside, "echo \"$PWD\" > " + Marker("direct"), 0644);
-  EXPECT_EQ(StartProgram(outside, {"", downloads}).error, StartError::kNotExecutable);
+  EXPECT_EQ(StartProgram(outside, {"", downloads}).error, StartError::NotExecutable);
   EXPECT_EQ(Mode(outside), std::to_string(0644));
   // A link in Downloads to a file elsewhere does not count as downloaded.
   ::symlink(outside.c_str(), (downloads + "/link.sh").c_str());
-  EXPECT_EQ(StartProgram(downloads + "/link.sh", {"", downloads}).error, StartError::kNotExecutable);
+  EXPECT_EQ(StartProgram(downloads + "/link.sh", {"", downloads}).error, StartError::NotExecutable);
   EXPECT_EQ(Mode(outside), std::to_string(0644));
 
   ::mkdir((downloads + "/Soft").c_str(), 0755);
   const std::string script = downloads + "/Soft/setup.sh";
   WriteScript(script, "echo \"$PWD\" > " + Marker("direct"), 0640);
-  EXPECT_EQ(StartProgram(script, {dir_ / "elsewhere", ""}).error, StartError::kNotExecutable)
+  EXPECT_EQ(StartProgram(script, {dir_ / "elsewhere", ""}).error, StartError::NotExecutable)
       << "no download folder given";
-  EXPECT_TRUE(StartProgram(script, {dir_ / "elsewhere", downloads}).ok());
+  EXPECT_TRUE(StartProgram(script, {dir_ / "elsewhere", downloads}).Ok());
   EXPECT_EQ(WaitForFile(Marker("direct")), dir_ / "elsewhere\n");
   EXPECT_EQ(Mode(script), std::to_string(0740));
 
   const std::string appImage = downloads + "/Soft/Tool.AppImage";
   std::filesystem::copy_file("/bin/true", appImage);
   ::chmod(appImage.c_str(), 0644);
-  EXPECT_TRUE(StartProgram(appImage, {"", downloads}).ok());
+  EXPECT_TRUE(StartProgram(appImage, {"", downloads}).Ok());
   EXPECT_EQ(Mode(appImage), std::to_string(0744));
 }
 
@@ -347,7 +347,7 @@ TEST_F(ProgramRunnerTest, DesktopEntriesRunTheirExecLine) {
   EXPECT_TRUE(OpenWithShell(entry, ""));
   EXPECT_EQ(WaitForFile(Marker("entry")), dir_ / "elsewhere|entry\n");
   WriteFile(dir_ / "game/broken.desktop", "not an entry");
-  EXPECT_EQ(StartProgram(dir_ / "game/broken.desktop", {}).error, StartError::kCannotStart);
+  EXPECT_EQ(StartProgram(dir_ / "game/broken.desktop", {}).error, StartError::CannotStart);
 }
 
 TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
@@ -362,7 +362,7 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
   }
   // A kind of file that nothing opens.
   WriteFile(dir_ / "game/data.zz-none", std::string("\x01\x02\x03\x04", 4));
-  EXPECT_EQ(StartProgram(dir_ / "game/data.zz-none", {}).error, StartError::kNoHandler);
+  EXPECT_EQ(StartProgram(dir_ / "game/data.zz-none", {}).error, StartError::NoHandler);
 }
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
@@ -370,9 +370,9 @@ TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", common::UiText(common::TextId::kRunFailed), box));
   EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::kGameCannotRun), box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
-  EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::kMissing)
+  EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::Missing)
       << "the main window's caller tells the user";
-  EXPECT_EQ(StartFailureMessage(StartError::kMissing), "文件或目录不存在，请重新设置！");
+  EXPECT_EQ(StartFailureMessage(StartError::Missing), "文件或目录不存在，请重新设置！");
   EXPECT_THROW(RunExeInOwnFolder("game.exe"), std::invalid_argument);
 
   EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::kRunFailed), box));
@@ -396,7 +396,7 @@ TEST_F(ProgramRunnerTest, FailedStartsAreLoggedOnceWithTheirReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     platform::LogCapture log;
-    EXPECT_FALSE(RunExeInOwnFolder(c.path).ok());
+    EXPECT_FALSE(RunExeInOwnFolder(c.path).Ok());
     const auto lines = log.Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, G_LOG_LEVEL_WARNING);

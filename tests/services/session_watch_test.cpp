@@ -76,7 +76,7 @@ TEST(SessionWatch, WaitsForTheWholeRealTree) {
       ended = end;
       g_main_loop_quit(loop);
     });
-    EXPECT_EQ(watch.followed(), 1u);
+    EXPECT_EQ(watch.FollowedCount(), 1u);
     const guint guard = g_timeout_add_seconds(20, [](gpointer l) {
       g_main_loop_quit(static_cast<GMainLoop*>(l));
       return G_SOURCE_REMOVE;
@@ -87,7 +87,7 @@ TEST(SessionWatch, WaitsForTheWholeRealTree) {
     EXPECT_GE(ended->seconds, c.atLeast);
     EXPECT_LT(ended->seconds, c.below);
     EXPECT_GE(ended->endedAt, before + c.atLeast);
-    EXPECT_EQ(watch.followed(), 0u);
+    EXPECT_EQ(watch.FollowedCount(), 0u);
     EXPECT_FALSE(SessionHasMembers("/proc", session));
   }
 }

@@ -279,9 +279,9 @@ TEST_F(ZipTest, TimesComeFromTheDosTimeAsLocalTimeAndTheUtField) {
   EXPECT_EQ(times("all"), std::make_pair(int64_t{1100000000}, int64_t{1200000000}));
 
   ZipReader reader;
-  ASSERT_EQ(reader.Open(zip_), kZipOk);
+  ASSERT_EQ(reader.Open(zip_), ZipOk);
   ZipItem item;
-  ASSERT_EQ(reader.GetItem(2, item), kZipOk);
+  ASSERT_EQ(reader.GetItem(2, item), ZipOk);
   EXPECT_EQ(item.creationTime, UnixTimeToFileTime(1300000000));
   EXPECT_EQ(UnixTimeToFileTime(0), 116444736000000000ULL);
 }
@@ -292,15 +292,15 @@ TEST_F(ZipTest, ReaderDescribesEntriesInAnyOrder) {
   dos.externalAttributes = 0x27;
   BuildZip(zip_, {ZipFolder("dir/"), File("../up.txt", "12345"), dos});
   ZipReader reader;
-  ASSERT_EQ(reader.Open(zip_), kZipOk);
-  EXPECT_EQ(reader.Open(zip_), kZipAlreadyOpen);
+  ASSERT_EQ(reader.Open(zip_), ZipOk);
+  EXPECT_EQ(reader.Open(zip_), ZipAlreadyOpen);
   ZipItem item;
-  ASSERT_EQ(reader.GetItem(-1, item), kZipOk);
+  ASSERT_EQ(reader.GetItem(-1, item), ZipOk);
   EXPECT_EQ(item.index, 3);
   EXPECT_TRUE(item.name.empty());
-  EXPECT_EQ(reader.GetItem(3, item), kZipBadArgument);
-  EXPECT_EQ(reader.GetItem(-2, item), kZipBadArgument);
-  EXPECT_EQ(reader.ExtractItem(3, "x"), kZipBadArgument);
+  EXPECT_EQ(reader.GetItem(3, item), ZipBadArgument);
+  EXPECT_EQ(reader.GetItem(-2, item), ZipBadArgument);
+  EXPECT_EQ(reader.ExtractItem(3, "x"), ZipBadArgument);
 
   struct Expected {
     int index;
@@ -312,21 +312,21 @@ TEST_F(ZipTest, ReaderDescribesEntriesInAnyOrder) {
                             {1, "up.txt", 0x20, 5},     {1, "up.txt", 0x20, 5},
                             {2, "sys.bin", 0x27, 1000}};
   for (const Expected& e : order) {
-    ASSERT_EQ(reader.GetItem(e.index, item), kZipOk) << e.index;
+    ASSERT_EQ(reader.GetItem(e.index, item), ZipOk) << e.index;
     EXPECT_EQ(item.index, e.index);
     EXPECT_EQ(item.name, e.name);
     EXPECT_EQ(item.attributes, e.attributes);
     EXPECT_EQ(item.unpackedSize, e.unpacked);
     EXPECT_LT(item.packedSize, e.unpacked + 20);
   }
-  EXPECT_EQ(reader.SetBaseFolder(""), kZipBadArgument);
-  ASSERT_EQ(reader.SetBaseFolder(dest_), kZipOk);
+  EXPECT_EQ(reader.SetBaseFolder(""), ZipBadArgument);
+  ASSERT_EQ(reader.SetBaseFolder(dest_), ZipOk);
   EXPECT_EQ(reader.BaseFolder(), dest_ + "/");
-  EXPECT_EQ(reader.ExtractItem(1, "renamed.txt"), kZipOk);
+  EXPECT_EQ(reader.ExtractItem(1, "renamed.txt"), ZipOk);
   EXPECT_EQ(ReadFile(dest_ + "/renamed.txt"), "12345");
   reader.Close();
-  EXPECT_EQ(reader.GetItem(0, item), kZipBadArgument);
-  EXPECT_EQ(ZipReader().Open(tmp_ / "missing.zip"), kZipCannotOpen);
+  EXPECT_EQ(reader.GetItem(0, item), ZipBadArgument);
+  EXPECT_EQ(ZipReader().Open(tmp_ / "missing.zip"), ZipCannotOpen);
 }
 
 TEST(ZipNames, RulesAreAppliedUntilNoneMatches) {

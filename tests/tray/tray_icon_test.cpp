@@ -105,7 +105,7 @@ class TestWatcher {
         <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
       </interface></node>)";
     static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable = {
+    static const GDBusInterfaceVTable kVtable = {
         +[](GDBusConnection*, const char* sender, const char*, const char*, const char*,
             GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
           const char* service = nullptr;
@@ -120,7 +120,7 @@ class TestWatcher {
         nullptr,
         {}};
     object_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher",
-                                                info->interfaces[0], &vtable, this, nullptr,
+                                                info->interfaces[0], &kVtable, this, nullptr,
                                                 nullptr);
     state_ = 0;
     owner_ = g_bus_own_name_on_connection(
@@ -255,8 +255,8 @@ class TrayTest : public ::testing::Test {
     tray_.SetIconList(icons);
     g_list_free_full(icons, g_object_unref);
     tray_.SetMenuProvider([this] {
-      ++menu_requests_;
-      return std::vector<TrayMenuItem>{{32774, window_visible_ ? "隐藏窗口" : "显示窗口"},
+      ++menuRequests_;
+      return std::vector<TrayMenuItem>{{32774, windowVisible_ ? "隐藏窗口" : "显示窗口"},
                                        TrayMenuItem::Separator(),
                                        {32775, "官方网站"},
                                        {32776, "退出"}};
@@ -269,16 +269,16 @@ class TrayTest : public ::testing::Test {
   void ShowRegistered() {
     if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
     tray_.Show();
-    ASSERT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+    ASSERT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
     ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
-    ASSERT_EQ(watcher_.registered.back(), tray_.bus_name());
+    ASSERT_EQ(watcher_.registered.back(), tray_.BusName());
   }
 
   std::optional<std::vector<MenuEntry>> Layout() {
     std::optional<std::vector<MenuEntry>> layout;
     // The menu's export follows the item's by a turn of the main loop.
     SpinUntil([&] {
-      return (layout = ReadLayout(watcher_.bus(), tray_.bus_name(), MenuPath())).has_value();
+      return (layout = ReadLayout(watcher_.bus(), tray_.BusName(), MenuPath())).has_value();
     });
     return layout;
   }
@@ -293,7 +293,7 @@ class TrayTest : public ::testing::Test {
   }
 
   GVariant* Property(const char* name) {
-    GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), "/StatusNotifierItem",
+    GVariant* reply = Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem",
                            "org.freedesktop.DBus.Properties", "Get",
                            g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
     if (!reply) return nullptr;
@@ -305,7 +305,7 @@ class TrayTest : public ::testing::Test {
 
   void CallItem(const char* method, GVariant* params) {
     std::string error;
-    GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), "/StatusNotifierItem",
+    GVariant* reply = Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem",
                            "org.kde.StatusNotifierItem", method, params, &error);
     ASSERT_NE(reply, nullptr) << method << ": " << error;
     g_variant_unref(reply);
@@ -313,8 +313,8 @@ class TrayTest : public ::testing::Test {
 
   TestWatcher watcher_;
   TrayIcon tray_{"VeltoTest"};
-  bool window_visible_ = false;
-  int menu_requests_ = 0;
+  bool windowVisible_ = false;
+  int menuRequests_ = 0;
   int activations_ = 0;
   std::vector<int> chosen_;
 };
@@ -395,7 +395,7 @@ TEST_F(TrayTest, ActivateCallsTheHandlerAndContextMenuPopsTheMenu) {
   EXPECT_EQ(activations_, 1);
   EXPECT_TRUE(chosen_.empty());
 
-  window_visible_ = true;
+  windowVisible_ = true;
   CallItem("ContextMenu", g_variant_new("(ii)", 10, 10));
   GtkWidget* shown = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));
@@ -416,8 +416,8 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
   for (const MenuEntry& e : *layout) EXPECT_TRUE(e.enabled) << e.label;
 
   // A host about to show the menu gets the current text.
-  window_visible_ = true;
-  GVariant* reply = Call(watcher_.bus(), tray_.bus_name(), MenuPath().c_str(), "com.canonical.dbusmenu",
+  windowVisible_ = true;
+  GVariant* reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
                          "AboutToShow", g_variant_new("(i)", 0));
   ASSERT_NE(reply, nullptr);
   g_variant_unref(reply);
@@ -427,7 +427,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
             (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
 
   // So does one that shows its copy without asking, after RefreshMenu.
-  window_visible_ = false;
+  windowVisible_ = false;
   tray_.RefreshMenu();
   layout = Layout();
   ASSERT_TRUE(layout);
@@ -441,7 +441,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
       if (e.label == label) dbusId = e.id;
     ASSERT_GE(dbusId, 0) << label;
     chosen_.clear();
-    reply = Call(watcher_.bus(), tray_.bus_name(), MenuPath().c_str(), "com.canonical.dbusmenu",
+    reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
                  "Event", g_variant_new("(isvu)", dbusId, "clicked", g_variant_new_int32(0), 0u));
     ASSERT_NE(reply, nullptr) << label;
     g_variant_unref(reply);
@@ -456,7 +456,7 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
     if (id == 32776) tray_.Remove();
   });
   ShowRegistered();
-  const std::string name = tray_.bus_name();
+  const std::string name = tray_.BusName();
   auto layout = Layout();
   ASSERT_TRUE(layout);
   const int quitId = layout->back().id;
@@ -466,7 +466,7 @@ TEST_F(TrayTest, QuitItemMayRemoveTheIconFromItsHandler) {
   g_variant_unref(reply);
   ASSERT_TRUE(SpinUntil([&] { return !chosen_.empty(); }));
   EXPECT_EQ(chosen_, std::vector<int>{32776});
-  EXPECT_EQ(tray_.backend(), TrayBackend::kNone);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::NotShown);
   // The item leaves the bus, which is how the watcher learns it is gone.
   EXPECT_TRUE(SpinUntil([&] { return !watcher_.NameHasOwner(name); }));
   SpinBriefly();
@@ -478,25 +478,25 @@ TEST_F(TrayTest, WithoutWatcherFallsBackToXEmbedAndFollowsTheWatcher) {
   std::vector<bool> shownChanges;
   tray_.SetOnShownChanged([&](bool shown) { shownChanges.push_back(shown); });
   tray_.Show();
-  EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   SpinBriefly();
-  EXPECT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   EXPECT_FALSE(tray_.IsShown()) << "no X tray took the icon";
 
   // A panel with a watcher starts: the item registers with it.
   if (!watcher_.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   ASSERT_TRUE(SpinUntil([&] { return !watcher_.registered.empty(); }));
-  EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
-  EXPECT_EQ(watcher_.registered.back(), tray_.bus_name());
+  EXPECT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
+  EXPECT_EQ(watcher_.registered.back(), tray_.BusName());
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "the watcher accepted the item";
 
   // It ends: back to XEmbed; it comes back: registered again.
   watcher_.Stop();
-  ASSERT_TRUE(SpinUntil([&] { return tray_.backend() == TrayBackend::kXEmbed; }));
+  ASSERT_TRUE(SpinUntil([&] { return tray_.Backend() == TrayBackend::XEmbed; }));
   EXPECT_FALSE(tray_.IsShown());
   ASSERT_TRUE(watcher_.Start());
   ASSERT_TRUE(SpinUntil([&] { return watcher_.registered.size() == 2; }));
-  EXPECT_EQ(tray_.backend(), TrayBackend::kStatusNotifier);
+  EXPECT_EQ(tray_.Backend(), TrayBackend::StatusNotifier);
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); }));
   EXPECT_EQ(shownChanges, (std::vector<bool>{true, false, true})) << "each change reported once";
 }
@@ -547,7 +547,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   } reaper{pid};
 
   tray_.Show();
-  ASSERT_EQ(tray_.backend(), TrayBackend::kXEmbed);
+  ASSERT_EQ(tray_.Backend(), TrayBackend::XEmbed);
   GtkWidget* plug = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (plug = EmbeddedPlug()) != nullptr; }));
   EXPECT_TRUE(SpinUntil([&] { return tray_.IsShown(); })) << "embedded in the X tray";
@@ -555,7 +555,7 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   Click(plug, 1);
   ASSERT_TRUE(SpinUntil([&] { return activations_ == 1; }));
 
-  window_visible_ = true;
+  windowVisible_ = true;
   Click(plug, 3);
   GtkWidget* shown = nullptr;
   ASSERT_TRUE(SpinUntil([&] { return (shown = ShownMenu()) != nullptr; }));

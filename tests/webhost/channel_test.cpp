@@ -138,7 +138,7 @@ TEST(Channel, APeerThatGoesAwayBreaksTheWait) {
   Channel ui(fds[0]);
   close(fds[1]);
   EXPECT_EQ(ui.Request(Message(Kind::PageCall, 0, 1, 1, "F", nullptr)).kind, Kind::Broken);
-  EXPECT_TRUE(ui.broken());
+  EXPECT_TRUE(ui.Broken());
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(MethodTable, NamesAreFoundWithoutRegardToCase) {
   MethodTable t = SampleTable(rec);
   for (const char* name : {"GetVersion", "getversion", "GETVERSION", "gEtVeRsIoN"}) {
     CallOutcome out = t.Invoke(name, {}, {});
-    ASSERT_TRUE(out.ok()) << name;
+    ASSERT_TRUE(out.Ok()) << name;
     EXPECT_EQ(std::get<int32_t>(out.result), 1);
   }
   EXPECT_EQ(t.DispatchId("sendmessage"), 2);

@@ -120,7 +120,7 @@ struct Bridge : ::testing::Test {
   std::mutex eventsMutex;
   std::condition_variable eventsChanged;
   std::vector<services::PageEvent> events;
-  services::Downloader downloader{{services::StopPolicy::kKeepFile,
+  services::Downloader downloader{{services::StopPolicy::KeepFile,
                                    [this](int32_t e, int32_t h, int32_t l, int32_t p) {
                                      std::lock_guard lock(eventsMutex);
                                      events.push_back({e, h, l, p});
@@ -141,7 +141,7 @@ TEST_F(Bridge, EachProgramHasItsTableInOrder) {
       {Program::Launcher, &kLauncher}, {Program::Companion, &kCompanion}, {Program::Updater, &kUpdater}};
   for (auto [program, expected] : cases) {
     auto table = Table(program);
-    ASSERT_EQ(table->size(), expected->size());
+    ASSERT_EQ(table->Size(), expected->size());
     for (size_t i = 0; i < expected->size(); ++i) {
       const MethodEntry& e = table->Entries()[i];
       EXPECT_EQ(e.name, (*expected)[i].name) << "position " << i + 1;
@@ -159,7 +159,7 @@ TEST_F(Bridge, VariantsFailWithTheCallingRules) {
   EXPECT_EQ(updater->Invoke("DownloadFile", five, context).error, CallError::BadParamCount);
   EXPECT_EQ(launcher->Invoke("DownloadFile", four, context).error, CallError::ParamNotOptional);
   EXPECT_EQ(updater->Invoke("GetAppName", {}, context).error, CallError::UnknownName);
-  EXPECT_TRUE(Table(Program::Companion)->Invoke("getappname", {}, context).ok());
+  EXPECT_TRUE(Table(Program::Companion)->Invoke("getappname", {}, context).Ok());
   EXPECT_EQ(updater->Invoke("StopRun", {SV::String("")}, context).error, CallError::BadParamCount);
 }
 
@@ -181,7 +181,7 @@ TEST_F(Bridge, HostRequestsArePostedToTheParentAndActedOnAfterTheCall) {
   for (const Case& c : cases) {
     parentWindow.messages.clear();
     CallOutcome out = Table(c.program)->Invoke(c.method, c.args, context);
-    ASSERT_TRUE(out.ok()) << c.method;
+    ASSERT_TRUE(out.Ok()) << c.method;
     EXPECT_TRUE(std::get<bool>(out.result));
     EXPECT_TRUE(parentWindow.messages.empty()) << "acted on during the call";
     RunPosted();
@@ -208,7 +208,7 @@ TEST_F(Bridge, FailuresShowTheProgramsTextInAWarningBoxOfTheMainWindow) {
   for (const Case& c : cases) {
     boxes.clear();
     CallOutcome out = Table(c.program)->Invoke(c.method, c.args, context);
-    ASSERT_TRUE(out.ok()) << c.method;
+    ASSERT_TRUE(out.Ok()) << c.method;
     EXPECT_FALSE(std::get<bool>(out.result));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);

@@ -102,7 +102,7 @@ TEST_F(Fixture, WindowMethodsActOnTheParent) {
   EXPECT_FALSE(parentWindow.zoomed);
 
   auto nothing = Call("ShowPageWindow");
-  EXPECT_TRUE(nothing.ok());
+  EXPECT_TRUE(nothing.Ok());
   EXPECT_TRUE(std::holds_alternative<std::monostate>(nothing.result));
 }
 

@@ -44,9 +44,9 @@ class Channel {
   bool ReadRaw(wire::Message& out);
   bool Send(const wire::Message& m);
 
-  int fd() const { return fd_; }
-  bool broken() const { return broken_; }
-  int depth() const { return depth_; }
+  int Fd() const { return fd_; }
+  bool Broken() const { return broken_; }
+  int Depth() const { return depth_; }
 
  private:
   bool Handle(const wire::Message& m);

@@ -63,7 +63,7 @@ class CallArgs {
  public:
   CallArgs(const std::vector<ArgValue>& values, const CallContext& context)
       : values_(values), context_(context) {}
-  size_t size() const { return values_.size(); }
+  size_t Size() const { return values_.size(); }
   int32_t Int(size_t i) const { return std::get<int32_t>(values_.at(i)); }
   const std::string& Str(size_t i) const { return std::get<std::string>(values_.at(i)); }
   bool Bool(size_t i) const { return std::get<bool>(values_.at(i)); }
@@ -93,7 +93,7 @@ struct CallOutcome {
   int argIndex = -1;        // the failing argument (conversions), else -1
   std::string message;      // for the script's exception
   MethodResult result;      // valid when error == None
-  bool ok() const { return error == CallError::None; }
+  bool Ok() const { return error == CallError::None; }
 };
 
 struct MethodEntry {
@@ -137,7 +137,7 @@ class MethodTable {
 
   const std::vector<MethodEntry>& Entries() const { return entries_; }
   std::vector<std::string> Names() const;
-  size_t size() const { return entries_.size(); }
+  size_t Size() const { return entries_.size(); }
 
  private:
   std::vector<MethodEntry> entries_;

@@ -112,7 +112,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::string EscapeBytes(std::string_view raw) {
-  static const char hex[] = "0123456789abcdef";
+  static const char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(raw.size() + raw.size() / 8);
   while (!raw.empty()) {
@@ -128,8 +128,8 @@ std::string EscapeBytes(std::string_view raw) {
     const auto b = static_cast<unsigned char>(raw.front());
     if (b == 0) break;  // a C string ends here
     out += '%';
-    out += hex[b >> 4];
-    out += hex[b & 15];
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
     raw.remove_prefix(1);
   }
   return out;
@@ -221,7 +221,7 @@ GVariant* NoArgs() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr,
 bool WriteFrame(int fd, const Message& m) {
   GVariant* frame = g_variant_ref_sink(
       g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial,
-                    static_cast<guint64>(m.page), m.name.c_str(), m.args() ? m.args() : NoArgs()));
+                    static_cast<guint64>(m.page), m.name.c_str(), m.Args() ? m.Args() : NoArgs()));
   uint64_t size = g_variant_get_size(frame);
   if (size > kMaxFrame) {
     // The peer would refuse it and drop the connection: nothing is sent.

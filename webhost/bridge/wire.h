@@ -41,7 +41,7 @@ class Message {
   uint32_t serial = 0;
   std::string name;
   // An array of variants ("av"), never null after construction.
-  GVariant* args() const { return args_; }
+  GVariant* Args() const { return args_; }
   size_t ArgCount() const { return args_ ? g_variant_n_children(args_) : 0; }
   // The i-th argument's inner value (new reference), nullptr when missing.
   GVariant* Arg(size_t i) const;

@@ -44,9 +44,9 @@ std::string RandomToken() {
   }
   std::string hex;
   for (unsigned char b : bytes) {
-    static const char digits[] = "0123456789abcdef";
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
   }
   return hex;
 }
@@ -214,7 +214,7 @@ bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
   std::string& got = connection.hello;
   for (;;) {
     char buffer[1024];
-    const ssize_t n = ::recv(connection.channel.fd(), buffer, sizeof buffer, 0);
+    const ssize_t n = ::recv(connection.channel.Fd(), buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     if (n <= 0) {
@@ -243,7 +243,7 @@ bool BridgeHost::ReadHello(BridgeConnection& connection, bool& failed) {
     return false;
   }
   connection.trusted = true;
-  ::fcntl(connection.channel.fd(), F_SETFL, ::fcntl(connection.channel.fd(), F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(connection.channel.Fd(), F_SETFL, ::fcntl(connection.channel.Fd(), F_GETFL) & ~O_NONBLOCK);
   if (connection.helloTimer) g_source_remove(connection.helloTimer);
   connection.helloTimer = 0;
   connection.channel.SetReadTimeout(kFrameTimeoutMs);
@@ -268,7 +268,7 @@ int BridgeHost::OnReadable(int, unsigned, void* data) {
     return G_SOURCE_CONTINUE;
   }
   // A wait on the stack reads this socket itself; it will consume the frame.
-  if (connection->channel.depth() > 0) return G_SOURCE_CONTINUE;
+  if (connection->channel.Depth() > 0) return G_SOURCE_CONTINUE;
   if (!connection->channel.ServeOne()) {
     host.Drop(connection);
     return G_SOURCE_REMOVE;

@@ -17,8 +17,8 @@ class DocumentCaller : public common::PageCaller {
 
   bool CallPageFunction(const std::string& name, const std::vector<common::PageArg>& args) override;
 
-  uint64_t page() const { return page_; }
-  uint32_t serial() const { return serial_; }
+  uint64_t Page() const { return page_; }
+  uint32_t Serial() const { return serial_; }
 
  private:
   bool CallOnUiThread(const std::string& name, const std::vector<common::PageArg>& args);

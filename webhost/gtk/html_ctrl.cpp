@@ -110,7 +110,7 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
     // Keep the table alive even if the handler replaces it.
     std::shared_ptr<const MethodTable> table = owner_->table_;
     CallOutcome out = table->Invoke(call.method, args, context);
-    if (!out.ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
+    if (!out.Ok()) return ErrorAnswer(m, static_cast<uint32_t>(out.error), out.message);
     return wire::Encode(wire::CallReply{ToWire(out.result)}, m);
   }
 
@@ -206,9 +206,9 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
 
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   // The dialog look and no scroll bars (res/kit/host_style.css).
-  static const std::string hostStyle = KitText("host_style.css");
+  static const std::string kHostStyle = KitText("host_style.css");
   WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
-      hostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+      kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, style);
   webkit_user_style_sheet_unref(style);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
@@ -384,7 +384,7 @@ bool CHtmlCtrl::IsOwnPage(const std::string& url) const {
 }
 
 void CHtmlCtrl::Navigate(const std::string& url) {
-  m_strTrustedOrigin = OriginOf(url);
+  trustedOrigin_ = OriginOf(url);
   AddOwnPage(url);
   if (view_) webkit_web_view_load_uri(view_, url.c_str());
 }

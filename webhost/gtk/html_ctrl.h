@@ -85,7 +85,7 @@ class CHtmlCtrl {
   // Makes the address an own page of the window (its origin the trusted
   // origin), then loads it.
   void Navigate(const std::string& url);
-  const Origin& TrustedOrigin() const { return m_strTrustedOrigin; }
+  const Origin& TrustedOrigin() const { return trustedOrigin_; }
   // Another page of the window that gets the bridge when shown.
   void AddOwnPage(const std::string& url);
   bool IsOwnPage(const std::string& url) const;
@@ -115,7 +115,7 @@ class CHtmlCtrl {
   // Something other than files was dropped (Drops::FilesOnly).
   std::function<void()> onRefusedDrop;
 
-  bool m_bScrollBars = false;  // nothing sets it; scroll bars stay off
+  bool scrollBars = false;  // nothing sets it; scroll bars stay off
 
  private:
   class Endpoint;
@@ -127,7 +127,7 @@ class CHtmlCtrl {
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
 
   WebKitWebView* view_ = nullptr;
-  Origin m_strTrustedOrigin;
+  Origin trustedOrigin_;
   std::vector<std::string> ownPages_;
   MainFrame mainFrame_ = MainFrame::OwnPagesOnly;
   Drops drops_ = Drops::None;

@@ -56,10 +56,10 @@ int Downloader::Start(const std::string& url, const std::string& folder,
   transferOptions.key = key;
   transferOptions.url = url;
   transferOptions.path = target->file;
-  transferOptions.deleteOnStop = stopPolicy_.load() == StopPolicy::kDeleteFile;
+  transferOptions.deleteOnStop = stopPolicy_.load() == StopPolicy::DeleteFile;
   transferOptions.events = this;
   std::unique_ptr<Transfer> transfer;
-  if (Transfer::Open(transferOptions, transfer) != Transfer::OpenResult::kOpened) {
+  if (Transfer::Open(transferOptions, transfer) != Transfer::OpenResult::Opened) {
     table_.MarkNotStarted(key);  // no event: the page learns from the 0
     return 0;
   }

@@ -34,7 +34,7 @@ namespace services {
 
 // What happens to the partial file when PauseDownload stops a transfer: the
 // launcher deletes it, the companion and the updater keep it for a resume.
-enum class StopPolicy { kDeleteFile, kKeepFile };
+enum class StopPolicy { DeleteFile, KeepFile };
 
 // "OnDownloadProgress"(event, high, low, percent). Runs on the worker thread
 // (or in DownloadFile): it must never wait for the UI thread, or destroying
@@ -42,7 +42,7 @@ enum class StopPolicy { kDeleteFile, kKeepFile };
 using ProgressSink = std::function<void(int32_t event, int32_t high, int32_t low, int32_t percent)>;
 
 struct DownloaderOptions {
-  StopPolicy stopPolicy = StopPolicy::kKeepFile;
+  StopPolicy stopPolicy = StopPolicy::KeepFile;
   ProgressSink sink;          // empty: common::FireDownloadProgress, posted
   std::string programFolder;  // empty: common::GetStatePath()
 };
@@ -88,7 +88,7 @@ class Downloader : private TransferEvents {
 // The process's downloader (one table per process), created on first use
 // with the default sink and program folder; never destroyed: its worker
 // may still run at exit, and the page-call machinery with it. The launcher sets
-// StopPolicy::kDeleteFile at start-up.
+// StopPolicy::DeleteFile at start-up.
 Downloader& ProcessDownloader();
 
 }  // namespace services

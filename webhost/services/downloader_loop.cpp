@@ -62,11 +62,11 @@ void TransferLoop::TakeNewTransfers() {
     added.swap(pending_);
   }
   for (auto& transfer : added) {
-    if (curl_multi_add_handle(multi_, transfer->handle()) != CURLM_OK) {
+    if (curl_multi_add_handle(multi_, transfer->Handle()) != CURLM_OK) {
       transfer->Finish(kEventFailed);
       continue;
     }
-    CURL* handle = transfer->handle();
+    CURL* handle = transfer->Handle();
     running_[handle] = std::move(transfer);
   }
 }

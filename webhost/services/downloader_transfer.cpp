@@ -100,14 +100,14 @@ Transfer::~Transfer() {
 Transfer::OpenResult Transfer::Open(const Options& options, std::unique_ptr<Transfer>& transfer) {
   std::unique_ptr<Transfer> task(new Transfer(options));
   task->fd_ = OpenTarget(options.path);
-  if (task->fd_ < 0) return OpenResult::kFileFailed;
+  if (task->fd_ < 0) return OpenResult::FileFailed;
   const off_t length = ::lseek(task->fd_, 0, SEEK_END);
-  if (length < 0) return OpenResult::kFileFailed;
+  if (length < 0) return OpenResult::FileFailed;
   task->startOffset_ = length;
   task->curl_ = curl_easy_init();
-  if (!task->curl_) return OpenResult::kSessionFailed;
+  if (!task->curl_) return OpenResult::SessionFailed;
   transfer = std::move(task);
-  return OpenResult::kOpened;
+  return OpenResult::Opened;
 }
 
 bool Transfer::SetUp() {

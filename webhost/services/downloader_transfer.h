@@ -21,7 +21,7 @@ class TransferEvents {
 
 class Transfer {
  public:
-  enum class OpenResult { kOpened, kFileFailed, kSessionFailed };
+  enum class OpenResult { Opened, FileFailed, SessionFailed };
   struct Options {
     int64_t key = 0;
     std::string url;
@@ -31,7 +31,7 @@ class Transfer {
   };
 
   // Opens the target file (created when missing, never truncated, locked
-  // against other writers) and a curl handle for the URL. On kOpened,
+  // against other writers) and a curl handle for the URL. On Opened,
   // `transfer` holds the task; a URL that curl refuses is not an open failure
   // (SetUp reports it).
   static OpenResult Open(const Options& options, std::unique_ptr<Transfer>& transfer);
@@ -42,8 +42,8 @@ class Transfer {
   // Sets the request up: URL, range header for a non-empty file, callbacks.
   // False when the URL cannot be used; the caller then finishes with -1.
   bool SetUp();
-  CURL* handle() const { return curl_; }
-  int64_t key() const { return options_.key; }
+  CURL* Handle() const { return curl_; }
+  int64_t Key() const { return options_.key; }
   bool StopRequested() const { return options_.events->StopRequested(options_.key); }
 
   // The final event for curl's result of a completed transfer.

@@ -41,8 +41,8 @@ bool HasPeSignature(int fd, off_t size) {
 FileKind SniffFileKind(const std::string& path) {
   // O_NONBLOCK: a FIFO given as a path must not block the caller.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FileKind::kOther;
-  FileKind kind = FileKind::kOther;
+  if (fd < 0) return FileKind::Other;
+  FileKind kind = FileKind::Other;
   struct stat st {};
   unsigned char head[8] = {};
   const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0) : -1;
@@ -50,12 +50,12 @@ FileKind SniffFileKind(const std::string& path) {
     return got >= static_cast<ssize_t>(n) && std::memcmp(head, magic, n) == 0;
   };
   if (starts(reinterpret_cast<const unsigned char*>("MZ"), 2)) {
-    if (HasPeSignature(fd, st.st_size)) kind = FileKind::kWindowsProgram;
+    if (HasPeSignature(fd, st.st_size)) kind = FileKind::WindowsProgram;
   } else if (starts(reinterpret_cast<const unsigned char*>("#!"), 2) ||
              starts(kElfMagic, sizeof kElfMagic)) {
-    kind = FileKind::kNative;
+    kind = FileKind::Native;
   } else if (starts(kCompoundFileMagic, sizeof kCompoundFileMagic) && EndsWithNoCase(path, ".msi")) {
-    kind = FileKind::kWindowsInstaller;
+    kind = FileKind::WindowsInstaller;
   }
   ::close(fd);
   return kind;

@@ -5,18 +5,18 @@
 // looked at (except that an installer package is also named ".msi").
 //
 //   switch (services::SniffFileKind(path)) {
-//     case services::FileKind::kWindowsProgram: ...  // wine <path>
-//     case services::FileKind::kNative: ...          // execute <path>
+//     case services::FileKind::WindowsProgram: ...  // wine <path>
+//     case services::FileKind::Native: ...          // execute <path>
 //   }
 #include <string>
 
 namespace services {
 
 enum class FileKind {
-  kWindowsProgram,    // "MZ", and at the offset stored at 0x3C the signature "PE\0\0"
-  kWindowsInstaller,  // an OLE compound file named ".msi" (any letter case)
-  kNative,            // an ELF image (AppImages included) or a "#!" script
-  kOther,             // anything else, and files that cannot be read
+  WindowsProgram,    // "MZ", and at the offset stored at 0x3C the signature "PE\0\0"
+  WindowsInstaller,  // an OLE compound file named ".msi" (any letter case)
+  Native,            // an ELF image (AppImages included) or a "#!" script
+  Other,             // anything else, and files that cannot be read
 };
 
 FileKind SniffFileKind(const std::string& path);

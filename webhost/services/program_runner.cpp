@@ -52,8 +52,8 @@ StartResult Spawned(std::vector<std::string> argv, const StartOptions& options,
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   pid_t session = 0;
   const platform::Result<void> spawned = SpawnDetached(argv, options.workingFolder, environment, &session);
-  if (spawned) return {StartError::kNone, {}, static_cast<int>(session)};
-  return Failed(spawned.failure().code() == EACCES ? StartError::kNotExecutable : StartError::kCannotStart,
+  if (spawned) return {StartError::None, {}, static_cast<int>(session)};
+  return Failed(spawned.failure().code() == EACCES ? StartError::NotExecutable : StartError::CannotStart,
                 spawned.reason());
 }
 
@@ -73,13 +73,13 @@ bool AllowDownloadedProgram(const std::string& path, const std::string& download
 StartResult StartNative(const std::string& path, const StartOptions& options) {
   if (::access(path.c_str(), X_OK) != 0 &&
       !(AllowDownloadedProgram(path, options.downloadsFolder) && ::access(path.c_str(), X_OK) == 0))
-    return Failed(StartError::kNotExecutable, path + " has no execute permission");
+    return Failed(StartError::NotExecutable, path + " has no execute permission");
   return Spawned({path}, options, options.environment);
 }
 
 StartResult StartThroughWine(std::vector<std::string> argv, const StartOptions& options) {
   const std::string wine = options.wineProgram.empty() ? FindWine() : options.wineProgram;
-  if (wine.empty()) return Failed(StartError::kNoWine, "neither wine nor wine64 is on PATH");
+  if (wine.empty()) return Failed(StartError::NoWine, "neither wine nor wine64 is on PATH");
   argv.insert(argv.begin(), wine);
   std::vector<std::string> environment = options.environment;
   if (!options.winePrefix.empty()) environment.push_back("WINEPREFIX=" + options.winePrefix);
@@ -94,7 +94,7 @@ void KeepSession(GDesktopAppInfo*, GPid pid, gpointer session) { *static_cast<in
 
 StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& options) {
   g_autoptr(GDesktopAppInfo) app = g_desktop_app_info_new_from_filename(path.c_str());
-  if (!app) return Failed(StartError::kCannotStart, path + " is not a valid desktop entry");
+  if (!app) return Failed(StartError::CannotStart, path + " is not a valid desktop entry");
   g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
   for (const std::string& entry : options.environment) {
     const size_t eq = entry.find('=');
@@ -105,17 +105,17 @@ StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& opti
   int session = 0;
   if (!g_desktop_app_info_launch_uris_as_manager(app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD,
                                                  NewSession, nullptr, KeepSession, &session, &error))
-    return Failed(StartError::kCannotStart, error->message);
+    return Failed(StartError::CannotStart, error->message);
   if (session > 0)
     g_child_watch_add(session, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
-  return {StartError::kNone, {}, session};
+  return {StartError::None, {}, session};
 }
 
 StartResult LaunchDefault(const std::string& path) {
   std::string uri = path;
   if (!IsUri(path)) {
     g_autofree gchar* fileUri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (!fileUri) return Failed(StartError::kCannotStart, "no file address for " + path);
+    if (!fileUri) return Failed(StartError::CannotStart, "no file address for " + path);
     uri = fileUri;
   }
   g_autoptr(GError) error = nullptr;
@@ -123,51 +123,51 @@ StartResult LaunchDefault(const std::string& path) {
   if (g_app_info_launch_default_for_uri(uri.c_str(), context, &error)) return {};
   const bool noHandler = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED) ||
                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND);
-  return Failed(noHandler ? StartError::kNoHandler : StartError::kCannotStart, error->message);
+  return Failed(noHandler ? StartError::NoHandler : StartError::CannotStart, error->message);
 }
 
 StartResult StartByKind(const std::string& path, const StartOptions& options) {
   switch (ClassifyStart(path)) {
-    case StartKind::kDesktopEntry:
+    case StartKind::DesktopEntry:
       return LaunchDesktopEntry(path, options);
-    case StartKind::kWindowsProgram:
+    case StartKind::WindowsProgram:
       return StartThroughWine({path}, options);
-    case StartKind::kWindowsInstaller:
+    case StartKind::WindowsInstaller:
       return StartThroughWine({"msiexec", "/i", path}, options);
-    case StartKind::kNative:
+    case StartKind::Native:
       return StartNative(path, options);
-    case StartKind::kDefaultApp:
+    case StartKind::DefaultApp:
       return LaunchDefault(path);
-    case StartKind::kMissing:
+    case StartKind::Missing:
       break;
   }
-  return Failed(StartError::kMissing, "no such file or folder");
+  return Failed(StartError::Missing, "no such file or folder");
 }
 
 }  // namespace
 
 StartKind ClassifyStart(const std::string& path) {
-  if (IsUri(path)) return StartKind::kDefaultApp;
+  if (IsUri(path)) return StartKind::DefaultApp;
   struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return StartKind::kMissing;
-  if (!S_ISREG(st.st_mode)) return StartKind::kDefaultApp;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return StartKind::Missing;
+  if (!S_ISREG(st.st_mode)) return StartKind::DefaultApp;
   switch (SniffFileKind(path)) {
-    case FileKind::kWindowsProgram: return StartKind::kWindowsProgram;
-    case FileKind::kWindowsInstaller: return StartKind::kWindowsInstaller;
-    case FileKind::kNative: return StartKind::kNative;
-    case FileKind::kOther: break;
+    case FileKind::WindowsProgram: return StartKind::WindowsProgram;
+    case FileKind::WindowsInstaller: return StartKind::WindowsInstaller;
+    case FileKind::Native: return StartKind::Native;
+    case FileKind::Other: break;
   }
-  return EndsWithNoCase(path, ".desktop") ? StartKind::kDesktopEntry : StartKind::kDefaultApp;
+  return EndsWithNoCase(path, ".desktop") ? StartKind::DesktopEntry : StartKind::DefaultApp;
 }
 
 std::string StartFailureMessage(StartError error) {
   switch (error) {
-    case StartError::kNone: return "";
-    case StartError::kMissing: return common::UiText(common::TextId::kStartMissing);
-    case StartError::kNoWine: return common::UiText(common::TextId::kStartNoWine);
-    case StartError::kNotExecutable: return common::UiText(common::TextId::kStartNotExecutable);
-    case StartError::kNoHandler: return common::UiText(common::TextId::kStartNoHandler);
-    case StartError::kCannotStart: return common::UiText(common::TextId::kStartCannotStart);
+    case StartError::None: return "";
+    case StartError::Missing: return common::UiText(common::TextId::kStartMissing);
+    case StartError::NoWine: return common::UiText(common::TextId::kStartNoWine);
+    case StartError::NotExecutable: return common::UiText(common::TextId::kStartNotExecutable);
+    case StartError::NoHandler: return common::UiText(common::TextId::kStartNoHandler);
+    case StartError::CannotStart: return common::UiText(common::TextId::kStartCannotStart);
   }
   return "";
 }
@@ -186,7 +186,7 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
     path = absolute;
   }
   StartResult result = StartByKind(path, options);
-  if (result.ok())
+  if (result.Ok())
     g_debug("started %s", path.c_str());
   else
     g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
@@ -194,7 +194,7 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
 }
 
 bool OpenWithShell(const std::string& path, const std::string& workingFolder) {
-  return StartProgram(path, {workingFolder, ""}).ok();
+  return StartProgram(path, {workingFolder, ""}).Ok();
 }
 
 StartResult RunExeInOwnFolder(const std::string& path) {
@@ -205,8 +205,8 @@ StartResult RunExeInOwnFolder(const std::string& path) {
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
                        const std::string& failureText, WarningBox& box) {
   const StartResult result = StartProgram(path, {workingFolder, common::GetModulePath(0) + "Downloads"});
-  if (result.ok()) return true;
-  box.ShowWarning(result.error == StartError::kMissing
+  if (result.Ok()) return true;
+  box.ShowWarning(result.error == StartError::Missing
                       ? failureText
                       : failureText + "\n" + StartFailureMessage(result.error));
   return false;

@@ -7,7 +7,7 @@
 // mode alone, and never by trying a shell:
 //
 //   services::StartResult r = services::StartProgram(path, {folder, downloads});
-//   if (!r.ok()) page.AlertBox(services::StartFailureMessage(r.error));
+//   if (!r.Ok()) page.AlertBox(services::StartFailureMessage(r.error));
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,36 +16,36 @@ namespace services {
 
 // How a path is started.
 enum class StartKind {
-  kDesktopEntry,      // a ".desktop" file: launched by GIO as its Exec line says
-  kWindowsProgram,    // a PE image: Wine runs it (`wine <path>`)
-  kWindowsInstaller,  // a ".msi" package: `wine msiexec /i <path>`
-  kNative,            // an ELF file (AppImages too) or a "#!" script: executed as it is
-  kDefaultApp,        // anything else (documents, folders, URLs): the default handler
-  kMissing,           // a local path that does not exist
+  DesktopEntry,      // a ".desktop" file: launched by GIO as its Exec line says
+  WindowsProgram,    // a PE image: Wine runs it (`wine <path>`)
+  WindowsInstaller,  // a ".msi" package: `wine msiexec /i <path>`
+  Native,            // an ELF file (AppImages too) or a "#!" script: executed as it is
+  DefaultApp,        // anything else (documents, folders, URLs): the default handler
+  Missing,           // a local path that does not exist
 };
 // The same answer whether or not Wine is installed.
 StartKind ClassifyStart(const std::string& path);
 
 // Why a start did not happen.
 enum class StartError {
-  kNone,
-  kMissing,        // no such file or folder
-  kNoWine,         // a Windows program, and no "wine" (or "wine64") on PATH
-  kNotExecutable,  // a native program without execute permission
-  kNoHandler,      // no application opens this kind of file
-  kCannotStart,    // the exec, the working folder or the launch itself failed
+  None,
+  Missing,        // no such file or folder
+  NoWine,         // a Windows program, and no "wine" (or "wine64") on PATH
+  NotExecutable,  // a native program without execute permission
+  NoHandler,      // no application opens this kind of file
+  CannotStart,    // the exec, the working folder or the launch itself failed
 };
 struct StartResult {
-  StartError error = StartError::kNone;
+  StartError error = StartError::None;
   std::string reason;  // for the log: the system's own words
   // The started program's session (it leads one of its own; its children
   // and Wine's game processes stay in it): 0 when the start cannot be
   // followed (documents, folders, D-Bus activated entries).
   int session = 0;
-  bool ok() const { return error == StartError::kNone; }
+  bool Ok() const { return error == StartError::None; }
 };
 
-// The user's words for a failed start (the launcher's style), "" for kNone.
+// The user's words for a failed start (the launcher's style), "" for None.
 std::string StartFailureMessage(StartError error);
 
 struct StartOptions {

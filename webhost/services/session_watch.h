@@ -44,7 +44,7 @@ class SessionWatch {
   // `ended` runs on the main loop once no process of `session` is left.
   // A session of 0 or less is ignored.
   void Follow(pid_t session, Ended ended);
-  size_t followed() const { return sessions_.size(); }
+  size_t FollowedCount() const { return sessions_.size(); }
 
  private:
   struct Followed {

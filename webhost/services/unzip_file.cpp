@@ -22,15 +22,15 @@ int UnzipFile(const std::string& zipPath, const std::string& destination) {
     return 0;
 
   ZipReader reader;
-  if (reader.Open(zipPath) != kZipOk) return 0;
-  if (reader.SetBaseFolder(destination) != kZipOk) return 0;
+  if (reader.Open(zipPath) != ZipOk) return 0;
+  if (reader.SetBaseFolder(destination) != ZipOk) return 0;
   ZipItem item;
-  if (reader.GetItem(-1, item) != kZipOk) return 0;
+  if (reader.GetItem(-1, item) != ZipOk) return 0;
   const int32_t count = item.index;
   for (int32_t i = 0; i < count; ++i) {
     ZipItem entry;
     reader.GetItem(i, entry);  // a failure shows again in ExtractItem
-    if (reader.ExtractItem(i, entry.name) != kZipOk) return 0;
+    if (reader.ExtractItem(i, entry.name) != ZipOk) return 0;
   }
   return 1;
 }

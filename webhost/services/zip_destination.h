@@ -21,7 +21,7 @@ class ZipDestination {
 
   // The base folder's path; opening it (and creating it, one level, when it
   // is missing) follows the caller's path as given.
-  const std::string& base() const { return base_; }
+  const std::string& Base() const { return base_; }
   void SetBase(std::string base);
 
   // Creates the levels of `folder` (separated by "/" or "\") below the base

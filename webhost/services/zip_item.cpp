@@ -27,16 +27,16 @@ int32_t ReadLe32Signed(std::string_view s, size_t at) {
 uint32_t ZipAttributesFromHost(uint32_t hostSystem, uint32_t a) {
   if (StoresDosAttributes(hostSystem)) {
     uint32_t attrs = 0;
-    if (a & 0x01) attrs |= kAttrReadOnly;
-    if (a & 0x02) attrs |= kAttrHidden;
-    if (a & 0x04) attrs |= kAttrSystem;
-    if (a & 0x10) attrs |= kAttrDirectory;
-    if (a & 0x20) attrs |= kAttrArchive;
+    if (a & 0x01) attrs |= AttrReadOnly;
+    if (a & 0x02) attrs |= AttrHidden;
+    if (a & 0x04) attrs |= AttrSystem;
+    if (a & 0x10) attrs |= AttrDirectory;
+    if (a & 0x20) attrs |= AttrArchive;
     return attrs;
   }
-  uint32_t attrs = kAttrArchive;
-  if (a & 0x40000000) attrs |= kAttrDirectory;
-  if (!(a & 0x00800000)) attrs |= kAttrReadOnly;
+  uint32_t attrs = AttrArchive;
+  if (a & 0x40000000) attrs |= AttrDirectory;
+  if (!(a & 0x00800000)) attrs |= AttrReadOnly;
   return attrs;
 }
 
@@ -51,7 +51,7 @@ uint32_t ZipUnixModeFromHost(uint32_t hostSystem, uint32_t a) {
   // (tools that leave it empty) means the default.
   // A Unix host without a mode says nothing about writing either: its
   // READONLY attribute only stands for the missing bits.
-  const bool readOnly = (ZipAttributesFromHost(hostSystem, a) & kAttrReadOnly) != 0;
+  const bool readOnly = (ZipAttributesFromHost(hostSystem, a) & AttrReadOnly) != 0;
   if (ZipCarriesUnixMode(hostSystem, a)) mode = (a >> 16) & 0777;
   if (readOnly && (ZipCarriesUnixMode(hostSystem, a) || StoresDosAttributes(hostSystem)))
     mode &= ~0222U;

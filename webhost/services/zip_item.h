@@ -10,11 +10,11 @@
 namespace services {
 
 enum ZipAttribute : uint32_t {
-  kAttrReadOnly = 0x1,
-  kAttrHidden = 0x2,
-  kAttrSystem = 0x4,
-  kAttrDirectory = 0x10,
-  kAttrArchive = 0x20,
+  AttrReadOnly = 0x1,
+  AttrHidden = 0x2,
+  AttrSystem = 0x4,
+  AttrDirectory = 0x10,
+  AttrArchive = 0x20,
 };
 
 struct ZipItem {

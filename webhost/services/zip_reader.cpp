@@ -53,23 +53,23 @@ ZipReader::ZipReader() : nameBuffer_(65536), extraBuffer_(65536) {}
 ZipReader::~ZipReader() { Close(); }
 
 uint32_t ZipReader::Open(const std::string& path) {
-  if (open_) return kZipAlreadyOpen;
+  if (open_) return ZipAlreadyOpen;
   struct stat st {};
   // Only regular files: a pipe or a device would block or never end.
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kZipCannotOpen;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ZipCannotOpen;
   zlib_filefunc64_def io = BufferedZipFileIo();
   unzFile uf = ::unzOpen2_64(path.c_str(), &io);
   if (!uf) {
-    if (!IsEmptyArchive(path, st.st_size)) return kZipCannotOpen;
+    if (!IsEmptyArchive(path, st.st_size)) return ZipCannotOpen;
     open_ = true;
     count_ = 0;
     destination_.SetBase(CurrentFolder());
-    return kZipOk;
+    return ZipOk;
   }
   unz_global_info64 info{};
   if (::unzGetGlobalInfo64(uf, &info) != UNZ_OK || info.number_entry > INT32_MAX) {
     ::unzClose(uf);
-    return kZipCannotOpen;
+    return ZipCannotOpen;
   }
   open_ = true;
   archive_ = uf;
@@ -78,7 +78,7 @@ uint32_t ZipReader::Open(const std::string& path) {
   cacheValid_ = false;
   entryOpen_ = false;
   destination_.SetBase(CurrentFolder());
-  return kZipOk;
+  return ZipOk;
 }
 
 void ZipReader::Close() {
@@ -95,11 +95,11 @@ void ZipReader::Close() {
 
 uint32_t ZipReader::SetBaseFolder(const std::string& folder) {
   // An empty folder would make the base "/", the root of the file system.
-  if (!open_ || folder.empty()) return kZipBadArgument;
+  if (!open_ || folder.empty()) return ZipBadArgument;
   std::string base = folder;
   if (base.back() != '/') base.push_back('/');
   destination_.SetBase(std::move(base));
-  return kZipOk;
+  return ZipOk;
 }
 
 void ZipReader::CloseEntry() {
@@ -112,38 +112,38 @@ uint32_t ZipReader::MoveTo(int32_t index) {
   unzFile uf = Archive(archive_);
   if (current_ < 0 || index < current_) {
     current_ = -1;
-    if (::unzGoToFirstFile(uf) != UNZ_OK) return kZipReadFailed;
+    if (::unzGoToFirstFile(uf) != UNZ_OK) return ZipReadFailed;
     current_ = 0;
   }
   while (current_ < index) {
     if (::unzGoToNextFile(uf) != UNZ_OK) {
       current_ = -1;
-      return kZipReadFailed;
+      return ZipReadFailed;
     }
     ++current_;
   }
-  return kZipOk;
+  return ZipOk;
 }
 
 uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   if (cacheValid_ && cached_.index == index) {
     item = cached_;
-    return kZipOk;
+    return ZipOk;
   }
-  if (const uint32_t moved = MoveTo(index); moved != kZipOk) return moved;
+  if (const uint32_t moved = MoveTo(index); moved != ZipOk) return moved;
   unzFile uf = Archive(archive_);
   unz_file_info64 info{};
   if (::unzGetCurrentFileInfo64(uf, &info, nameBuffer_.data(), nameBuffer_.size(), nullptr, 0,
                                 nullptr, 0) != UNZ_OK)
-    return kZipReadFailed;
+    return ZipReadFailed;
 
   // The local header (raw, so that no inflating starts) and its extra field.
-  if (::unzOpenCurrentFile2(uf, nullptr, nullptr, 1) != UNZ_OK) return kZipCorrupt;
+  if (::unzOpenCurrentFile2(uf, nullptr, nullptr, 1) != UNZ_OK) return ZipCorrupt;
   entryOpen_ = true;
   const int extraSize = ::unzGetLocalExtrafield(uf, extraBuffer_.data(),
                                                 static_cast<unsigned>(extraBuffer_.size()));
   CloseEntry();
-  if (extraSize < 0) return kZipReadFailed;
+  if (extraSize < 0) return ZipReadFailed;
 
   ZipItem described;
   described.index = index;
@@ -167,57 +167,57 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   cachedEncrypted_ = (info.flag & kFlagEncrypted) != 0;
   cacheValid_ = true;
   item = std::move(described);
-  return kZipOk;
+  return ZipOk;
 }
 
 uint32_t ZipReader::GetItem(int32_t index, ZipItem& item) {
-  if (!open_) return kZipBadArgument;
+  if (!open_) return ZipBadArgument;
   if (index == -1) {
     item = ZipItem{};
     item.index = count_;
-    return kZipOk;
+    return ZipOk;
   }
-  if (index < 0 || index >= count_) return kZipBadArgument;
+  if (index < 0 || index >= count_) return ZipBadArgument;
   return Describe(index, item);
 }
 
 uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
-  if (!archive_ || index < 0 || index >= count_) return kZipBadArgument;
+  if (!archive_ || index < 0 || index >= count_) return ZipBadArgument;
   CloseEntry();
   ZipItem item;
-  if (const uint32_t described = Describe(index, item); described != kZipOk) return described;
+  if (const uint32_t described = Describe(index, item); described != ZipOk) return described;
   // Describe may have been served from the cache: put the cursor back.
-  if (const uint32_t moved = MoveTo(index); moved != kZipOk) return moved;
+  if (const uint32_t moved = MoveTo(index); moved != ZipOk) return moved;
 
   // A name ending in a separator is a folder too, whatever the attributes.
-  if ((item.attributes & kAttrDirectory) || name.empty() || IsZipSeparator(name.back())) {
-    if (name.empty() && !(item.attributes & kAttrDirectory)) return kZipCannotOpen;
-    return destination_.MakeFolder(name) ? kZipOk : kZipCannotOpen;
+  if ((item.attributes & AttrDirectory) || name.empty() || IsZipSeparator(name.back())) {
+    if (name.empty() && !(item.attributes & AttrDirectory)) return ZipCannotOpen;
+    return destination_.MakeFolder(name) ? ZipOk : ZipCannotOpen;
   }
 
   mode_t replacedMode = 0;
   const int fd = destination_.CreateFile(name, item.unixMode, &replacedMode);
-  if (fd < 0) return kZipCannotOpen;
-  uint32_t result = kZipOk;
+  if (fd < 0) return ZipCannotOpen;
+  uint32_t result = ZipOk;
   std::string head;
   if (!PlausibleExpansion(item.packedSize, item.unpackedSize) || !RoomFor(fd, item.unpackedSize)) {
     DiscardPartial(fd, 0);
-    result = kZipWriteFailed;
+    result = ZipWriteFailed;
   } else if (cachedEncrypted_) {
-    result = kZipEncrypted;
+    result = ZipEncrypted;
   } else if (::unzOpenCurrentFile(Archive(archive_)) != UNZ_OK) {
-    result = kZipCorrupt;
+    result = ZipCorrupt;
   } else {
     entryOpen_ = true;
     result = CopyEntryTo(fd, item.unpackedSize, head);
   }
   // Archives packed on Windows carry no mode: keep the replaced file's, or
   // make a new program executable.
-  if (result == kZipOk && !item.unixModeKnown &&
+  if (result == ZipOk && !item.unixModeKnown &&
       ::fchmod(fd, ModeWithoutArchiveMode(replacedMode, (item.unixMode & 0222) == 0, head,
                                           ProcessUmask())) != 0)
-    result = kZipWriteFailed;
-  if (result == kZipOk) {
+    result = ZipWriteFailed;
+  if (result == ZipOk) {
     const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
                                       FileTimeToTimespec(item.writeTime)};
     ::futimens(fd, times);
@@ -232,7 +232,7 @@ uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize, std::string& head
   uint64_t copied = 0;
   for (;;) {
     const int n = ::unzReadCurrentFile(uf, copyBuffer_.get(), kCopyBufferSize);
-    if (n < 0) return kZipInflateFailed;
+    if (n < 0) return ZipInflateFailed;
     if (n > 0) {
       copied += static_cast<uint64_t>(n);
       if (head.size() < kProgramHeadSize)
@@ -243,14 +243,14 @@ uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize, std::string& head
       if (copied > declaredSize || !RoomFor(fd, static_cast<uint64_t>(n)) ||
           !platform::WriteAll(fd, {copyBuffer_.get(), static_cast<size_t>(n)})) {
         DiscardPartial(fd, 0);
-        return kZipWriteFailed;
+        return ZipWriteFailed;
       }
       continue;
     }
-    if (::unzeof(uf) != 1) return kZipInflateFailed;
+    if (::unzeof(uf) != 1) return ZipInflateFailed;
     // The whole entry was read: a CRC that differs means damaged data.
     entryOpen_ = false;
-    return ::unzCloseCurrentFile(uf) == UNZ_OK ? kZipOk : kZipInflateFailed;
+    return ::unzCloseCurrentFile(uf) == UNZ_OK ? ZipOk : ZipInflateFailed;
   }
 }
 

@@ -14,16 +14,16 @@ namespace services {
 
 // Results of the reader's operations; 0 is success.
 enum ZipResult : uint32_t {
-  kZipOk = 0x0,
-  kZipCannotOpen = 0x200,       // a file cannot be opened or created
-  kZipWriteFailed = 0x400,      // writing an extracted file failed
-  kZipCorrupt = 0x700,          // an entry's local header cannot be read
-  kZipReadFailed = 0x800,       // reading the archive failed
-  kZipEncrypted = 0x1000,       // the entry needs a password (none is known)
-  kZipBadArgument = 0x10000,    // no archive open, index out of range
-  kZipNotAReader = 0x80000,     // kept for the numbering; a C++ reader is always one
-  kZipAlreadyOpen = 0x1000000,  // Open on a reader that has an archive
-  kZipInflateFailed = 0x5000000,  // inflating failed, stopped short or the CRC differs
+  ZipOk = 0x0,
+  ZipCannotOpen = 0x200,       // a file cannot be opened or created
+  ZipWriteFailed = 0x400,      // writing an extracted file failed
+  ZipCorrupt = 0x700,          // an entry's local header cannot be read
+  ZipReadFailed = 0x800,       // reading the archive failed
+  ZipEncrypted = 0x1000,       // the entry needs a password (none is known)
+  ZipBadArgument = 0x10000,    // no archive open, index out of range
+  ZipNotAReader = 0x80000,     // kept for the numbering; a C++ reader is always one
+  ZipAlreadyOpen = 0x1000000,  // Open on a reader that has an archive
+  ZipInflateFailed = 0x5000000,  // inflating failed, stopped short or the CRC differs
 };
 
 class ZipReader {
@@ -40,7 +40,7 @@ class ZipReader {
   // The base folder becomes `folder`, with "/" appended unless it ends in one
   // (an empty folder is a bad argument).
   uint32_t SetBaseFolder(const std::string& folder);
-  const std::string& BaseFolder() const { return destination_.base(); }
+  const std::string& BaseFolder() const { return destination_.Base(); }
   // Index -1: item.index is the number of entries, every other field empty.
   // 0 .. count-1: the entry's description (the last one is cached).
   uint32_t GetItem(int32_t index, ZipItem& item);

@@ -300,7 +300,7 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, Web
     InstallFrameDialogs(ctx);
     return;
   }
-  if (!g_channel || g_channel->broken()) return;
+  if (!g_channel || g_channel->Broken()) return;
   uint64_t pageId = webkit_web_page_get_id(webPage);
   InstallDialogs(ctx, pageId);
   PageState& page = g_pages[pageId];
@@ -355,7 +355,7 @@ gboolean OnSocketReadable(gint, GIOCondition condition, gpointer) {
   if (!g_channel) return G_SOURCE_REMOVE;
   if ((condition & (G_IO_HUP | G_IO_ERR)) && !(condition & G_IO_IN)) return G_SOURCE_REMOVE;
   // A wait on the stack reads the socket itself.
-  if (g_channel->depth() > 0) return G_SOURCE_CONTINUE;
+  if (g_channel->Depth() > 0) return G_SOURCE_CONTINUE;
   return g_channel->ServeOne() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
@@ -420,7 +420,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   }
   g_debug("bridge connected");
   g_autoptr(GSource) source =
-      g_unix_fd_source_new(g_channel->fd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+      g_unix_fd_source_new(g_channel->Fd(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
   g_source_set_callback(source, G_SOURCE_FUNC(OnSocketReadable), nullptr, nullptr);
   g_source_attach(source, nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
