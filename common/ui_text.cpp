@@ -18,75 +18,75 @@ struct UiTextEntry {
 // One line per text: its id, Chinese, English. English texts must fit the
 // same places as the Chinese ones (window titles, menus, message boxes).
 constexpr UiTextEntry kUiTexts[] = {
-    {TextId::kMainWindowTitle, "星岚", "Velto"},
-    {TextId::kTrayHideWindow, "隐藏窗口", "Hide window"},
-    {TextId::kTrayShowWindow, "显示窗口", "Show window"},
-    {TextId::kTrayMakerSite, "官方网站", "Website"},
-    {TextId::kTrayExit, "退出", "Exit"},
-    {TextId::kSettingsWindowTitle, "系统设置", "Settings"},
-    {TextId::kPluginWindowTitle, "游戏插件", "Game plug-ins"},
-    {TextId::kPickOpenTitle, "打开", "Open"},
-    {TextId::kPickOpenButton, "打开(_O)", "_Open"},
-    {TextId::kPickCancelButton, "取消(_C)", "_Cancel"},
-    {TextId::kFilterGames, "可执行文件(*.exe)", "Programs (*.exe)"},
-    {TextId::kFilterAllFiles, "全部文件(*.*)", "All files (*.*)"},
-    {TextId::kFilterPictures, "图片文件(*.PNG;*.JPG;*.ico)", "Pictures (*.PNG;*.JPG;*.ico)"},
-    {TextId::kNotAGame, "文件格式不正确，请添加.exe文件。", "This is not a game file. Please add an .exe file."},
-    {TextId::kUpdaterFetchFailed, "更新工具下载失败!", "The updater could not be downloaded!"},
-    {TextId::kUpdaterUnverified, "更新工具未通过校验，本次不更新",
+    {TextId::MainWindowTitle, "星岚", "Velto"},
+    {TextId::TrayHideWindow, "隐藏窗口", "Hide window"},
+    {TextId::TrayShowWindow, "显示窗口", "Show window"},
+    {TextId::TrayMakerSite, "官方网站", "Website"},
+    {TextId::TrayExit, "退出", "Exit"},
+    {TextId::SettingsWindowTitle, "系统设置", "Settings"},
+    {TextId::PluginWindowTitle, "游戏插件", "Game plug-ins"},
+    {TextId::PickOpenTitle, "打开", "Open"},
+    {TextId::PickOpenButton, "打开(_O)", "_Open"},
+    {TextId::PickCancelButton, "取消(_C)", "_Cancel"},
+    {TextId::FilterGames, "可执行文件(*.exe)", "Programs (*.exe)"},
+    {TextId::FilterAllFiles, "全部文件(*.*)", "All files (*.*)"},
+    {TextId::FilterPictures, "图片文件(*.PNG;*.JPG;*.ico)", "Pictures (*.PNG;*.JPG;*.ico)"},
+    {TextId::NotAGame, "文件格式不正确，请添加.exe文件。", "This is not a game file. Please add an .exe file."},
+    {TextId::UpdaterFetchFailed, "更新工具下载失败!", "The updater could not be downloaded!"},
+    {TextId::UpdaterUnverified, "更新工具未通过校验，本次不更新",
      "The updater did not pass verification; no update this time."},
-    {TextId::kRunFailed, "运行失败", "Could not run"},
-    {TextId::kGameCannotRun, "游戏不能运行，请检查游戏文件是否完整",
+    {TextId::RunFailed, "运行失败", "Could not run"},
+    {TextId::GameCannotRun, "游戏不能运行，请检查游戏文件是否完整",
      "The game cannot run. Please check that its files are complete."},
-    {TextId::kStartMissing, "文件或目录不存在，请重新设置！",
+    {TextId::StartMissing, "文件或目录不存在，请重新设置！",
      "The file or folder does not exist. Please set it again!"},
-    {TextId::kStartNoWine, "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。",
+    {TextId::StartNoWine, "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。",
      "Windows programs need Wine. Please install Wine first (sudo apt-get install wine wine64)."},
-    {TextId::kStartNotExecutable, "文件没有运行权限，请在文件属性中允许它作为程序运行。",
+    {TextId::StartNotExecutable, "文件没有运行权限，请在文件属性中允许它作为程序运行。",
      "The file may not be run. Allow it to run as a program in its properties."},
-    {TextId::kStartNoHandler, "没有可以打开此文件或目录的程序。",
+    {TextId::StartNoHandler, "没有可以打开此文件或目录的程序。",
      "There is no application that can open this file or folder."},
-    {TextId::kStartCannotStart, "程序无法启动，请检查文件是否完整。",
+    {TextId::StartCannotStart, "程序无法启动，请检查文件是否完整。",
      "The program cannot start. Please check that its files are complete."},
-    {TextId::kClipboardOpenFailed, "打开剪切板失败", "Could not open the clipboard"},
-    {TextId::kClipboardClearFailed, "清空剪切板失败", "Could not empty the clipboard"},
-    {TextId::kPageProgramStartFailed, "更新失败", "Update failed"},
-    {TextId::kSoftpickCloseQuestion, "是否关闭窗口？", "Close the window?"},
-    {TextId::kSoftpickCloseCaption, "关闭", "Close"},
-    {TextId::kSoftpickTitle, "安装", "Install"},
-    {TextId::kSoftpickTitlePrefix, "安装-", "Install - "},
-    {TextId::kReleaseUnverified, "更新文件未通过校验，本次更新未作任何改动",
+    {TextId::ClipboardOpenFailed, "打开剪切板失败", "Could not open the clipboard"},
+    {TextId::ClipboardClearFailed, "清空剪切板失败", "Could not empty the clipboard"},
+    {TextId::PageProgramStartFailed, "更新失败", "Update failed"},
+    {TextId::SoftpickCloseQuestion, "是否关闭窗口？", "Close the window?"},
+    {TextId::SoftpickCloseCaption, "关闭", "Close"},
+    {TextId::SoftpickTitle, "安装", "Install"},
+    {TextId::SoftpickTitlePrefix, "安装-", "Install - "},
+    {TextId::ReleaseUnverified, "更新文件未通过校验，本次更新未作任何改动",
      "The update did not pass verification; nothing was changed."},
-    {TextId::kUpdateCaption, "更新", "Update"},
-    {TextId::kLauncherCannotRun, "《星岚》无法运行，请检查文件是否完整",
+    {TextId::UpdateCaption, "更新", "Update"},
+    {TextId::LauncherCannotRun, "《星岚》无法运行，请检查文件是否完整",
      "Velto cannot run. Please check that its files are complete."},
     // A game's launch settings that cannot be used; "启动设置" is the
     // game's menu entry ("Options" on the English page).
-    {TextId::kLaunchBadArguments, "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。",
+    {TextId::LaunchBadArguments, "启动参数无法识别（引号是否成对？），请在“启动设置”中修改。",
      "The launch arguments cannot be read (are the quotes paired?). Please change them in \"Options\"."},
-    {TextId::kLaunchBadEnvironment, "环境变量应为每行一个“名称=值”，请在“启动设置”中修改：",
+    {TextId::LaunchBadEnvironment, "环境变量应为每行一个“名称=值”，请在“启动设置”中修改：",
      "Environment variables must be one NAME=value per line. Please change this in \"Options\": "},
-    {TextId::kLaunchNoWorkingFolder, "工作目录不存在，请在“启动设置”中修改。",
+    {TextId::LaunchNoWorkingFolder, "工作目录不存在，请在“启动设置”中修改。",
      "The folder to run in does not exist. Please change it in \"Options\"."},
-    {TextId::kLaunchPrefixNotAbsolute, "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。",
+    {TextId::LaunchPrefixNotAbsolute, "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。",
      "The Wine prefix must be a full path (starting with / or ~/). Please change it in \"Options\"."},
-    {TextId::kLaunchNoWineCommand, "找不到设置的 Wine 命令，请在“启动设置”中修改。",
+    {TextId::LaunchNoWineCommand, "找不到设置的 Wine 命令，请在“启动设置”中修改。",
      "The Wine command that was set cannot be found. Please change it in \"Options\"."},
-    {TextId::kLaunchBadSettings, "启动设置已损坏，请在“启动设置”中重新设置。",
+    {TextId::LaunchBadSettings, "启动设置已损坏，请在“启动设置”中重新设置。",
      "The game's launch options are damaged. Please set them again in \"Options\"."},
-    {TextId::kPickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
-    {TextId::kPickFolderButton, "选择(_S)", "_Select"},
+    {TextId::PickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
+    {TextId::PickFolderButton, "选择(_S)", "_Select"},
 };
 
 constexpr bool TableInIdOrder() {
-  if (std::size(kUiTexts) != static_cast<size_t>(TextId::kCount)) return false;
+  if (std::size(kUiTexts) != static_cast<size_t>(TextId::Count)) return false;
   for (size_t i = 0; i < std::size(kUiTexts); ++i)
     if (static_cast<size_t>(kUiTexts[i].id) != i) return false;
   return true;
 }
 static_assert(TableInIdOrder(), "kUiTexts needs one line per TextId, in the enum's order");
 
-UiLanguage g_language = UiLanguage::kChinese;
+UiLanguage g_language = UiLanguage::Chinese;
 // LANGUAGE as the user had it (nullopt: not set), once ApplyUiLanguage ran.
 std::optional<std::string> g_userLanguage;
 bool g_applied = false;
@@ -102,7 +102,7 @@ std::string GettextValue(UiLanguage language, const std::string& entry) {
   // Only an entry of that language names the variant (zh_TW, en_GB).
   const std::string own = WithoutCodeset(entry);
   const bool variant = own.find('_') != std::string::npos;
-  if (language == UiLanguage::kChinese) return variant && LanguagePart(own) == "zh" ? own : "zh_CN";
+  if (language == UiLanguage::Chinese) return variant && LanguagePart(own) == "zh" ? own : "zh_CN";
   return variant && LanguagePart(own) == "en" ? own + ":en" : "en";
 }
 
@@ -111,7 +111,7 @@ std::string GettextValue(UiLanguage language, const std::string& entry) {
 const char* UiText(TextId id, UiLanguage language) {
   const size_t i = static_cast<size_t>(id);
   if (i >= std::size(kUiTexts)) return "";
-  return language == UiLanguage::kEnglish ? kUiTexts[i].en : kUiTexts[i].zh;
+  return language == UiLanguage::English ? kUiTexts[i].en : kUiTexts[i].zh;
 }
 
 const char* UiText(TextId id) { return UiText(id, g_language); }
@@ -144,17 +144,17 @@ UiLanguageChoice ChooseUiLanguage(const std::function<const char*(const char*)>&
       any = true;
       const std::string lang = LanguagePart(entry);
       if (lang == "zh" || lang == "en") {
-        const UiLanguage chosen = lang == "zh" ? UiLanguage::kChinese : UiLanguage::kEnglish;
+        const UiLanguage chosen = lang == "zh" ? UiLanguage::Chinese : UiLanguage::English;
         return {chosen, GettextValue(chosen, entry), "LANGUAGE=" + languages};
       }
     }
     // Only languages we have no texts in: not a reader of Chinese.
-    if (any) return {UiLanguage::kEnglish, "en", "LANGUAGE=" + languages};
+    if (any) return {UiLanguage::English, "en", "LANGUAGE=" + languages};
   }
   const std::string lang = LanguagePart(locale);
   if (IsCLocale(locale) || lang == "C" || lang == "POSIX")
-    return {UiLanguage::kChinese, "zh_CN", localeFrom.empty() ? "no locale set" : localeFrom + "=" + locale};
-  const UiLanguage chosen = lang == "zh" ? UiLanguage::kChinese : UiLanguage::kEnglish;
+    return {UiLanguage::Chinese, "zh_CN", localeFrom.empty() ? "no locale set" : localeFrom + "=" + locale};
+  const UiLanguage chosen = lang == "zh" ? UiLanguage::Chinese : UiLanguage::English;
   return {chosen, GettextValue(chosen, locale), localeFrom + "=" + locale};
 }
 
@@ -170,7 +170,7 @@ UiLanguage ApplyUiLanguage() {
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
   if (messages && IsCLocale(messages)) std::setlocale(LC_MESSAGES, "C.UTF-8");
   g_log_structured("velto-ui", G_LOG_LEVEL_INFO, "MESSAGE", "texts in %s (%s; GTK LANGUAGE=%s)",
-                   g_language == UiLanguage::kEnglish ? "English" : "Chinese", choice.reason.c_str(),
+                   g_language == UiLanguage::English ? "English" : "Chinese", choice.reason.c_str(),
                    choice.gettextLanguage.c_str());
   return g_language;
 }

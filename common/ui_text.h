@@ -12,7 +12,7 @@
 // made to follow the same language.
 //
 //   common::ApplyUiLanguage();          // after gtk_init, before any window
-//   ShowMessageBox({.., common::UiText(common::TextId::kRunFailed), ..});
+//   ShowMessageBox({.., common::UiText(common::TextId::RunFailed), ..});
 //   // children started by the programs get the user's own LANGUAGE back:
 //   g_auto(GStrv) env = common::UserEnviron();
 #include <gio/gio.h>
@@ -23,53 +23,53 @@
 
 namespace common {
 
-enum class UiLanguage { kChinese, kEnglish };
+enum class UiLanguage { Chinese, English };
 
 // Every text of the table. Add an id here and its line in ui_text.cpp (same
 // order; the build checks it).
 enum class TextId {
-  kMainWindowTitle,
-  kTrayHideWindow,
-  kTrayShowWindow,
-  kTrayMakerSite,
-  kTrayExit,
-  kSettingsWindowTitle,
-  kPluginWindowTitle,
-  kPickOpenTitle,
-  kPickOpenButton,
-  kPickCancelButton,
-  kFilterGames,
-  kFilterAllFiles,
-  kFilterPictures,
-  kNotAGame,
-  kUpdaterFetchFailed,
-  kUpdaterUnverified,
-  kRunFailed,
-  kGameCannotRun,
-  kStartMissing,
-  kStartNoWine,
-  kStartNotExecutable,
-  kStartNoHandler,
-  kStartCannotStart,
-  kClipboardOpenFailed,
-  kClipboardClearFailed,
-  kPageProgramStartFailed,
-  kSoftpickCloseQuestion,
-  kSoftpickCloseCaption,
-  kSoftpickTitle,
-  kSoftpickTitlePrefix,
-  kReleaseUnverified,
-  kUpdateCaption,
-  kLauncherCannotRun,
-  kLaunchBadArguments,
-  kLaunchBadEnvironment,
-  kLaunchNoWorkingFolder,
-  kLaunchPrefixNotAbsolute,
-  kLaunchNoWineCommand,
-  kLaunchBadSettings,
-  kPickFolderTitle,
-  kPickFolderButton,
-  kCount
+  MainWindowTitle,
+  TrayHideWindow,
+  TrayShowWindow,
+  TrayMakerSite,
+  TrayExit,
+  SettingsWindowTitle,
+  PluginWindowTitle,
+  PickOpenTitle,
+  PickOpenButton,
+  PickCancelButton,
+  FilterGames,
+  FilterAllFiles,
+  FilterPictures,
+  NotAGame,
+  UpdaterFetchFailed,
+  UpdaterUnverified,
+  RunFailed,
+  GameCannotRun,
+  StartMissing,
+  StartNoWine,
+  StartNotExecutable,
+  StartNoHandler,
+  StartCannotStart,
+  ClipboardOpenFailed,
+  ClipboardClearFailed,
+  PageProgramStartFailed,
+  SoftpickCloseQuestion,
+  SoftpickCloseCaption,
+  SoftpickTitle,
+  SoftpickTitlePrefix,
+  ReleaseUnverified,
+  UpdateCaption,
+  LauncherCannotRun,
+  LaunchBadArguments,
+  LaunchBadEnvironment,
+  LaunchNoWorkingFolder,
+  LaunchPrefixNotAbsolute,
+  LaunchNoWineCommand,
+  LaunchBadSettings,
+  PickFolderTitle,
+  PickFolderButton,
+  Count
 };
 
 // The text of `id` in the chosen language, or in `language`.
@@ -80,7 +80,7 @@ const char* UiText(TextId id, UiLanguage language);
 // that makes gettext (GTK's own texts) speak the same language; `reason`
 // says which variable decided, for the log.
 struct UiLanguageChoice {
-  UiLanguage language = UiLanguage::kChinese;
+  UiLanguage language = UiLanguage::Chinese;
   std::string gettextLanguage;
   std::string reason;
 };

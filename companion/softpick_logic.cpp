@@ -20,8 +20,8 @@ SoftpickConfig ReadSoftpickConfig(const std::string& programFolder) {
 }
 
 std::string SoftpickTitle(const std::string& btnText) {
-  return btnText.empty() ? common::UiText(common::TextId::kSoftpickTitle)
-                         : common::UiText(common::TextId::kSoftpickTitlePrefix) + btnText;
+  return btnText.empty() ? common::UiText(common::TextId::SoftpickTitle)
+                         : common::UiText(common::TextId::SoftpickTitlePrefix) + btnText;
 }
 
 std::string ChooseSoftAddress(const std::string& gameId) { return common::ChooseSoftUrl(gameId); }
@@ -33,7 +33,7 @@ void CleanAndClose(const std::string& programFolder, pageprogram::DialogHost& ho
 }
 
 void ConfirmClose(const std::string& programFolder, pageprogram::DialogHost& host) {
-  if (host.ShowMessage(common::UiText(common::TextId::kSoftpickCloseQuestion), common::UiText(common::TextId::kSoftpickCloseCaption),
+  if (host.ShowMessage(common::UiText(common::TextId::SoftpickCloseQuestion), common::UiText(common::TextId::SoftpickCloseCaption),
                        webhost::MB_OKCANCEL) == webhost::IDOK)
     CleanAndClose(programFolder, host);
 }

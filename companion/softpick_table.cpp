@@ -7,7 +7,7 @@ namespace companion {
 std::shared_ptr<const webhost::MethodTable> BuildSoftpickTable(webhost::WebControlServices with) {
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::KeepFile;
-  with.runFailedText = common::UiText(common::TextId::kRunFailed);
+  with.runFailedText = common::UiText(common::TextId::RunFailed);
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,      M::GetMainWindow,   M::SendMessage,
        M::ShowPageWindow,  M::GetParentWindow, M::ShowWindow,      M::MaxOrNormalWindow,

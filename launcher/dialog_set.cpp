@@ -9,7 +9,7 @@ namespace launcher {
 // The drag strip lies over the page's title bar, left of its close button.
 CDialogSet::CDialogSet(const SettingsStore& settings, GtkWindow* owner)
     : settings_(settings),
-      window_({.title = common::UiText(common::TextId::kSettingsWindowTitle),
+      window_({.title = common::UiText(common::TextId::SettingsWindowTitle),
                .width = 462,
                .height = 312,
                .dragId = 1001,

@@ -8,7 +8,7 @@ std::string FindGameFile(const FilePicker& pick, const PageSlot& page) {
   const std::string path = pick({game_entry::GameFileFilter(), game_entry::AllFilesFilter()});
   if (path.empty()) return {};
   if (game_entry::IsPickedGame(path)) return path;
-  page.AlertBox(common::UiText(common::TextId::kNotAGame));
+  page.AlertBox(common::UiText(common::TextId::NotAGame));
   return {};
 }
 
@@ -18,7 +18,7 @@ std::string FindPictureFile(const FilePicker& pick) {
 
 void OnDroppedFile(const std::string& target, const PageSlot& page) {
   if (game_entry::IsDroppedGame(target)) page.AddMethod(target, "1", "");
-  else page.AlertBox(common::UiText(common::TextId::kNotAGame));
+  else page.AlertBox(common::UiText(common::TextId::NotAGame));
 }
 
 }  // namespace launcher

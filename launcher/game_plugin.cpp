@@ -8,7 +8,7 @@ namespace launcher {
 
 // No caption; the title names the window in the taskbar.
 GamePlugin::GamePlugin()
-    : window_({.title = common::UiText(common::TextId::kPluginWindowTitle),
+    : window_({.title = common::UiText(common::TextId::PluginWindowTitle),
                .width = 860,
                .height = 600,
                .placeholderId = 1002,

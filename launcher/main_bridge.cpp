@@ -27,9 +27,9 @@ bool StartUpdater(const std::string& programFolder, const std::string& sha256,
   const std::string updater = programFolder + "Update";
   switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
     case UpdaterFetch::Unverified:
-      page.AlertBox(common::UiText(common::TextId::kUpdaterUnverified));
+      page.AlertBox(common::UiText(common::TextId::UpdaterUnverified));
       return false;
-    case UpdaterFetch::Failed: page.AlertBox(common::UiText(common::TextId::kUpdaterFetchFailed)); break;
+    case UpdaterFetch::Failed: page.AlertBox(common::UiText(common::TextId::UpdaterFetchFailed)); break;
     case UpdaterFetch::AlreadyPresent:
     case UpdaterFetch::Fetched: break;
   }

@@ -17,7 +17,7 @@ void PrepareOwnPage(WebKitWebView* view) {
 }
 
 void ApplyPageLanguage(WebKitWebView* view) {
-  if (!view || common::CurrentUiLanguage() != common::UiLanguage::kEnglish) return;
+  if (!view || common::CurrentUiLanguage() != common::UiLanguage::English) return;
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       "window.VeltoLanguage = \"en\";", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

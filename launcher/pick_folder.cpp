@@ -9,8 +9,8 @@ std::string PickFolder(GtkWindow* owner) {
   using common::TextId;
   using common::UiText;
   g_autoptr(GtkFileChooserNative) chooser =
-      gtk_file_chooser_native_new(UiText(TextId::kPickFolderTitle), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  UiText(TextId::kPickFolderButton), UiText(TextId::kPickCancelButton));
+      gtk_file_chooser_native_new(UiText(TextId::PickFolderTitle), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                  UiText(TextId::PickFolderButton), UiText(TextId::PickCancelButton));
   return RunModalChooser(chooser);
 }
 

@@ -10,8 +10,8 @@ std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
   // The owner keeps the chooser above the launcher and lets the desktop
   // (or the portal) tie the two together.
   g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
-      common::UiText(common::TextId::kPickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
-      common::UiText(common::TextId::kPickOpenButton), common::UiText(common::TextId::kPickCancelButton));
+      common::UiText(common::TextId::PickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
+      common::UiText(common::TextId::PickOpenButton), common::UiText(common::TextId::PickCancelButton));
   for (const auto& spec : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, spec.name.c_str());

@@ -7,7 +7,7 @@ namespace launcher {
 std::shared_ptr<const webhost::MethodTable> BuildPluginTable(webhost::WebControlServices with) {
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::DeleteFile;
-  with.runFailedText = common::UiText(common::TextId::kRunFailed);
+  with.runFailedText = common::UiText(common::TextId::RunFailed);
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,      M::CloseWindow,     M::ShowParentWindow,
        M::GetMainWindow,   M::SendMessage,     M::ShowPageWindow,  M::GetParentWindow,

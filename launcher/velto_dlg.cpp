@@ -34,7 +34,7 @@ constexpr const char* kCaptionAreas = R"(["header", "navcite", "nav"])";
 // Minimised until the page has completed: the user never sees it empty.
 CVeltoDlg::CVeltoDlg(const SettingsStore& settings)
     : settings_(settings),
-      window_({.title = common::UiText(common::TextId::kMainWindowTitle),
+      window_({.title = common::UiText(common::TextId::MainWindowTitle),
                .width = 1000,
                .height = 600,
                .mainWindow = true,
@@ -108,16 +108,16 @@ void CVeltoDlg::WatchCaptionPresses() {
 }
 
 void CVeltoDlg::InitTray() {
-  tray_.SetTooltip(common::UiText(common::TextId::kMainWindowTitle));
+  tray_.SetTooltip(common::UiText(common::TextId::MainWindowTitle));
   if (g_autolist(GdkPixbuf) icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto"))
     tray_.SetIconList(icons);
   tray_.SetMenuProvider([this] {
     return std::vector<platform::TrayMenuItem>{
-        {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::kTrayHideWindow
-                                                          : common::TextId::kTrayShowWindow)},
+        {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::TrayHideWindow
+                                                          : common::TextId::TrayShowWindow)},
         platform::TrayMenuItem::Separator(),
-        {kSiteCommand, common::UiText(common::TextId::kTrayMakerSite)},
-        {kExitCommand, common::UiText(common::TextId::kTrayExit)}};
+        {kSiteCommand, common::UiText(common::TextId::TrayMakerSite)},
+        {kExitCommand, common::UiText(common::TextId::TrayExit)}};
   });
   tray_.SetOnActivate([this] { Toggle(); });
   tray_.SetOnMenuItem([this](int id) { OnCommand(id); });

@@ -40,7 +40,7 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   InstallTestMessageBoxesFromEnvironment();
   webhost::InstallGtkMessageBox();
   if (!StartHttpLibrary()) {
-    webhost::ShowMessageBox({0, common::UiText(common::TextId::kPageProgramStartFailed), "", webhost::MB_OK | webhost::MB_ICONWARNING});
+    webhost::ShowMessageBox({0, common::UiText(common::TextId::PageProgramStartFailed), "", webhost::MB_OK | webhost::MB_ICONWARNING});
     return 1;
   }
   try {

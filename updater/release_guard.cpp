@@ -100,8 +100,8 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                             common::SignatureCheck::Verified;
       if (!verified) {
         if (setup.host)
-          setup.host->ShowMessage(common::UiText(common::TextId::kReleaseUnverified),
-                                  common::UiText(common::TextId::kUpdateCaption), webhost::MB_OK | webhost::MB_ICONWARNING);
+          setup.host->ShowMessage(common::UiText(common::TextId::ReleaseUnverified),
+                                  common::UiText(common::TextId::UpdateCaption), webhost::MB_OK | webhost::MB_ICONWARNING);
         return MethodResult{int32_t{0}};
       }
     }
@@ -113,7 +113,7 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
     if (IsInsideFolder(a.Str(0), folder)) return inner(a);
     g_warning("RunExe of %s refused: outside the program folder %s", a.Str(0).c_str(),
               folder.c_str());
-    webhost::ShowMessageBox({webhost::MainWindow(), common::UiText(common::TextId::kGameCannotRun), "",
+    webhost::ShowMessageBox({webhost::MainWindow(), common::UiText(common::TextId::GameCannotRun), "",
                              webhost::MB_OK | webhost::MB_ICONWARNING});
     return MethodResult{false};
   });

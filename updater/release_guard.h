@@ -7,7 +7,7 @@
 //   - with a release key (common/update_public_key.h), UnzipFile unpacks
 //     only an archive that DownloadFile fetched in this run and whose
 //     signature, served at its address + ".sig", verifies; otherwise the user
-//     is told (TextId::kReleaseUnverified) and nothing is replaced;
+//     is told (TextId::ReleaseUnverified) and nothing is replaced;
 //   - a release into the program folder is installed staged, with roll-back
 //     (staged_install.h).
 // Each refusal is logged with its reason.

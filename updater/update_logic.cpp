@@ -37,7 +37,7 @@ void RunFinishingSequence(const std::string& programFolder, pageprogram::DialogH
   bool started = host.StartProgram(launcher);
   if (started) CommitRelease(programFolder);
   else if (RollBackRelease(programFolder)) started = host.StartProgram(launcher);
-  if (!started) host.ShowMessage(common::UiText(common::TextId::kLauncherCannotRun), common::UiText(common::TextId::kUpdateCaption), webhost::MB_OK);
+  if (!started) host.ShowMessage(common::UiText(common::TextId::LauncherCannotRun), common::UiText(common::TextId::UpdateCaption), webhost::MB_OK);
   pageprogram::RemoveFolder(programFolder + kDownloadsFolder);
   host.CallBack(kUpdaterCallBackCode);
   host.PostClose();

@@ -7,7 +7,7 @@ namespace updater {
 std::shared_ptr<const webhost::MethodTable> BuildUpdateTable(webhost::WebControlServices with) {
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::KeepFile;
-  with.runFailedText = common::UiText(common::TextId::kGameCannotRun);
+  with.runFailedText = common::UiText(common::TextId::GameCannotRun);
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,   M::SendMessage,
        M::ShowPageWindow,  M::GetParentWindow,   M::ShowWindow,      M::MaxOrNormalWindow,

@@ -10,7 +10,7 @@
 //   auto table = webhost::BuildWebControlTable(
 //       {M::GetVersion, M::MoveWindow, M::DownloadFileIntoDownloads, M::RunExe, M::StopRun},
 //       {.stopPolicy = services::StopPolicy::KeepFile,
-//        .runFailedText = common::UiText(common::TextId::kGameCannotRun)});
+//        .runFailedText = common::UiText(common::TextId::GameCannotRun)});
 //   ctrl->SetMethodTable(table);
 //
 // The variants:
@@ -88,7 +88,7 @@ struct WebControlServices {
   services::TextClipboard* clipboard = nullptr;
   services::WarningBox* warningBox = nullptr;
   services::StopPolicy stopPolicy = services::StopPolicy::KeepFile;
-  const char* runFailedText = common::UiText(common::TextId::kRunFailed);
+  const char* runFailedText = common::UiText(common::TextId::RunFailed);
 };
 
 // A table of the given rows, in their order.

@@ -64,7 +64,7 @@ std::string CaseInsensitiveGlob(const std::string& glob) {
 }
 
 FileFilterSpec GameFileFilter() {
-  return {common::UiText(common::TextId::kFilterGames),
+  return {common::UiText(common::TextId::FilterGames),
           {CaseInsensitiveGlob("*.exe"), CaseInsensitiveGlob("*.desktop")},
           {"application/x-ms-dos-executable", "application/x-msdownload",
            "application/x-executable", "application/x-pie-executable",
@@ -72,10 +72,10 @@ FileFilterSpec GameFileFilter() {
            "application/vnd.appimage", "application/x-desktop"}};
 }
 
-FileFilterSpec AllFilesFilter() { return {common::UiText(common::TextId::kFilterAllFiles), {"*"}, {}}; }
+FileFilterSpec AllFilesFilter() { return {common::UiText(common::TextId::FilterAllFiles), {"*"}, {}}; }
 
 FileFilterSpec PictureFileFilter() {
-  return {common::UiText(common::TextId::kFilterPictures),
+  return {common::UiText(common::TextId::FilterPictures),
           {CaseInsensitiveGlob("*.png"), CaseInsensitiveGlob("*.jpg"),
            CaseInsensitiveGlob("*.ico")},
           {}};

@@ -67,7 +67,7 @@ bool SplitArguments(const std::string& text, std::vector<std::string>& out, std:
   if (!g_shell_parse_argv(text.c_str(), &count, &argv, &error)) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch arguments cannot be split: %s",
                      error->message);
-    problem = common::UiText(common::TextId::kLaunchBadArguments);
+    problem = common::UiText(common::TextId::LaunchBadArguments);
     return false;
   }
   for (gint i = 0; i < count; ++i) out.emplace_back(argv[i]);
@@ -89,7 +89,7 @@ bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std
     const size_t eq = line.find('=');
     const std::string name = eq == std::string::npos ? std::string() : Trimmed(line.substr(0, eq));
     if (!ValidName(name)) {
-      problem = std::string(common::UiText(common::TextId::kLaunchBadEnvironment)) + bare;
+      problem = std::string(common::UiText(common::TextId::LaunchBadEnvironment)) + bare;
       return false;
     }
     out.push_back(name + "=" + line.substr(eq + 1));
@@ -129,7 +129,7 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser))) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch settings are not an object: %s",
                      error ? error->message : json.c_str());
-    check.problem = common::UiText(common::TextId::kLaunchBadSettings);
+    check.problem = common::UiText(common::TextId::LaunchBadSettings);
     return check;
   }
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
@@ -141,14 +141,14 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {
     if (!g_path_is_absolute(folder.c_str()) || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
-      check.problem = common::UiText(common::TextId::kLaunchNoWorkingFolder);
+      check.problem = common::UiText(common::TextId::LaunchNoWorkingFolder);
       return check;
     }
     options.workingFolder = folder;
   }
   const std::string prefix = ExpandHome(Trimmed(Member(settings, "WinePrefix")));
   if (!prefix.empty() && !g_path_is_absolute(prefix.c_str())) {
-    check.problem = common::UiText(common::TextId::kLaunchPrefixNotAbsolute);
+    check.problem = common::UiText(common::TextId::LaunchPrefixNotAbsolute);
     return check;
   }
   options.winePrefix = prefix;
@@ -156,7 +156,7 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   if (!wine.empty()) {
     options.wineProgram = FindWineCommand(wine);
     if (options.wineProgram.empty()) {
-      check.problem = common::UiText(common::TextId::kLaunchNoWineCommand);
+      check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
       return check;
     }
   }

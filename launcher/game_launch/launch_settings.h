@@ -11,7 +11,7 @@
 // "~/". Nothing of it reaches a shell.
 //
 //   game_launch::LaunchCheck c = game_launch::ReadLaunchSettings(json, gameFolder);
-//   if (!c.ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::kLaunchNoWorkingFolder)
+//   if (!c.Ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::LaunchNoWorkingFolder)
 //   else services::StartProgram(path, c.options);
 #include <string>
 
@@ -23,7 +23,7 @@ struct LaunchCheck {
   std::string problem;             // "" when the settings can be used, else the
                                    // user's words (common/ui_text.h, kLaunch*)
   services::StartOptions options;  // what they mean for the start
-  bool ok() const { return problem.empty(); }
+  bool Ok() const { return problem.empty(); }
 };
 
 // Reads the settings' JSON text ("" or "{}" for none). `gameFolder` is the

@@ -26,8 +26,8 @@ common::UiLanguageChoice Choose(const std::map<std::string, std::string>& env) {
 // messages locale is "C"), then LC_ALL, LC_MESSAGES, LANG; Chinese by default
 // and for Chinese, English for every other language.
 TEST(UiLanguage, ChosenFromTheEnvironmentAsGettextWould) {
-  constexpr auto zh = UiLanguage::kChinese;
-  constexpr auto en = UiLanguage::kEnglish;
+  constexpr auto zh = UiLanguage::Chinese;
+  constexpr auto en = UiLanguage::English;
   const EnvCase cases[] = {
       {{}, zh, "zh_CN"},
       {{{"LANG", "C"}}, zh, "zh_CN"},
@@ -69,18 +69,18 @@ TEST(UiLanguage, ChosenFromTheEnvironmentAsGettextWould) {
 }
 
 TEST(UiText, EveryTextInBothLanguagesChineseByDefault) {
-  for (int i = 0; i < static_cast<int>(common::TextId::kCount); ++i) {
+  for (int i = 0; i < static_cast<int>(common::TextId::Count); ++i) {
     const auto id = static_cast<common::TextId>(i);
     SCOPED_TRACE(i);
-    EXPECT_STRNE(common::UiText(id, UiLanguage::kChinese), "");
-    EXPECT_STRNE(common::UiText(id, UiLanguage::kEnglish), "");
-    EXPECT_STRNE(common::UiText(id, UiLanguage::kChinese), common::UiText(id, UiLanguage::kEnglish));
+    EXPECT_STRNE(common::UiText(id, UiLanguage::Chinese), "");
+    EXPECT_STRNE(common::UiText(id, UiLanguage::English), "");
+    EXPECT_STRNE(common::UiText(id, UiLanguage::Chinese), common::UiText(id, UiLanguage::English));
   }
-  EXPECT_EQ(common::CurrentUiLanguage(), UiLanguage::kChinese);
-  EXPECT_STREQ(common::UiText(common::TextId::kRunFailed), "运行失败");
-  common::SetUiLanguage(UiLanguage::kEnglish);
-  EXPECT_STREQ(common::UiText(common::TextId::kRunFailed), "Could not run");
-  common::SetUiLanguage(UiLanguage::kChinese);
+  EXPECT_EQ(common::CurrentUiLanguage(), UiLanguage::Chinese);
+  EXPECT_STREQ(common::UiText(common::TextId::RunFailed), "运行失败");
+  common::SetUiLanguage(UiLanguage::English);
+  EXPECT_STREQ(common::UiText(common::TextId::RunFailed), "Could not run");
+  common::SetUiLanguage(UiLanguage::Chinese);
 }
 
 // What we start gets the user's own LANGUAGE, not the one set for GTK.
@@ -89,12 +89,12 @@ TEST(UiLanguage, ChildrenGetTheUsersOwnLanguage) {
   g_unsetenv("LC_ALL");
   g_unsetenv("LC_MESSAGES");
   g_setenv("LANGUAGE", "fr", TRUE);
-  ASSERT_EQ(common::ApplyUiLanguage(), UiLanguage::kEnglish);
+  ASSERT_EQ(common::ApplyUiLanguage(), UiLanguage::English);
   EXPECT_STREQ(g_getenv("LANGUAGE"), "en");
   g_auto(GStrv) env = common::UserEnviron();
   EXPECT_STREQ(g_environ_getenv(env, "LANGUAGE"), "fr");
   EXPECT_STREQ(g_environ_getenv(env, "LANG"), "fr_FR.UTF-8");
-  common::SetUiLanguage(UiLanguage::kChinese);
+  common::SetUiLanguage(UiLanguage::Chinese);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
   // Nothing set: the game's own folder and nothing else.
   for (const char* none : {"", "{}", " "}) {
     const LaunchCheck c = ReadLaunchSettings(none, game);
-    EXPECT_TRUE(c.ok());
+    EXPECT_TRUE(c.Ok());
     EXPECT_EQ(c.options.workingFolder, game);
     EXPECT_TRUE(c.options.arguments.empty() && c.options.environment.empty());
     EXPECT_EQ(c.options.wineProgram + c.options.winePrefix, "");
@@ -110,7 +110,7 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
       R"({"Args":"-a \"b c\"","Env":"K=V","WorkDir":"~/run","WinePrefix":"~/.wine-star",)"
       R"("Wine":"wine-staging","Other":1})",
       game);
-  ASSERT_TRUE(all.ok()) << all.problem;
+  ASSERT_TRUE(all.Ok()) << all.problem;
   EXPECT_EQ(all.options.arguments, (Strings{"-a", "b c"}));
   EXPECT_EQ(all.options.environment, (Strings{"K=V"}));
   EXPECT_EQ(all.options.workingFolder, dir / "home/run");
@@ -141,10 +141,10 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
             std::string(kBadEnvironment) + "bad line");
 
   // An English reader is told in English.
-  common::SetUiLanguage(common::UiLanguage::kEnglish);
+  common::SetUiLanguage(common::UiLanguage::English);
   EXPECT_EQ(ReadLaunchSettings(R"({"WorkDir":"relative"})", game).problem,
             "The folder to run in does not exist. Please change it in \"Options\".");
-  common::SetUiLanguage(common::UiLanguage::kChinese);
+  common::SetUiLanguage(common::UiLanguage::Chinese);
 }
 
 TEST(PlayRecord, AddsToTheRecordAndKeepsEverythingElse) {

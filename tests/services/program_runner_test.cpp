@@ -282,8 +282,8 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
     EXPECT_EQ(result.error, StartError::NoWine);
     EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
     RecordingBox box;
-    EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::kRunFailed), box));
-    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::kRunFailed)) + "\n" +
+    EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::RunFailed), box));
+    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::RunFailed)) + "\n" +
                                                   StartFailureMessage(StartError::NoWine)});
   }
   Settle();
@@ -367,15 +367,15 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   RecordingBox box;
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", common::UiText(common::TextId::kRunFailed), box));
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::kGameCannotRun), box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", common::UiText(common::TextId::RunFailed), box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::GameCannotRun), box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
   EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::Missing)
       << "the main window's caller tells the user";
   EXPECT_EQ(StartFailureMessage(StartError::Missing), "文件或目录不存在，请重新设置！");
   EXPECT_THROW(RunExeInOwnFolder("game.exe"), std::invalid_argument);
 
-  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::kRunFailed), box));
+  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::RunFailed), box));
   EXPECT_EQ(box.shown.size(), 2u);
 }
 

@@ -6,11 +6,11 @@ namespace services {
 
 bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box) {
   if (!clipboard.Open()) {
-    box.ShowWarning(common::UiText(common::TextId::kClipboardOpenFailed));
+    box.ShowWarning(common::UiText(common::TextId::ClipboardOpenFailed));
     return false;
   }
   if (!clipboard.Replace(text)) {
-    box.ShowWarning(common::UiText(common::TextId::kClipboardClearFailed));
+    box.ShowWarning(common::UiText(common::TextId::ClipboardClearFailed));
     return false;
   }
   return true;

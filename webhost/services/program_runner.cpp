@@ -163,11 +163,11 @@ StartKind ClassifyStart(const std::string& path) {
 std::string StartFailureMessage(StartError error) {
   switch (error) {
     case StartError::None: return "";
-    case StartError::Missing: return common::UiText(common::TextId::kStartMissing);
-    case StartError::NoWine: return common::UiText(common::TextId::kStartNoWine);
-    case StartError::NotExecutable: return common::UiText(common::TextId::kStartNotExecutable);
-    case StartError::NoHandler: return common::UiText(common::TextId::kStartNoHandler);
-    case StartError::CannotStart: return common::UiText(common::TextId::kStartCannotStart);
+    case StartError::Missing: return common::UiText(common::TextId::StartMissing);
+    case StartError::NoWine: return common::UiText(common::TextId::StartNoWine);
+    case StartError::NotExecutable: return common::UiText(common::TextId::StartNotExecutable);
+    case StartError::NoHandler: return common::UiText(common::TextId::StartNoHandler);
+    case StartError::CannotStart: return common::UiText(common::TextId::StartCannotStart);
   }
   return "";
 }
