@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler(content, "report");
   g_signal_connect(content, "script-message-received::report", G_CALLBACK(OnReport), nullptr);
-  g_autoptr(WebKitUserScript) user = webkit_user_script_new(
-      script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) user =
+      webkit_user_script_new(script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, user);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

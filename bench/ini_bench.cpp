@@ -38,7 +38,10 @@ double MedianMicros(int runs, F&& f) {
   return t[t.size() / 2];
 }
 
-struct Figures { double read_us, write_us; size_t bytes; };
+struct Figures {
+  double read_us, write_us;
+  size_t bytes;
+};
 
 Figures Measure(const std::string& folder, int games) {
   const std::string file = folder + "/GameData" + std::to_string(games) + ".ini";
@@ -51,9 +54,8 @@ Figures Measure(const std::string& folder, int games) {
   size_t sink = 0;
   f.read_us = MedianMicros(31, [&] { sink += common::ReadIniString("GameData", "Data", file).size(); });
   int n = 0;
-  f.write_us = MedianMicros(31, [&] {
-    common::WriteIniString("GameData", "Data", data + std::to_string(++n % 2), file);
-  });
+  f.write_us = MedianMicros(
+      31, [&] { common::WriteIniString("GameData", "Data", data + std::to_string(++n % 2), file); });
   if (sink == 0) std::puts("");
   return f;
 }

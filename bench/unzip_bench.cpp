@@ -28,8 +28,7 @@ constexpr int kFiles = 5000;
 // stretches of text; sizes from 1 KB to ~120 KB in a few folders.
 void MakeArchive(const std::string& path) {
   std::mt19937_64 rng(42);
-  const std::string text =
-      "function OnDownloadProgress(event, high, low, percent) { return percent; }\n";
+  const std::string text = "function OnDownloadProgress(event, high, low, percent) { return percent; }\n";
   std::vector<testing_support::ZipEntrySpec> entries;
   for (int i = 0; i < kFiles; ++i) {
     testing_support::ZipEntrySpec e;

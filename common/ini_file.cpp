@@ -73,14 +73,11 @@ std::optional<KeyLine> SplitKeyLine(std::string_view content) {
   return KeyLine{platform::TrimSpaces(t.substr(0, eq)), platform::TrimSpaces(t.substr(eq + 1))};
 }
 
-bool HasLineBreak(std::string_view s) {
-  return s.find_first_of("\r\n") != std::string_view::npos;
-}
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 }  // namespace
 
-std::optional<std::string_view> Find(std::string_view text, std::string_view section,
-                                     std::string_view key) {
+std::optional<std::string_view> Find(std::string_view text, std::string_view section, std::string_view key) {
   LineCursor cursor(text);
   Line line;
   bool inSection = false;
@@ -91,14 +88,13 @@ std::optional<std::string_view> Find(std::string_view text, std::string_view sec
       continue;
     }
     if (!inSection) continue;
-    if (auto kv = SplitKeyLine(content); kv && platform::EqualsIgnoreCase(kv->key, key))
-      return kv->value;
+    if (auto kv = SplitKeyLine(content); kv && platform::EqualsIgnoreCase(kv->key, key)) return kv->value;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> Set(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value) {
+std::optional<std::string> Set(std::string_view text, std::string_view section, std::string_view key,
+                               std::string_view value) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return std::nullopt;
   const std::string_view eol = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
 
@@ -122,8 +118,7 @@ std::optional<std::string> Set(std::string_view text, std::string_view section,
     if (!kv) continue;
     if (platform::EqualsIgnoreCase(kv->key, key)) {
       // Replace the value, keep the line's own key spelling and line break.
-      const size_t valueBegin = line.begin + static_cast<size_t>(
-          content.find('=') + 1);
+      const size_t valueBegin = line.begin + static_cast<size_t>(content.find('=') + 1);
       std::string out;
       out.reserve(text.size() + value.size());
       out.append(text.substr(0, valueBegin));
@@ -157,35 +152,34 @@ std::string ResolveIniPath(const std::string& file) {
   return GetStatePath() + file;
 }
 
-std::string ReadIniString(const std::string& section, const std::string& key,
-                          const std::string& file) {
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& file) {
   std::string text;
   if (!platform::ReadWholeFile(ResolveIniPath(file), text)) return {};
   auto value = ini::Find(text, section, key);
   return value ? std::string(*value) : std::string();
 }
 
-bool WriteIniString(const std::string& section, const std::string& key,
-                    const std::string& value, const std::string& file) {
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& file) {
   const std::string path = ResolveIniPath(file);
   // All three programs write these files: one writer at a time, so that no
   // write is lost between another's read and rename.
   platform::FileLock lock(path);
   std::string text;
   if (!platform::ReadWholeFile(path, text) && errno != ENOENT) {
-    g_warning("%s cannot be read (%s); [%s] %s was not written", path.c_str(),
-              g_strerror(errno), section.c_str(), key.c_str());
+    g_warning("%s cannot be read (%s); [%s] %s was not written", path.c_str(), g_strerror(errno),
+              section.c_str(), key.c_str());
     return false;
   }
   auto updated = ini::Set(text, section, key, value);
   if (!updated) {
-    g_warning("[%s] %s of %s was not written: a line break in the text", section.c_str(),
-              key.c_str(), path.c_str());
+    g_warning("[%s] %s of %s was not written: a line break in the text", section.c_str(), key.c_str(),
+              path.c_str());
     return false;
   }
   if (!platform::WriteFileAtomically(path, *updated)) {
-    g_warning("[%s] %s of %s could not be written (%s)", section.c_str(), key.c_str(),
-              path.c_str(), g_strerror(errno));
+    g_warning("[%s] %s of %s could not be written (%s)", section.c_str(), key.c_str(), path.c_str(),
+              g_strerror(errno));
     return false;
   }
   return true;

@@ -13,23 +13,21 @@ namespace common {
 // Pure text operations, used by the file functions below.
 namespace ini {
 // The value of section/key in `text`, or nullopt when missing.
-std::optional<std::string_view> Find(std::string_view text, std::string_view section,
-                                     std::string_view key);
+std::optional<std::string_view> Find(std::string_view text, std::string_view section, std::string_view key);
 // `text` with section/key set to `value` (created where missing). Returns
 // nullopt when section, key or value holds a line break, which would create
 // new lines, sections or keys in the file.
-std::optional<std::string> Set(std::string_view text, std::string_view section,
-                               std::string_view key, std::string_view value);
+std::optional<std::string> Set(std::string_view text, std::string_view section, std::string_view key,
+                               std::string_view value);
 }  // namespace ini
 
 // A relative file name names a file in the state folder (common/state_folder.h).
 std::string ResolveIniPath(const std::string& file);
 
-std::string ReadIniString(const std::string& section, const std::string& key,
-                          const std::string& file);
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& file);
 // False when the write was refused (line break) or could not be done; the old
 // file is then left as it was.
-bool WriteIniString(const std::string& section, const std::string& key,
-                    const std::string& value, const std::string& file);
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& file);
 
 }  // namespace common

@@ -29,15 +29,11 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool HasWildcard(const std::string& path) {
-  return path.find_first_of("*?[") != std::string::npos;
-}
+bool HasWildcard(const std::string& path) { return path.find_first_of("*?[") != std::string::npos; }
 
 }  // namespace
 
-void OverrideModulePathForTesting(const std::string& programFile) {
-  ModulePathOverride() = programFile;
-}
+void OverrideModulePathForTesting(const std::string& programFile) { ModulePathOverride() = programFile; }
 
 std::string GetModulePath(int wantFile) {
   const std::string exe = ReadModulePath();
@@ -62,9 +58,7 @@ std::string PathFolderPart(const std::string& path, int keepSeparator) {
   return path.substr(0, keepSeparator ? slash + 1 : slash);
 }
 
-std::string MakeResUrl(const std::string& name) {
-  return "res://" + GetModuleName() + "/" + name;
-}
+std::string MakeResUrl(const std::string& name) { return "res://" + GetModuleName() + "/" + name; }
 
 int CreateFolderPath(const std::string& path) {
   if (path.empty() || path.size() > 255) return 0;

@@ -60,9 +60,8 @@ SignatureCheck VerifyFileSignature(const std::string& path, std::string_view sig
     data = static_cast<const unsigned char*>(mapped);
   }
   ::close(fd);
-  const bool ok = crypto_sign_verify_detached(
-                      reinterpret_cast<const unsigned char*>(signature.data()), data, size,
-                      key.data()) == 0;
+  const bool ok = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()), data,
+                                              size, key.data()) == 0;
   if (mapped != MAP_FAILED) ::munmap(mapped, size);
   return ok ? SignatureCheck::Verified : SignatureCheck::Mismatch;
 }
@@ -89,11 +88,10 @@ std::optional<std::string> FetchSignature(const std::string& url) {
   return body;
 }
 
-SignatureCheck CheckReleaseSignature(const std::string& path, const std::string& url,
-                                     const PublicKey& key) {
+SignatureCheck CheckReleaseSignature(const std::string& path, const std::string& url, const PublicKey& key) {
   const std::optional<std::string> signature = FetchSignature(url);
-  const SignatureCheck check = signature ? VerifyFileSignature(path, *signature, key)
-                                         : SignatureCheck::SignatureUnavailable;
+  const SignatureCheck check =
+      signature ? VerifyFileSignature(path, *signature, key) : SignatureCheck::SignatureUnavailable;
   if (check != SignatureCheck::Verified)
     g_warning("%s from %s is refused: %s", path.c_str(), url.c_str(), DescribeSignatureCheck(check));
   return check;

@@ -23,13 +23,12 @@ enum class SignatureCheck {
   SignatureUnavailable,  // url + ".sig" could not be fetched
   SignatureMalformed,    // not 64 bytes
   FileUnreadable,
-  Mismatch,              // the signature does not verify: a changed or foreign file
+  Mismatch,  // the signature does not verify: a changed or foreign file
 };
 const char* DescribeSignatureCheck(SignatureCheck check);
 
 // Verifies `signature` over the whole content of the file at `path`.
-SignatureCheck VerifyFileSignature(const std::string& path, std::string_view signature,
-                                   const PublicKey& key);
+SignatureCheck VerifyFileSignature(const std::string& path, std::string_view signature, const PublicKey& key);
 
 // GET url + ".sig" (following redirects, status 200, at most 4 KiB);
 // nullopt when that fails. Blocks the calling thread while it lasts.
@@ -37,7 +36,6 @@ std::optional<std::string> FetchSignature(const std::string& url);
 
 // Fetches the signature beside `url` and verifies the file with it; logs a
 // warning with the reason when it does not verify.
-SignatureCheck CheckReleaseSignature(const std::string& path, const std::string& url,
-                                     const PublicKey& key);
+SignatureCheck CheckReleaseSignature(const std::string& path, const std::string& url, const PublicKey& key);
 
 }  // namespace common

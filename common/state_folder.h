@@ -15,9 +15,9 @@
 namespace common {
 
 struct StateFolderChoice {
-  std::string folder;   // ends in "/"
-  bool perUser = false; // the user's data folder, not the program folder
-  std::string reason;   // why the choice is not the one wanted ("" when it is)
+  std::string folder;    // ends in "/"
+  bool perUser = false;  // the user's data folder, not the program folder
+  std::string reason;    // why the choice is not the one wanted ("" when it is)
 };
 
 // Chooses the folder for this process and creates it; logged once. A

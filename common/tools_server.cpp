@@ -24,8 +24,7 @@ std::string HookOr(const std::optional<std::string>& hook, const char* fallback)
 bool IsPlainHost(std::string_view host) {
   if (host.empty()) return false;
   for (char c : host) {
-    if (c == '/' || c == '?' || c == '#' || c == '@' || c == '\\' ||
-        static_cast<unsigned char>(c) <= ' ')
+    if (c == '/' || c == '?' || c == '#' || c == '@' || c == '\\' || static_cast<unsigned char>(c) <= ' ')
       return false;
   }
   return true;
@@ -78,15 +77,14 @@ int ToolsServerPort() {
 }
 
 std::string ToolsServerBase() {
-  return ToolsServerScheme() + "://" + ToolsServerHost() + ":" +
-         std::to_string(ToolsServerPort());
+  return ToolsServerScheme() + "://" + ToolsServerHost() + ":" + std::to_string(ToolsServerPort());
 }
 
 std::string ToolsServerUrl(const std::string& path) { return ToolsServerBase() + path; }
 
 std::string UpdateCheckUrl(const std::string& clientVersion, const std::string& setUp) {
-  return ToolsServerUrl("/Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=" +
-                        clientVersion + "&SetUp=" + setUp);
+  return ToolsServerUrl("/Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=" + clientVersion +
+                        "&SetUp=" + setUp);
 }
 
 std::string UpdaterDownloadUrl() { return ToolsServerUrl("/VeltoToolWeb/Update.exe"); }

@@ -33,17 +33,18 @@ void CSoftpickDlg::OnInitDialog() {
   gameId_ = config.gameId;
   windowTitle_ = SoftpickTitle(config.btnText);
   dialog_.SetTitle(windowTitle_);
-  dialog_.Create(BuildSoftpickTable(), [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
-    if (msg == webhost::WM_HOST_COMMAND) {
-      ConfirmClose(stateFolder_, dialog_);
-      return 0;
-    }
-    if (msg == webhost::WM_COMMAND && CommandId(wParam) == kCleanAndCloseCommand) {
-      CleanAndClose(stateFolder_, dialog_);
-      return 0;
-    }
-    return std::nullopt;
-  });
+  dialog_.Create(BuildSoftpickTable(),
+                 [this](uint32_t msg, intptr_t wParam, intptr_t) -> std::optional<intptr_t> {
+                   if (msg == webhost::WM_HOST_COMMAND) {
+                     ConfirmClose(stateFolder_, dialog_);
+                     return 0;
+                   }
+                   if (msg == webhost::WM_COMMAND && CommandId(wParam) == kCleanAndCloseCommand) {
+                     CleanAndClose(stateFolder_, dialog_);
+                     return 0;
+                   }
+                   return std::nullopt;
+                 });
   // From here on, message boxes carry this caption; GetAppName of the bridge
   // still reports the program file's name.
   webhost::SetApplicationName(kApplicationName);

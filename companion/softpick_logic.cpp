@@ -33,7 +33,8 @@ void CleanAndClose(const std::string& programFolder, pageprogram::DialogHost& ho
 }
 
 void ConfirmClose(const std::string& programFolder, pageprogram::DialogHost& host) {
-  if (host.ShowMessage(common::UiText(common::TextId::SoftpickCloseQuestion), common::UiText(common::TextId::SoftpickCloseCaption),
+  if (host.ShowMessage(common::UiText(common::TextId::SoftpickCloseQuestion),
+                       common::UiText(common::TextId::SoftpickCloseCaption),
                        webhost::MB_OKCANCEL) == webhost::IDOK)
     CleanAndClose(programFolder, host);
 }

@@ -8,15 +8,32 @@ std::shared_ptr<const webhost::MethodTable> BuildSoftpickTable(webhost::WebContr
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::RunFailed);
-  return webhost::BuildWebControlTable(
-      {M::GetVersion,      M::MoveWindow,      M::GetMainWindow,   M::SendMessage,
-       M::ShowPageWindow,  M::GetParentWindow, M::ShowWindow,      M::MaxOrNormalWindow,
-       M::DownloadFileIntoFolder, M::PauseDownload, M::SetCallBack, M::GetAppPath,
-       M::GetAppName,      M::RunExe,          M::StopRunWithText, M::GetConfigString,
-       M::SetConfigString, M::UnzipFile,       M::DeleteFile,      M::CopyFile,
-       M::MoveFile,        M::GetRegString,    M::SetRegString,    M::GetFilePath,
-       M::CopyStr},
-      with);
+  return webhost::BuildWebControlTable({M::GetVersion,
+                                        M::MoveWindow,
+                                        M::GetMainWindow,
+                                        M::SendMessage,
+                                        M::ShowPageWindow,
+                                        M::GetParentWindow,
+                                        M::ShowWindow,
+                                        M::MaxOrNormalWindow,
+                                        M::DownloadFileIntoFolder,
+                                        M::PauseDownload,
+                                        M::SetCallBack,
+                                        M::GetAppPath,
+                                        M::GetAppName,
+                                        M::RunExe,
+                                        M::StopRunWithText,
+                                        M::GetConfigString,
+                                        M::SetConfigString,
+                                        M::UnzipFile,
+                                        M::DeleteFile,
+                                        M::CopyFile,
+                                        M::MoveFile,
+                                        M::GetRegString,
+                                        M::SetRegString,
+                                        M::GetFilePath,
+                                        M::CopyStr},
+                                       with);
 }
 
 }  // namespace companion

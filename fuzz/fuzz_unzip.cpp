@@ -25,15 +25,16 @@ void Check(bool ok) {
 // Everything in `work` except the destination, described in one text.
 std::string Outside(const fs::path& work) {
   std::string seen;
-  for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(work); it != fs::recursive_directory_iterator(); ++it) {
     if (it->path().filename() == "dest" && it.depth() == 0) {
       it.disable_recursion_pending();
       continue;
     }
-    seen += it->path().string() + (it->is_symlink() ? " link" : it->is_directory() ? " dir" : "") +
-            " " + std::to_string(it->is_regular_file() && !it->is_symlink() ? it->file_size() : 0) +
-            "\n";
+    seen += it->path().string() +
+            (it->is_symlink()     ? " link"
+             : it->is_directory() ? " dir"
+                                  : "") +
+            " " + std::to_string(it->is_regular_file() && !it->is_symlink() ? it->file_size() : 0) + "\n";
   }
   return seen;
 }
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directory_symlink(work / "outside", work / "dest" / "link");
   fs::create_symlink(work / "outside" / "secret", work / "dest" / "lnk");
   const std::string zip = (work / "in.zip").string();
-  std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                             static_cast<std::streamsize>(size));
+  std::ofstream(zip, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   const std::string before = Outside(work);
 
   Extract(zip, (work / "dest").string());

@@ -14,9 +14,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-bool IsUtf8(std::string_view s) {
-  return services::DecodeZipName(s) == s.substr(0, s.find('\0'));
-}
+bool IsUtf8(std::string_view s) { return services::DecodeZipName(s) == s.substr(0, s.find('\0')); }
 
 void CheckSafe(const std::string& name) {
   Check(name.empty() || !services::IsZipSeparator(name[0]));
@@ -36,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(IsUtf8(decoded));
   const std::string safe = services::MakeSafeZipName(decoded);
   CheckSafe(safe);
-  Check(services::MakeSafeZipName(safe) == safe);  // the rules have run to the end
+  Check(services::MakeSafeZipName(safe) == safe);             // the rules have run to the end
   CheckSafe(services::MakeSafeZipName(std::string(stored)));  // raw bytes too
   return 0;
 }

@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
                       to)},
       {"dialog", Encode(DialogRequest{"prompt", "Name?", "Velto"}, to)},
       {"event", Encode(EventRequest{"header", "mousedown", 10, 20, 0}, to)},
-      {"page_call", Encode(PageCallRequest{"OnDownloadProgress",
-                                           {int32_t{1}, PageText{"a", false}, PageText{"%e6", true},
-                                            std::monostate{}}},
-                           to)},
+      {"page_call",
+       Encode(PageCallRequest{"OnDownloadProgress",
+                              {int32_t{1}, PageText{"a", false}, PageText{"%e6", true}, std::monostate{}}},
+              to)},
       {"document_reply", Encode(DocumentReply{{"GetVersion", "Close"}, {"header"}, {"ok"}}, request)},
       {"call_reply", Encode(CallReply{{ValueTag::Number, 3, ""}}, request)},
       {"dialog_reply", Encode(DialogReply{true, "typed"}, request)},
@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     ::close(fds[1]);
     std::string frame;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) frame.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+      frame.append(buffer, static_cast<size_t>(n));
     ::close(fds[0]);
     std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << frame.substr(sizeof(uint64_t));
   }

@@ -12,9 +12,7 @@ std::string FindGameFile(const FilePicker& pick, const PageSlot& page) {
   return {};
 }
 
-std::string FindPictureFile(const FilePicker& pick) {
-  return pick({game_entry::PictureFileFilter()});
-}
+std::string FindPictureFile(const FilePicker& pick) { return pick({game_entry::PictureFileFilter()}); }
 
 void OnDroppedFile(const std::string& target, const PageSlot& page) {
   if (game_entry::IsDroppedGame(target)) page.AddMethod(target, "1", "");

@@ -74,15 +74,14 @@ std::string IconDataUrl(const std::string& path) {
   game_entry::PixbufPtr picture = game_entry::GamePicture(path);
   const std::optional<std::string> png = game_entry::EncodePng(picture.get());
   if (!png) return {};
-  g_autofree gchar* base64 =
-      g_base64_encode(reinterpret_cast<const guchar*>(png->data()), png->size());
+  g_autofree gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png->data()), png->size());
   return std::string("data:image/png;base64,") + base64;
 }
 
 std::string CountsJson(const game_entry::FolderWalkCounts& c) {
   char text[160];
-  std::snprintf(text, sizeof text, "\"entries\":%zu,\"folders\":%zu,\"found\":%zu,\"skipped\":%zu",
-                c.entries, c.folders, c.found, c.skipped);
+  std::snprintf(text, sizeof text, "\"entries\":%zu,\"folders\":%zu,\"found\":%zu,\"skipped\":%zu", c.entries,
+                c.folders, c.found, c.skipped);
   return text;
 }
 
@@ -96,8 +95,7 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
       batch.clear();
       inBatch = 0;
     }
-    if (counts)
-      Post(run, "progress", "{" + CountsJson(*counts) + ",\"folder\":" + JsonQuote(folder) + "}");
+    if (counts) Post(run, "progress", "{" + CountsJson(*counts) + ",\"folder\":" + JsonQuote(folder) + "}");
     lastReport = Clock::now();
   };
 
@@ -106,8 +104,7 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
   cb.found = [&](const game_entry::FoundFile& f) {
     if (inBatch) batch += ',';
     batch += "{\"path\":" + JsonQuote(f.path) + ",\"kind\":\"" + KindName(f.kind) +
-             "\",\"name\":" + JsonQuote(f.ownName) + ",\"icon\":" + JsonQuote(IconDataUrl(f.path)) +
-             "}";
+             "\",\"name\":" + JsonQuote(f.ownName) + ",\"icon\":" + JsonQuote(IconDataUrl(f.path)) + "}";
     ++inBatch;
   };
   cb.progress = [&](const game_entry::FolderWalkCounts& counts, const std::string& folder) {
@@ -122,8 +119,8 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
     return;
   }
   if (s.rootUnreadable)
-    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "folder scan: %s cannot be read", run->root.c_str());
+    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s cannot be read",
+                     run->root.c_str());
   g_log_structured("velto-launcher", G_LOG_LEVEL_INFO, "MESSAGE",
                    "folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
                    run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped,
@@ -132,8 +129,8 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
   auto flag = [](bool b) { return b ? "true" : "false"; };
   Post(run, "done",
        "{" + CountsJson(s.counts) + ",\"unreadable\":" + std::to_string(s.counts.unreadableFolders) +
-           ",\"rootUnreadable\":" + flag(s.rootUnreadable) + ",\"entryLimit\":" +
-           flag(s.hitEntryLimit) + ",\"foundLimit\":" + flag(s.hitFoundLimit) + "}");
+           ",\"rootUnreadable\":" + flag(s.rootUnreadable) + ",\"entryLimit\":" + flag(s.hitEntryLimit) +
+           ",\"foundLimit\":" + flag(s.hitFoundLimit) + "}");
 }
 
 }  // namespace
@@ -169,8 +166,8 @@ bool FolderScanner::Start(const std::string& folder) {
   ReapFinished();
   struct stat st {};
   if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "folder scan: %s is no folder", folder.c_str());
+    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s is no folder",
+                     folder.c_str());
     return false;
   }
   auto run = std::make_shared<Run>();

@@ -30,7 +30,8 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
     return false;
   }
   if (started.session > 0) {
-    watch_.Follow(started.session, [this, id, path](const services::SessionEnd& end) { Played(id, path, end); });
+    watch_.Follow(started.session,
+                  [this, id, path](const services::SessionEnd& end) { Played(id, path, end); });
   } else {
     g_log_structured(kLogDomain, G_LOG_LEVEL_INFO, "MESSAGE",
                      "game %s started in a way that cannot be followed: no play time", id.c_str());
@@ -44,8 +45,7 @@ void GameSessions::Played(const std::string& id, const std::string& path, const 
   common::PageCaller* page = page_->Page();
   if (page && page->CallPageFunction("OnGamePlayed", {id, seconds, endedAt, path})) return;
   g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE",
-                   "no page took the play time of game %s: written to the library directly",
-                   id.c_str());
+                   "no page took the play time of game %s: written to the library directly", id.c_str());
   game_launch::AddPlayToLibraryFile(gameDataIni_, id, path, end.seconds, end.endedAt);
 }
 

@@ -4,13 +4,13 @@
 #include "common/tools_server.h"
 #include "common/ui_text.h"
 #include "launcher/client_version.h"
-#include "launcher/game_launch/launch_settings.h"
-#include "launcher/game_sessions.h"
 #include "launcher/folder_scan.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"
 #include "launcher/game_entry/registry_import.h"
 #include "launcher/game_entry/save_icon.h"
+#include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_sessions.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
 #include "platform/registry.h"
@@ -22,8 +22,7 @@ namespace launcher {
 using webhost::ArgKind;
 using Args = const webhost::CallArgs&;
 
-bool StartUpdater(const std::string& programFolder, const std::string& sha256,
-                  const PageSlot& page) {
+bool StartUpdater(const std::string& programFolder, const std::string& sha256, const PageSlot& page) {
   const std::string updater = programFolder + "Update";
   switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
     case UpdaterFetch::Unverified:
@@ -65,11 +64,11 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
     if (!program.empty()) act->LoadPage("res://" + program + "/" + a.Str(0));
   });
   table->AddInt("DeleteFile", {kString}, [](Args a) { return services::DeleteFile(a.Str(0)); });
-  table->AddInt("CopyFile", {kString, kString}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
+  table->AddInt("CopyFile", {kString, kString},
+                [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
   table->AddBool("RunExe", {kString}, [page](Args a) { return RunExe(a.Str(0), *page); });
-  table->AddVoid("web_SaveIcon", {kString, kString}, [state](Args a) {
-    game_entry::SaveIcon(state, a.Str(0), a.Str(1));
-  });
+  table->AddVoid("web_SaveIcon", {kString, kString},
+                 [state](Args a) { game_entry::SaveIcon(state, a.Str(0), a.Str(1)); });
   auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
   table->AddString("web_FindFolder", {}, [picker, page](Args) { return FindGameFile(picker, *page); });
   table->AddString("web_ChangePic", {}, [picker](Args) { return FindPictureFile(picker); });
@@ -105,15 +104,13 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddString("web_GetGameName", {kString}, [](Args a) { return game_entry::GameOwnName(a.Str(0)); });
   // The page found GameData/Data unreadable: its text is kept in a side file
   // before anything could be written; the side file's name, "" on failure.
-  table->AddString("web_KeepDamagedData", {}, [gameData](Args) {
-    return game_entry::KeepDamagedLibrary(gameData);
-  });
+  table->AddString("web_KeepDamagedData", {},
+                   [gameData](Args) { return game_entry::KeepDamagedLibrary(gameData); });
   // A game of the library: started with its launch settings (the JSON text
   // of its record's "Launch", "" for none) and followed for its play time.
   auto sessions = std::make_shared<GameSessions>(page, gameData);
-  table->AddBool("web_RunGame", {kString, kString, kString}, [sessions](Args a) {
-    return sessions->Run(a.Str(0), a.Str(1), a.Str(2));
-  });
+  table->AddBool("web_RunGame", {kString, kString, kString},
+                 [sessions](Args a) { return sessions->Run(a.Str(0), a.Str(1), a.Str(2)); });
   // The settings dialog's check before it saves: "" when the settings can be
   // used for the game at that path, else what to tell the user.
   table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {
@@ -121,11 +118,11 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   });
   // What a game at that path starts with when its settings name nothing
   // (the dialog shows it): a JSON object.
-  table->AddString("web_LaunchDefaults", {kString}, [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
+  table->AddString("web_LaunchDefaults", {kString},
+                   [](Args a) { return game_launch::LaunchDefaultsJson(a.Str(0)); });
   // "添加文件夹": pick a folder, scan it on a worker; the page hears of it
   // through OnFolderScan(event, json) and adds the chosen games itself.
-  auto scanner = std::make_shared<FolderScanner>([page](const std::string& event,
-                                                        const std::string& json) {
+  auto scanner = std::make_shared<FolderScanner>([page](const std::string& event, const std::string& json) {
     if (common::PageCaller* caller = page->Page()) caller->CallPageFunction("OnFolderScan", {event, json});
   });
   table->AddString("web_PickGameFolder", {}, [act](Args) { return act->PickFolder(); });

@@ -37,11 +37,11 @@ class MainWindowActions {
 
 struct MainBridgeSetup {
   MainWindowActions* actions = nullptr;
-  PageSlot* page = nullptr;      // the window's own page registration
-  SettingsStore settings;        // GameData.ini is the default file
-  std::string programFolder;     // ends in "/"
-  std::string updaterSha256;     // expected digest of a fetched updater, "" = any
-  std::string stateFolder;       // where GamePic/ lives; "" = the program folder
+  PageSlot* page = nullptr;   // the window's own page registration
+  SettingsStore settings;     // GameData.ini is the default file
+  std::string programFolder;  // ends in "/"
+  std::string updaterSha256;  // expected digest of a fetched updater, "" = any
+  std::string stateFolder;    // where GamePic/ lives; "" = the program folder
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);
@@ -57,7 +57,6 @@ bool RunExe(const std::string& path, const PageSlot& page);
 // "Update" when it is missing (the page's alert on failure), start it.
 // False when a fetched updater did not verify with the build's release key:
 // the page was told, nothing was started and the launcher stays.
-bool StartUpdater(const std::string& programFolder, const std::string& sha256,
-                  const PageSlot& page);
+bool StartUpdater(const std::string& programFolder, const std::string& sha256, const PageSlot& page);
 
 }  // namespace launcher

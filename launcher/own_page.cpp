@@ -18,9 +18,9 @@ void PrepareOwnPage(WebKitWebView* view) {
 
 void ApplyPageLanguage(WebKitWebView* view) {
   if (!view || common::CurrentUiLanguage() != common::UiLanguage::English) return;
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      "window.VeltoLanguage = \"en\";", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new("window.VeltoLanguage = \"en\";", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
 }
 
@@ -29,9 +29,9 @@ void ApplyTestHook(WebKitWebView* view) {
   if (file.empty() || !view) return;
   g_autofree gchar* source = nullptr;
   if (!g_file_get_contents(file.c_str(), &source, nullptr, nullptr)) return;
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-      nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
 }
 

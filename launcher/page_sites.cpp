@@ -37,9 +37,9 @@ std::string ToolsServerCorsPattern() {
 
 void ApplySiteSettings(WebKitWebView* view) {
   if (!view) return;
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      SitesScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(SitesScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   const std::string pattern = ToolsServerCorsPattern();
   const gchar* allow[] = {pattern.c_str(), nullptr};

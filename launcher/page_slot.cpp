@@ -2,8 +2,7 @@
 
 namespace launcher {
 
-void PageSlot::AddMethod(const std::string& path, const std::string& type,
-                         const std::string& name) const {
+void PageSlot::AddMethod(const std::string& path, const std::string& type, const std::string& name) const {
   if (page_) page_->CallPageFunction("AddMethod", {path, type, name});
 }
 

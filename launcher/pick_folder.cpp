@@ -8,9 +8,9 @@ namespace launcher {
 std::string PickFolder(GtkWindow* owner) {
   using common::TextId;
   using common::UiText;
-  g_autoptr(GtkFileChooserNative) chooser =
-      gtk_file_chooser_native_new(UiText(TextId::PickFolderTitle), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                  UiText(TextId::PickFolderButton), UiText(TextId::PickCancelButton));
+  g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
+      UiText(TextId::PickFolderTitle), owner, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+      UiText(TextId::PickFolderButton), UiText(TextId::PickCancelButton));
   return RunModalChooser(chooser);
 }
 

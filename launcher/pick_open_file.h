@@ -15,8 +15,7 @@ namespace launcher {
 // Shows the chooser with the filters in order (the first is selected) and
 // returns the chosen file's full path, or "" when the user cancels. Runs a
 // nested main loop on the GTK thread until the dialog closes.
-std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters,
-                         GtkWindow* owner = nullptr);
+std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters, GtkWindow* owner = nullptr);
 
 // Runs a prepared chooser modally: the chosen path, or "" when the user
 // cancels (the open-file and folder dialogs share it).

@@ -10,9 +10,7 @@ std::shared_ptr<webhost::MethodTable> BuildSettingsWindowTable(const SettingsSto
   AddGetAppPath(*table);
   AddGetAppName(*table);
   AddConfigMethods(*table, settings.ConfigPath());
-  table->AddVoid("CloseWindow", {}, [close = std::move(closeWindow)](const webhost::CallArgs&) {
-    close();
-  });
+  table->AddVoid("CloseWindow", {}, [close = std::move(closeWindow)](const webhost::CallArgs&) { close(); });
   AddSetAutoRun(*table);
   return table;
 }

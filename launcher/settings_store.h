@@ -19,10 +19,9 @@ class SettingsStore {
   // for the settings window).
   static std::string Resolve(const std::string& fileArgument, const std::string& bridgeDefault);
 
-  static std::string Read(const std::string& section, const std::string& key,
-                          const std::string& path);
-  static bool Write(const std::string& section, const std::string& key,
-                    const std::string& value, const std::string& path);
+  static std::string Read(const std::string& section, const std::string& key, const std::string& path);
+  static bool Write(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& path);
 
  private:
   std::string configPath_;

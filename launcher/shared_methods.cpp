@@ -13,9 +13,8 @@ using Args = const webhost::CallArgs&;
 void AddGetAppPath(webhost::MethodTable& table) {
   // The folder the pages build their file paths on is where this user's
   // state lives (the program folder unless that is read-only).
-  table.AddString("GetAppPath", {ArgKind::Int}, [](Args a) {
-    return a.Int(0) == 1 ? common::GetModulePath(1) : common::GetStatePath();
-  });
+  table.AddString("GetAppPath", {ArgKind::Int},
+                  [](Args a) { return a.Int(0) == 1 ? common::GetModulePath(1) : common::GetStatePath(); });
 }
 
 void AddGetAppName(webhost::MethodTable& table) {
@@ -30,8 +29,9 @@ void AddConfigMethods(webhost::MethodTable& table, const std::string& defaultFil
   // 1 when the value is on disk, 0 when it could not be written (the
   // reason is logged); the page tells the user.
   table.AddInt("SetConfigString", {kString, kString, kString, kString}, [defaultFile](Args a) {
-    return SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2),
-                                SettingsStore::Resolve(a.Str(3), defaultFile)) ? 1 : 0;
+    return SettingsStore::Write(a.Str(0), a.Str(1), a.Str(2), SettingsStore::Resolve(a.Str(3), defaultFile))
+               ? 1
+               : 0;
   });
 }
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <memory>
 
-
 namespace launcher {
 namespace {
 
@@ -56,8 +55,7 @@ bool Download(const std::string& url, int fd, GChecksum* sum) {
 }  // namespace
 
 UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
-                           const std::string& expectedSha256,
-                           const std::optional<common::PublicKey>& key) {
+                           const std::string& expectedSha256, const std::optional<common::PublicKey>& key) {
   if (::access(updaterPath.c_str(), F_OK) == 0) return UpdaterFetch::AlreadyPresent;
 
   std::string tmp = updaterPath + ".partXXXXXX";

@@ -4,14 +4,14 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "common/ui_text.h"
-#include "launcher/client_version.h"
 #include "common/paths.h"
 #include "common/state_folder.h"
+#include "common/ui_text.h"
+#include "launcher/client_version.h"
 #include "launcher/instance_requests.h"
 #include "launcher/velto_dlg.h"
-#include "platform/icons/program_icons.h"
 #include "platform/atomic_file.h"
+#include "platform/icons/program_icons.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
@@ -25,8 +25,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // WebKit has one rendering mode: there is no browser-mode value to set.
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
   if (!instance) {
-    platform::SingleInstance::NotifyRunning(kInstanceLockName,
-                                            platform::SingleInstance::StartupToken());
+    platform::SingleInstance::NotifyRunning(kInstanceLockName, platform::SingleInstance::StartupToken());
     return 0;
   }
   // Before the store builds its paths: a read-only program folder sends this

@@ -63,8 +63,8 @@ bool CVeltoDlg::OnInitDialog() {
   };
 
   webhost::CHtmlCtrl& html = window_.Html();
-  MainBridgeSetup setup{this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256,
-                        common::GetStatePath()};
+  MainBridgeSetup setup{
+      this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256, common::GetStatePath()};
   html.SetMethodTable(BuildMainWindowTable(setup));
   html.SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
   // Files dropped on the window are games to add; anything else dropped (a
@@ -86,9 +86,9 @@ bool CVeltoDlg::OnInitDialog() {
 void CVeltoDlg::WatchCaptionPresses() {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window_.Html().View());
   const std::string source = webhost::KitText("caption_press.js") + "(" + kCaptionAreas + ");";
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
                    G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, CVeltoDlg* self) {
@@ -99,8 +99,8 @@ void CVeltoDlg::WatchCaptionPresses() {
                      GdkDisplay* display = gtk_widget_get_display(window);
                      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
                      GdkModifierType mask{};
-                     gdk_window_get_device_position(gtk_widget_get_window(window), pointer, nullptr,
-                                                    nullptr, &mask);
+                     gdk_window_get_device_position(gtk_widget_get_window(window), pointer, nullptr, nullptr,
+                                                    &mask);
                      if (mask & GDK_BUTTON1_MASK) self->window_.Host()->BeginMoveDrag();
                    }),
                    this);
@@ -113,8 +113,8 @@ void CVeltoDlg::InitTray() {
     tray_.SetIconList(icons);
   tray_.SetMenuProvider([this] {
     return std::vector<platform::TrayMenuItem>{
-        {kToggleCommand, common::UiText(IsWindowVisible() ? common::TextId::TrayHideWindow
-                                                          : common::TextId::TrayShowWindow)},
+        {kToggleCommand,
+         common::UiText(IsWindowVisible() ? common::TextId::TrayHideWindow : common::TextId::TrayShowWindow)},
         platform::TrayMenuItem::Separator(),
         {kSiteCommand, common::UiText(common::TextId::TrayMakerSite)},
         {kExitCommand, common::UiText(common::TextId::TrayExit)}};
@@ -123,8 +123,8 @@ void CVeltoDlg::InitTray() {
   tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
   // Hosts that keep a copy of the menu see the toggle's text change.
   for (const char* signal : {"map", "unmap"})
-    g_signal_connect_swapped(window_.Window(), signal, G_CALLBACK(+[](CVeltoDlg* self) { self->tray_.RefreshMenu(); }),
-                             this);
+    g_signal_connect_swapped(window_.Window(), signal,
+                             G_CALLBACK(+[](CVeltoDlg* self) { self->tray_.RefreshMenu(); }), this);
   tray_.Show();
 }
 
@@ -159,9 +159,7 @@ void CVeltoDlg::OnCancel() {
 bool CVeltoDlg::OnBeforeNavigate(const webhost::NavigationRequest& request) {
   switch (JudgeNavigation(request.url, request.dropped, common::GetModulePath(1))) {
     case GuardAnswer::Admit: return true;
-    case GuardAnswer::Refuse:
-      g_message("navigation refused: %s", request.url.c_str());
-      return false;
+    case GuardAnswer::Refuse: g_message("navigation refused: %s", request.url.c_str()); return false;
     case GuardAnswer::DroppedFile: break;
   }
   PostDroppedFile(request.localPath);
@@ -179,8 +177,7 @@ void CVeltoDlg::PostDroppedFile(const std::string& path) {
         OnDroppedFile(drop->second, drop->first->page_);
         return G_SOURCE_REMOVE;
       },
-      new Drop(this, path),
-      +[](gpointer data) { delete static_cast<Drop*>(data); });
+      new Drop(this, path), +[](gpointer data) { delete static_cast<Drop*>(data); });
 }
 
 void CVeltoDlg::OnElementEvent(const webhost::ElementEvent& event) {

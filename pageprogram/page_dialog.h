@@ -39,7 +39,8 @@ class PageDialog : public DialogHost {
   // centred; not shown yet. Messages for the window (WM_HOST_COMMAND,
   // WM_COMMAND) go to `onMessage`; those it leaves get the defaults
   // (WM_CLOSE closes). False when the page control could not be made.
-  bool Create(std::shared_ptr<const webhost::MethodTable> table, webhost::PageWindow::MessageHandler onMessage);
+  bool Create(std::shared_ptr<const webhost::MethodTable> table,
+              webhost::PageWindow::MessageHandler onMessage);
   void SetTitle(const std::string& title) { window_.SetTitle(title); }
   void Navigate(const std::string& url) { window_.Navigate(url); }
   // The program's icon as the window's large and small icon.

@@ -9,8 +9,8 @@
 #include <exception>
 #include <string>
 
-#include "common/ui_text.h"
 #include "common/test_hooks.h"
+#include "common/ui_text.h"
 #include "pageprogram/test_message_boxes.h"
 #include "platform/log.h"
 #include "webhost/gtk/message_box_gtk.h"
@@ -40,7 +40,8 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   InstallTestMessageBoxesFromEnvironment();
   webhost::InstallGtkMessageBox();
   if (!StartHttpLibrary()) {
-    webhost::ShowMessageBox({0, common::UiText(common::TextId::PageProgramStartFailed), "", webhost::MB_OK | webhost::MB_ICONWARNING});
+    webhost::ShowMessageBox({0, common::UiText(common::TextId::PageProgramStartFailed), "",
+                             webhost::MB_OK | webhost::MB_ICONWARNING});
     return 1;
   }
   try {

@@ -40,8 +40,12 @@ bool WriteAutostartEntry(const std::string& name, const std::string& programPath
   std::string entry =
       "[Desktop Entry]\n"
       "Type=Application\n"
-      "Name=" + name + "\n"
-      "Exec=" + QuoteDesktopExecArgument(programPath) + "\n"
+      "Name=" +
+      name +
+      "\n"
+      "Exec=" +
+      QuoteDesktopExecArgument(programPath) +
+      "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
   return WriteFileAtomically(AutostartEntryPath(name), entry);

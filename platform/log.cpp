@@ -38,8 +38,7 @@ GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize coun
     if (!Captures().empty()) {
       const char* message = FieldText(fields, count, "MESSAGE");
       for (LogCapture* capture : Captures())
-        capture->Add({static_cast<GLogLevelFlags>(level & G_LOG_LEVEL_MASK), domain,
-                      message ? message : ""});
+        capture->Add({static_cast<GLogLevelFlags>(level & G_LOG_LEVEL_MASK), domain, message ? message : ""});
     }
   }
   // GLib's default writer drops debug and info lines unless G_MESSAGES_DEBUG
@@ -68,10 +67,8 @@ bool TakeVerboseOption(int& argc, char** argv) {
   bool verbose = false;
   int kept = argc > 0 ? 1 : 0;  // argv[0], the program
   for (int i = kept; i < argc; ++i) {
-    if (argv[i] && std::strcmp(argv[i], "--verbose") == 0)
-      verbose = true;
-    else
-      argv[kept++] = argv[i];
+    if (argv[i] && std::strcmp(argv[i], "--verbose") == 0) verbose = true;
+    else argv[kept++] = argv[i];
   }
   if (kept < argc) argv[kept] = nullptr;
   argc = kept;
@@ -110,8 +107,7 @@ std::vector<LogLine> LogCapture::Lines() const {
 bool LogCapture::Has(GLogLevelFlags level, const std::string& domain, const std::string& text) const {
   std::lock_guard lock(mutex_);
   return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& line) {
-    return line.level == level && line.domain == domain &&
-           line.message.find(text) != std::string::npos;
+    return line.level == level && line.domain == domain && line.message.find(text) != std::string::npos;
   });
 }
 

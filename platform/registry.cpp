@@ -196,8 +196,7 @@ std::optional<Document> Load(const std::string& file) {
   std::string text;
   if (ReadWholeFile(file, text)) return Document::From(text);
   if (errno == ENOENT) return Document{{"; registry store, one root key per file"}, true};
-  g_warning("registry: %s cannot be read (%s); it is left as it is", file.c_str(),
-            g_strerror(errno));
+  g_warning("registry: %s cannot be read (%s); it is left as it is", file.c_str(), g_strerror(errno));
   return std::nullopt;
 }
 
@@ -225,15 +224,12 @@ Registry::Registry(std::string folder) : folder_(std::move(folder)) {}
 std::string Registry::DefaultFolder() { return UserConfigFolder() + "/Tavoro/registry"; }
 
 const char* Registry::RootName(int root) {
-  static const char* const kNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
-                                      "HKEY_LOCAL_MACHINE", "HKEY_USERS",
-                                      "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG"};
+  static const char* const kNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
+                                       "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG"};
   return ValidRoot(root) ? kNames[root] : nullptr;
 }
 
-std::string Registry::FileOf(int root) const {
-  return folder_ + "/" + RootName(root) + ".reg";
-}
+std::string Registry::FileOf(int root) const { return folder_ + "/" + RootName(root) + ".reg"; }
 
 bool Registry::KeyExists(int root, const std::string& subkey) const {
   return Values(root, subkey).has_value();

@@ -52,11 +52,9 @@ class Registry {
   // The values of an existing key in stored order; nullopt when it is missing.
   std::optional<std::vector<RegValue>> Values(int root, const std::string& subkey) const;
   // nullopt when the key or the value is missing.
-  std::optional<RegValue> GetValue(int root, const std::string& subkey,
-                                   const std::string& name) const;
+  std::optional<RegValue> GetValue(int root, const std::string& subkey, const std::string& name) const;
   // Writes a string value into an existing key (never creates the key).
-  bool SetString(int root, const std::string& subkey, const std::string& name,
-                 const std::string& text);
+  bool SetString(int root, const std::string& subkey, const std::string& name, const std::string& text);
   bool SetValue(int root, const std::string& subkey, const RegValue& value);
   bool DeleteValue(int root, const std::string& subkey, const std::string& name);
 

@@ -116,10 +116,10 @@ class [[nodiscard]] Result<void> {
 
 // Returns the failure of `expr` (a Result) from the enclosing function, which
 // returns a Result of any type; goes on when it succeeded.
-#define VELTO_TRY(expr)                                              \
-  do {                                                               \
-    auto&& velto_try_result_ = (expr);                               \
-    if (!velto_try_result_) return velto_try_result_.failure();      \
+#define VELTO_TRY(expr)                                         \
+  do {                                                          \
+    auto&& velto_try_result_ = (expr);                          \
+    if (!velto_try_result_) return velto_try_result_.failure(); \
   } while (0)
 
 // VELTO_TRY for a result with a value: declares `decl` with that value.
@@ -128,6 +128,6 @@ class [[nodiscard]] Result<void> {
 #define VELTO_TRY_CONCAT(a, b) VELTO_TRY_CONCAT_INNER(a, b)
 #define VELTO_TRY_CONCAT_INNER(a, b) a##b
 #define VELTO_TRY_ASSIGN_IMPL(decl, expr, tmp) \
-  auto tmp = (expr);                            \
-  if (!tmp) return tmp.failure();               \
+  auto tmp = (expr);                           \
+  if (!tmp) return tmp.failure();              \
   decl = std::move(tmp).value()

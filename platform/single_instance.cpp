@@ -46,8 +46,8 @@ Result<int> Listen(const std::string& sockPath) {
   if (fd < 0) return Failure::FromErrno("socket");
   ::unlink(sockPath.c_str());  // a socket left by a killed launcher
   const char* step = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? "bind"
-                     : ::listen(fd, 4) != 0                                         ? "listen"
-                                                                                    : nullptr;
+                     : ::listen(fd, 4) != 0                                           ? "listen"
+                                                                                      : nullptr;
   if (step) {
     const int error = errno;
     ::close(fd);
@@ -77,8 +77,8 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
   // O_CLOEXEC: games started by the launcher must not inherit the lock.
   int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) {
-    g_warning("the single-instance lock %s cannot be opened (%s); running without it",
-              lockPath.c_str(), g_strerror(errno));
+    g_warning("the single-instance lock %s cannot be opened (%s); running without it", lockPath.c_str(),
+              g_strerror(errno));
     return SingleInstance(-1, -1, {});
   }
   if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
@@ -87,8 +87,7 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
   }
   const std::string sockPath = folder + "/" + name + ".sock";
   Result<int> listening = Listen(sockPath);
-  if (!listening)
-    g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
+  if (!listening) g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
   return SingleInstance(lockFd, listening.value_or(-1), sockPath);
 }
 
@@ -100,10 +99,8 @@ std::string SingleInstance::StartupToken() {
 
 bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken) {
   auto asked = AskRunning(name, activationToken);
-  if (asked)
-    g_debug("asked the running launcher to come forward");
-  else
-    g_warning("the running launcher could not be asked to come forward: %s", asked.reason().c_str());
+  if (asked) g_debug("asked the running launcher to come forward");
+  else g_warning("the running launcher could not be asked to come forward: %s", asked.reason().c_str());
   return asked.ok();
 }
 
@@ -128,8 +125,7 @@ Result<void> SingleInstance::AskRunning(const std::string& name, const std::stri
 }
 
 SingleInstance::SingleInstance(SingleInstance&& other) noexcept
-    : lockFd_(other.lockFd_), listenFd_(other.listenFd_),
-      sockPath_(std::move(other.sockPath_)) {
+    : lockFd_(other.lockFd_), listenFd_(other.listenFd_), sockPath_(std::move(other.sockPath_)) {
   other.lockFd_ = other.listenFd_ = -1;
 }
 

@@ -93,15 +93,14 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
       for (const auto& [path, address] : downloads->urlByPath)
         if (!archive.empty() && ResolvePath(path) == archive) url = address;
       const bool verified =
-          url.empty() ? (g_warning("UnzipFile of %s refused: not a download of this update",
-                                   zipPath.c_str()),
-                         false)
-                      : common::CheckReleaseSignature(archive, url, *setup.key) ==
-                            common::SignatureCheck::Verified;
+          url.empty()
+              ? (g_warning("UnzipFile of %s refused: not a download of this update", zipPath.c_str()), false)
+              : common::CheckReleaseSignature(archive, url, *setup.key) == common::SignatureCheck::Verified;
       if (!verified) {
         if (setup.host)
           setup.host->ShowMessage(common::UiText(common::TextId::ReleaseUnverified),
-                                  common::UiText(common::TextId::UpdateCaption), webhost::MB_OK | webhost::MB_ICONWARNING);
+                                  common::UiText(common::TextId::UpdateCaption),
+                                  webhost::MB_OK | webhost::MB_ICONWARNING);
         return MethodResult{int32_t{0}};
       }
     }
@@ -111,8 +110,7 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
 
   table.Wrap("RunExe", [folder](const CallArgs& a, const MethodHandler& inner) {
     if (IsInsideFolder(a.Str(0), folder)) return inner(a);
-    g_warning("RunExe of %s refused: outside the program folder %s", a.Str(0).c_str(),
-              folder.c_str());
+    g_warning("RunExe of %s refused: outside the program folder %s", a.Str(0).c_str(), folder.c_str());
     webhost::ShowMessageBox({webhost::MainWindow(), common::UiText(common::TextId::GameCannotRun), "",
                              webhost::MB_OK | webhost::MB_ICONWARNING});
     return MethodResult{false};

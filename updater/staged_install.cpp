@@ -162,13 +162,11 @@ bool RollBack(const std::string& programFolder) {
 bool Recover(const std::string& programFolder) {
   const Journal journal = ReadJournal(programFolder);
   if (journal.exists && !journal.done) {
-    g_warning("an update in %s was interrupted: the previous files are restored",
-              programFolder.c_str());
+    g_warning("an update in %s was interrupted: the previous files are restored", programFolder.c_str());
     return RollBack(programFolder);
   }
   struct stat st {};
-  const bool debris = journal.exists ||
-                      ::lstat((programFolder + kStagingFolder).c_str(), &st) == 0 ||
+  const bool debris = journal.exists || ::lstat((programFolder + kStagingFolder).c_str(), &st) == 0 ||
                       ::lstat((programFolder + kBackupFolder).c_str(), &st) == 0;
   Finish(programFolder);
   return debris;
@@ -196,8 +194,7 @@ void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest
                        const std::string& realDest) {
   services::ZipReader reader;
   services::ZipItem count;
-  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk)
-    return;
+  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk) return;
   const mode_t umask = services::ProcessUmask();
   for (int32_t i = 0; i < count.index; ++i) {
     services::ZipItem item;
@@ -207,8 +204,7 @@ void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest
     std::string rel;
     for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;
     struct stat old {};
-    if (rel.empty() || ::lstat((realDest + rel).c_str(), &old) != 0 || !S_ISREG(old.st_mode))
-      continue;
+    if (rel.empty() || ::lstat((realDest + rel).c_str(), &old) != 0 || !S_ISREG(old.st_mode)) continue;
     ::chmod((stagedDest + rel).c_str(),
             services::ModeWithoutArchiveMode(old.st_mode, (item.unixMode & 0222) == 0, "", umask));
   }
@@ -243,8 +239,7 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
   if (!folder.Ok() || !staging.Ok()) return false;
   ::mkdirat(folder.Get(), kBackupFolder, 0700);
   Fd backup = OpenLevels(folder.Get(), {kBackupFolder}, 1, false);
-  Fd journal(::openat(folder.Get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC,
-                      0644));
+  Fd journal(::openat(folder.Get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644));
   if (!backup.Ok() || !journal.Ok() || !AppendJournal(journal.Get(), kJournalHeader)) {
     RollBack(programFolder);
     return false;
@@ -318,8 +313,7 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
   KillPoint("staged");
   Fd folder = OpenFolder(programFolder);
   if (!folder.Ok() || !TargetsAreFree(folder.Get(), files)) {
-    g_warning("the release cannot replace the files in %s; nothing was changed",
-              programFolder.c_str());
+    g_warning("the release cannot replace the files in %s; nothing was changed", programFolder.c_str());
     RemoveTree(staging);
     return 0;
   }

@@ -17,8 +17,8 @@ namespace updater {
 constexpr size_t kVersionMaxChars = 255;
 
 std::string ReadInstalledVersion(const std::string& programFolder) {
-  return common::CutToCharacters(
-      common::ReadIniString("veltover", "version", programFolder + "config.ini"), kVersionMaxChars);
+  return common::CutToCharacters(common::ReadIniString("veltover", "version", programFolder + "config.ini"),
+                                 kVersionMaxChars);
 }
 
 std::string UpdatePageAddress(const std::string& installedVersion) {
@@ -37,7 +37,9 @@ void RunFinishingSequence(const std::string& programFolder, pageprogram::DialogH
   bool started = host.StartProgram(launcher);
   if (started) CommitRelease(programFolder);
   else if (RollBackRelease(programFolder)) started = host.StartProgram(launcher);
-  if (!started) host.ShowMessage(common::UiText(common::TextId::LauncherCannotRun), common::UiText(common::TextId::UpdateCaption), webhost::MB_OK);
+  if (!started)
+    host.ShowMessage(common::UiText(common::TextId::LauncherCannotRun),
+                     common::UiText(common::TextId::UpdateCaption), webhost::MB_OK);
   pageprogram::RemoveFolder(programFolder + kDownloadsFolder);
   host.CallBack(kUpdaterCallBackCode);
   host.PostClose();

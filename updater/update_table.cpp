@@ -9,12 +9,14 @@ std::shared_ptr<const webhost::MethodTable> BuildUpdateTable(webhost::WebControl
   with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::GameCannotRun);
   return webhost::BuildWebControlTable(
-      {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,   M::SendMessage,
-       M::ShowPageWindow,  M::GetParentWindow,   M::ShowWindow,      M::MaxOrNormalWindow,
-       M::DownloadFileIntoDownloads, M::PauseDownload, M::SetCallBack, M::GetAppPath,
-       M::RunExe,          M::RunTool,           M::StopRun,         M::GetConfigString,
-       M::SetConfigString, M::UnzipFile,         M::DeleteFile,      M::CopyFile,
-       M::MoveFile,        M::GetRegString,      M::SetRegString,    M::GetFilePath,
+      {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,
+       M::SendMessage,     M::ShowPageWindow,    M::GetParentWindow,
+       M::ShowWindow,      M::MaxOrNormalWindow, M::DownloadFileIntoDownloads,
+       M::PauseDownload,   M::SetCallBack,       M::GetAppPath,
+       M::RunExe,          M::RunTool,           M::StopRun,
+       M::GetConfigString, M::SetConfigString,   M::UnzipFile,
+       M::DeleteFile,      M::CopyFile,          M::MoveFile,
+       M::GetRegString,    M::SetRegString,      M::GetFilePath,
        M::CopyStr},
       with);
 }

@@ -86,8 +86,8 @@ int Sign(const std::string& keyPath, int count, char** files) {
       status = 1;
       continue;
     }
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()),
-                         data.size(), reinterpret_cast<const unsigned char*>(secret.data()));
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                         reinterpret_cast<const unsigned char*>(secret.data()));
     if (!WriteNew(std::string(files[i]) + ".sig", sig, sizeof sig, 0644)) {
       std::perror(files[i]);
       status = 1;

@@ -53,17 +53,16 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
   services::WarningBox* box = s.warningBox;
   switch (m) {
     case M::DownloadFileIntoFolder:
-      t.AddInt("DownloadFile", {A::String, A::String, A::String, A::Int, A::Int}, [d](Args a) {
-        return d->DownloadFile(a.Str(0), a.Str(1), a.Str(2), a.Int(3), a.Int(4));
-      });
+      t.AddInt("DownloadFile", {A::String, A::String, A::String, A::Int, A::Int},
+               [d](Args a) { return d->DownloadFile(a.Str(0), a.Str(1), a.Str(2), a.Int(3), a.Int(4)); });
       return;
     case M::DownloadFileIntoDownloads:
-      t.AddInt("DownloadFile", {A::String, A::String, A::Int, A::Int}, [d](Args a) {
-        return d->DownloadFile(a.Str(0), a.Str(1), a.Int(2), a.Int(3));
-      });
+      t.AddInt("DownloadFile", {A::String, A::String, A::Int, A::Int},
+               [d](Args a) { return d->DownloadFile(a.Str(0), a.Str(1), a.Int(2), a.Int(3)); });
       return;
     case M::PauseDownload:
-      t.AddInt("PauseDownload", {A::Int, A::Int}, [d](Args a) { return d->PauseDownload(a.Int(0), a.Int(1)); });
+      t.AddInt("PauseDownload", {A::Int, A::Int},
+               [d](Args a) { return d->PauseDownload(a.Int(0), a.Int(1)); });
       return;
     case M::GetAppPath: t.AddString("GetAppPath", {}, [](Args) { return services::GetAppPath(); }); return;
     case M::GetAppName: t.AddString("GetAppName", {}, [](Args) { return services::GetAppName(); }); return;
@@ -100,21 +99,23 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
                   [](Args a) { return services::GetConfigString(a.Str(0), a.Str(1), a.Str(2)); });
       return;
     case M::SetConfigString:
-      t.AddInt("SetConfigString", {A::String, A::String, A::String, A::String}, [](Args a) {
-        return services::SetConfigString(a.Str(0), a.Str(1), a.Str(2), a.Str(3));
-      });
+      t.AddInt("SetConfigString", {A::String, A::String, A::String, A::String},
+               [](Args a) { return services::SetConfigString(a.Str(0), a.Str(1), a.Str(2), a.Str(3)); });
       return;
     case M::UnzipFile:
-      t.AddInt("UnzipFile", {A::String, A::String}, [](Args a) { return services::UnzipFile(a.Str(0), a.Str(1)); });
+      t.AddInt("UnzipFile", {A::String, A::String},
+               [](Args a) { return services::UnzipFile(a.Str(0), a.Str(1)); });
       return;
     case M::DeleteFile:
       t.AddInt("DeleteFile", {A::String}, [](Args a) { return services::DeleteFile(a.Str(0)); });
       return;
     case M::CopyFile:
-      t.AddInt("CopyFile", {A::String, A::String}, [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
+      t.AddInt("CopyFile", {A::String, A::String},
+               [](Args a) { return services::CopyFile(a.Str(0), a.Str(1)); });
       return;
     case M::MoveFile:
-      t.AddInt("MoveFile", {A::String, A::String}, [](Args a) { return services::MoveFile(a.Str(0), a.Str(1)); });
+      t.AddInt("MoveFile", {A::String, A::String},
+               [](Args a) { return services::MoveFile(a.Str(0), a.Str(1)); });
       return;
     case M::DeleteDirectory:
       t.AddInt("DeleteDirectory", {A::String}, [](Args a) { return services::DeleteDirectory(a.Str(0)); });
@@ -124,9 +125,8 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
                   [](Args a) { return services::GetRegString(a.Int(0), a.Str(1), a.Str(2)); });
       return;
     case M::SetRegString:
-      t.AddBool("SetRegString", {A::Int, A::String, A::String, A::String}, [](Args a) {
-        return services::SetRegString(a.Int(0), a.Str(1), a.Str(2), a.Str(3));
-      });
+      t.AddBool("SetRegString", {A::Int, A::String, A::String, A::String},
+                [](Args a) { return services::SetRegString(a.Int(0), a.Str(1), a.Str(2), a.Str(3)); });
       return;
     case M::GetFilePath:
       t.AddString("GetFilePath", {A::String}, [](Args a) { return services::GetFilePath(a.Str(0)); });

@@ -33,9 +33,7 @@ std::optional<FileSource> FileSource::Open(const std::string& path) {
   return FileSource(fd, static_cast<uint64_t>(st.st_size));
 }
 
-FileSource::FileSource(FileSource&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-  other.fd_ = -1;
-}
+FileSource::FileSource(FileSource&& other) noexcept : fd_(other.fd_), size_(other.size_) { other.fd_ = -1; }
 
 FileSource::~FileSource() {
   if (fd_ >= 0) close(fd_);

@@ -25,7 +25,7 @@ ExecutableKind PeKind(const ByteSource& source, const unsigned char* head) {
   if (!source.ReadAt(peOffset, nt, sizeof nt) || std::memcmp(nt, "PE\0\0", 4) != 0)
     return ExecutableKind::Other;
   return (Le16(nt + 4 + 18) & kImageFileDll) ? ExecutableKind::WindowsLibrary
-                                            : ExecutableKind::WindowsProgram;
+                                             : ExecutableKind::WindowsProgram;
 }
 
 ExecutableKind ElfKind(const ByteSource& source, const unsigned char* head) {
@@ -66,7 +66,11 @@ ExecutableKind DetectExecutableKind(const ByteSource& source) {
   unsigned char head[64];
   if (!source.ReadAt(0, head, sizeof head)) return ExecutableKind::Other;
   if (head[0] == 'M' && head[1] == 'Z') return PeKind(source, head);
-  if (std::memcmp(head, "\x7f" "ELF", 4) == 0) return ElfKind(source, head);
+  if (std::memcmp(head,
+                  "\x7f"
+                  "ELF",
+                  4) == 0)
+    return ElfKind(source, head);
   return ExecutableKind::Other;
 }
 

@@ -35,8 +35,8 @@ std::string RealPath(const std::string& path) {
 
 bool IsInside(const std::string& path, const std::string& root) {
   if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 std::string BaseName(const std::string& path) {
@@ -49,8 +49,7 @@ std::string BaseName(const std::string& path) {
 bool MayBeGame(const std::string& name, mode_t mode) {
   if (mode & 0111) return true;
   const std::string lower = platform::AsciiLower(name.size() > 8 ? name.substr(name.size() - 8) : name);
-  return (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) ||
-         IsDesktopEntryPath(name);
+  return (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, ".exe") == 0) || IsDesktopEntryPath(name);
 }
 
 }  // namespace
@@ -70,10 +69,8 @@ bool IsPseudoFileSystem(const std::string& folder) {
     case TRACEFS_MAGIC:
     case SECURITYFS_MAGIC:
     case BPF_FS_MAGIC:
-    case PSTOREFS_MAGIC:
-      return true;
-    default:
-      return false;
+    case PSTOREFS_MAGIC: return true;
+    default: return false;
   }
 }
 
@@ -153,8 +150,7 @@ FolderWalkSummary WalkFolder(const std::string& root, const FolderWalkLimits& li
         if (!S_ISREG(st.st_mode) || !MayBeGame(name, st.st_mode)) continue;
       } else if (type == DT_REG) {
         struct stat st {};
-        if (!MayBeGame(name, 0) && (stat(path.c_str(), &st) != 0 || !MayBeGame(name, st.st_mode)))
-          continue;
+        if (!MayBeGame(name, 0) && (stat(path.c_str(), &st) != 0 || !MayBeGame(name, st.st_mode))) continue;
       } else {
         continue;  // sockets, FIFOs, devices
       }

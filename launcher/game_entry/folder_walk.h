@@ -19,9 +19,9 @@
 namespace game_entry {
 
 struct FolderWalkLimits {
-  int maxDepth = 8;              // folders below the picked one
-  size_t maxEntries = 300000;    // names read, files and folders
-  size_t maxFound = 500;         // games offered
+  int maxDepth = 8;            // folders below the picked one
+  size_t maxEntries = 300000;  // names read, files and folders
+  size_t maxFound = 500;       // games offered
 };
 
 struct FoundFile {
@@ -31,10 +31,10 @@ struct FoundFile {
 };
 
 struct FolderWalkCounts {
-  size_t entries = 0;           // names read
-  size_t folders = 0;           // folders walked
+  size_t entries = 0;  // names read
+  size_t folders = 0;  // folders walked
   size_t found = 0;
-  size_t skipped = 0;           // programs left out (installers, helpers, libraries)
+  size_t skipped = 0;  // programs left out (installers, helpers, libraries)
   size_t unreadableFolders = 0;
 };
 
@@ -47,7 +47,7 @@ struct FolderWalkSummary {
 };
 
 struct FolderWalkCallbacks {
-  std::function<bool()> cancelled;                       // polled between names
+  std::function<bool()> cancelled;  // polled between names
   std::function<void(const FoundFile&)> found;
   std::function<void(const std::string&, const std::string&)> skipped;  // path, reason
   // Every 256 names and at each folder: the counts so far and the folder.

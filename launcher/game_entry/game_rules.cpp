@@ -21,9 +21,7 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
-bool ContainsExeName(const std::string& path) {
-  return AsciiLower(path).find(".exe") != std::string::npos;
-}
+bool ContainsExeName(const std::string& path) { return AsciiLower(path).find(".exe") != std::string::npos; }
 
 bool EndsInExe(const std::string& path) { return EndsWith(AsciiLower(path), "exe"); }
 
@@ -36,8 +34,7 @@ bool IsExecutableFile(const std::string& path) {
 bool IsDesktopEntryPath(const std::string& path) {
   // The name itself must be more than the extension: "/x/.desktop" is no entry.
   const std::string lower = AsciiLower(path);
-  return EndsWith(lower, ".desktop") && lower.size() > 8 &&
-         lower[lower.size() - 9] != '/';
+  return EndsWith(lower, ".desktop") && lower.size() > 8 && lower[lower.size() - 9] != '/';
 }
 
 bool IsPickedGame(const std::string& path) {
@@ -66,9 +63,8 @@ std::string CaseInsensitiveGlob(const std::string& glob) {
 FileFilterSpec GameFileFilter() {
   return {common::UiText(common::TextId::FilterGames),
           {CaseInsensitiveGlob("*.exe"), CaseInsensitiveGlob("*.desktop")},
-          {"application/x-ms-dos-executable", "application/x-msdownload",
-           "application/x-executable", "application/x-pie-executable",
-           "application/x-sharedlib", "application/x-shellscript",
+          {"application/x-ms-dos-executable", "application/x-msdownload", "application/x-executable",
+           "application/x-pie-executable", "application/x-sharedlib", "application/x-shellscript",
            "application/vnd.appimage", "application/x-desktop"}};
 }
 
@@ -76,8 +72,7 @@ FileFilterSpec AllFilesFilter() { return {common::UiText(common::TextId::FilterA
 
 FileFilterSpec PictureFileFilter() {
   return {common::UiText(common::TextId::FilterPictures),
-          {CaseInsensitiveGlob("*.png"), CaseInsensitiveGlob("*.jpg"),
-           CaseInsensitiveGlob("*.ico")},
+          {CaseInsensitiveGlob("*.png"), CaseInsensitiveGlob("*.jpg"), CaseInsensitiveGlob("*.ico")},
           {}};
 }
 

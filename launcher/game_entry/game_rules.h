@@ -15,10 +15,10 @@ bool IsPickedGame(const std::string& path);
 bool IsDroppedGame(const std::string& path);
 
 // The rules the two above are made of.
-bool ContainsExeName(const std::string& path);    // ".exe" anywhere, any case
-bool EndsInExe(const std::string& path);          // last three chars "exe", any case
-bool IsExecutableFile(const std::string& path);   // regular file we may execute
-bool IsDesktopEntryPath(const std::string& path); // name ends in ".desktop"
+bool ContainsExeName(const std::string& path);     // ".exe" anywhere, any case
+bool EndsInExe(const std::string& path);           // last three chars "exe", any case
+bool IsExecutableFile(const std::string& path);    // regular file we may execute
+bool IsDesktopEntryPath(const std::string& path);  // name ends in ".desktop"
 
 // A file-chooser filter: its label, glob patterns and MIME types (any match).
 struct FileFilterSpec {

@@ -19,16 +19,14 @@ uint32_t Be32(const unsigned char* p) {
 size_t RowBytes(size_t width, size_t bits) { return (width * bits + 31) / 32 * 4; }
 
 // Old 32-bit icons leave alpha at 0 and rely on the mask.
-void AlphaFromMaskIfUnset(std::string& xorBits, const std::string& andBits, size_t width,
-                          size_t height) {
+void AlphaFromMaskIfUnset(std::string& xorBits, const std::string& andBits, size_t width, size_t height) {
   for (size_t i = 3; i < xorBits.size(); i += 4)
     if (xorBits[i] != 0) return;
   const size_t xorRow = RowBytes(width, 32);
   const size_t andRow = RowBytes(width, 1);
   for (size_t y = 0; y < height; ++y)
     for (size_t x = 0; x < width; ++x) {
-      const bool transparent =
-          (static_cast<unsigned char>(andBits[y * andRow + x / 8]) >> (7 - x % 8)) & 1;
+      const bool transparent = (static_cast<unsigned char>(andBits[y * andRow + x / 8]) >> (7 - x % 8)) & 1;
       xorBits[y * xorRow + x * 4 + 3] = transparent ? 0 : static_cast<char>(0xff);
     }
 }
@@ -50,8 +48,7 @@ std::optional<std::string> DibIconToIco(const std::string& dib) {
   // The height counts the XOR and the AND bitmaps; bottom-up only.
   if (doubleHeight < 2 || doubleHeight > 512 || doubleHeight % 2) return std::nullopt;
   if (compression != 0) return std::nullopt;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return std::nullopt;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
   const size_t height = static_cast<size_t>(doubleHeight) / 2;
 
   size_t paletteStored = colorsUsed;

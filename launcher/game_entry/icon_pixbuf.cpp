@@ -9,8 +9,8 @@ namespace {
 PixbufPtr DecodeWith(const char* format, const std::string& bytes) {
   g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type(format, nullptr);
   if (!loader) return nullptr;
-  const bool written = gdk_pixbuf_loader_write(
-      loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+  const bool written =
+      gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
   // close() must run in any case; its result tells whether the image was whole.
   const bool closed = gdk_pixbuf_loader_close(loader, nullptr);
   GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader);
@@ -27,9 +27,8 @@ PixbufPtr DecodeIconImage(const std::string& data) {
 
 PixbufPtr ToPicture(GdkPixbuf* image, int size) {
   if (!image || gdk_pixbuf_get_bits_per_sample(image) != 8) return nullptr;
-  PixbufPtr rgba(gdk_pixbuf_get_has_alpha(image)
-                     ? GDK_PIXBUF(g_object_ref(image))
-                     : gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));
+  PixbufPtr rgba(gdk_pixbuf_get_has_alpha(image) ? GDK_PIXBUF(g_object_ref(image))
+                                                 : gdk_pixbuf_add_alpha(image, FALSE, 0, 0, 0));
   if (!rgba) return nullptr;
   const int width = gdk_pixbuf_get_width(rgba.get());
   const int height = gdk_pixbuf_get_height(rgba.get());
@@ -45,8 +44,8 @@ PixbufPtr PlaceholderPicture(int size) {
   if (!picture) return nullptr;
   gdk_pixbuf_fill(picture.get(), 0x00000000);
   const int margin = size / 8;
-  g_autoptr(GdkPixbuf) tile = gdk_pixbuf_new_subpixbuf(picture.get(), margin, margin,
-                                                       size - 2 * margin, size - 2 * margin);
+  g_autoptr(GdkPixbuf) tile =
+      gdk_pixbuf_new_subpixbuf(picture.get(), margin, margin, size - 2 * margin, size - 2 * margin);
   gdk_pixbuf_fill(tile, 0x8c8c8cff);
   return picture;
 }

@@ -74,12 +74,11 @@ std::string KeepDamagedLibrary(const std::string& gameDataIni) {
   for (int n = 2; g_file_test((folder + name).c_str(), G_FILE_TEST_EXISTS); ++n)
     name = prefix + stamp + "-" + std::to_string(n);
   if (!platform::WriteFileAtomically(folder + name, text)) {
-    g_warning("the unreadable library could not be kept as %s%s (%s)", folder.c_str(),
-              name.c_str(), g_strerror(errno));
+    g_warning("the unreadable library could not be kept as %s%s (%s)", folder.c_str(), name.c_str(),
+              g_strerror(errno));
     return "";
   }
-  g_warning("the library in %s cannot be read; its text is kept as %s", gameDataIni.c_str(),
-            name.c_str());
+  g_warning("the library in %s cannot be read; its text is kept as %s", gameDataIni.c_str(), name.c_str());
   return name;
 }
 

@@ -34,8 +34,7 @@ std::vector<GroupEntry> ParseGroup(const std::string& data) {
     const unsigned char* e = p + 6 + i * 14;
     const int width = e[0] ? e[0] : 256;
     const int height = e[1] ? e[1] : 256;
-    entries.push_back({std::max(width, height), width, height,
-                       BitCountOf(Le16(e + 6), e[2]), Le16(e + 12)});
+    entries.push_back({std::max(width, height), width, height, BitCountOf(Le16(e + 6), e[2]), Le16(e + 12)});
   }
   return entries;
 }
@@ -65,8 +64,7 @@ bool IsPngData(const std::string& data) {
   return data.size() >= 8 && std::memcmp(data.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize,
-                                      const PeReadLimits& limits) {
+std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize, const PeReadLimits& limits) {
   PeResources resources(source, limits);
   if (!resources.Open()) return std::nullopt;
   const std::vector<PeDirEntry> types = resources.ReadDirectory(0);
@@ -81,8 +79,7 @@ std::optional<PeIconImage> ReadPeIcon(const ByteSource& source, int wantedSize,
     if (groupsTried++ >= limits.maxGroupsTried) break;
     const std::optional<PeDataEntry> groupData = resources.FirstData(group.offset);
     if (!groupData) continue;
-    const std::optional<std::string> groupBytes =
-        resources.ReadData(*groupData, limits.maxGroupBytes);
+    const std::optional<std::string> groupBytes = resources.ReadData(*groupData, limits.maxGroupBytes);
     if (!groupBytes) continue;
     std::vector<GroupEntry> candidates = ParseGroup(*groupBytes);
     SortByPreference(candidates, wantedSize);

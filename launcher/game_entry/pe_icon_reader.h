@@ -14,8 +14,8 @@
 namespace game_entry {
 
 struct PeIconImage {
-  std::string data;   // the RT_ICON resource: a PNG file or a DIB (header, palette, XOR, AND)
-  int width = 0;      // as the group declares it (256 for 0)
+  std::string data;  // the RT_ICON resource: a PNG file or a DIB (header, palette, XOR, AND)
+  int width = 0;     // as the group declares it (256 for 0)
   int height = 0;
   int bitCount = 0;
 };

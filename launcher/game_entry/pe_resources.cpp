@@ -64,15 +64,13 @@ std::vector<PeDirEntry> PeResources::ReadDirectory(uint32_t offset) {
     return entries;
   const uint64_t declared = uint64_t{Le16(head + 12)} + Le16(head + 14);
   const uint64_t fits = (resourceLength_ - offset - 16) / 8;
-  const size_t count = static_cast<size_t>(
-      std::min({declared, fits, uint64_t{limits_.maxDirectoryEntries}}));
+  const size_t count = static_cast<size_t>(std::min({declared, fits, uint64_t{limits_.maxDirectoryEntries}}));
   std::vector<unsigned char> raw(count * 8);
   if (!Read(resourceBase_ + offset + 16, raw.data(), raw.size())) return entries;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t name = Le32(raw.data() + i * 8);
     const uint32_t data = Le32(raw.data() + i * 8 + 4);
-    entries.push_back({name & 0xffff, (name & kHighBit) != 0, (data & kHighBit) != 0,
-                       data & ~kHighBit});
+    entries.push_back({name & 0xffff, (name & kHighBit) != 0, (data & kHighBit) != 0, data & ~kHighBit});
   }
   return entries;
 }

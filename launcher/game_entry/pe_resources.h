@@ -26,21 +26,21 @@ inline constexpr uint32_t kRtVersion = 16;
 
 // Bounds that keep one extraction short whatever the file says.
 struct PeReadLimits {
-  uint32_t maxImageBytes = 1u << 20;       // one icon image (256 x 256 x 32 bit: 264 KiB)
-  uint32_t maxGroupBytes = 6 + 14 * 512;   // one icon group
-  uint32_t maxVersionBytes = 64u << 10;    // one VS_VERSIONINFO resource
-  uint32_t maxDirectoryEntries = 4096;     // entries read from one directory
+  uint32_t maxImageBytes = 1u << 20;      // one icon image (256 x 256 x 32 bit: 264 KiB)
+  uint32_t maxGroupBytes = 6 + 14 * 512;  // one icon group
+  uint32_t maxVersionBytes = 64u << 10;   // one VS_VERSIONINFO resource
+  uint32_t maxDirectoryEntries = 4096;    // entries read from one directory
   uint32_t maxSections = 256;
-  uint64_t maxBytesRead = 4u << 20;        // all reads of one extraction
+  uint64_t maxBytesRead = 4u << 20;  // all reads of one extraction
   int maxGroupsTried = 8;
-  int maxImagesTried = 8;                  // per group, best first
+  int maxImagesTried = 8;  // per group, best first
 };
 
 struct PeDirEntry {
-  uint32_t id;       // meaningful only when !named
+  uint32_t id;  // meaningful only when !named
   bool named;
   bool isDirectory;
-  uint32_t offset;   // from the start of the resource section
+  uint32_t offset;  // from the start of the resource section
 };
 
 struct PeDataEntry {
@@ -50,8 +50,7 @@ struct PeDataEntry {
 
 class PeResources {
  public:
-  PeResources(const ByteSource& source, const PeReadLimits& limits)
-      : source_(source), limits_(limits) {}
+  PeResources(const ByteSource& source, const PeReadLimits& limits) : source_(source), limits_(limits) {}
 
   // Reads the headers and finds the resource section. False for anything
   // that is not a PE file with one. `IsDll()` is known after a true Open.

@@ -13,10 +13,10 @@ namespace {
 // the children up to wLength. Offsets are from the resource's start, which
 // the format aligns to 32 bits.
 struct Block {
-  size_t end = 0;          // one past the block (within its parent)
+  size_t end = 0;  // one past the block (within its parent)
   std::string key;
   size_t valueAt = 0;
-  size_t valueUnits = 0;   // UTF-16 units of a text value (up to its end)
+  size_t valueUnits = 0;  // UTF-16 units of a text value (up to its end)
   size_t childrenAt = 0;
 };
 

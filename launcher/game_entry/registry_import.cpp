@@ -31,8 +31,8 @@ std::string MachineRegistryFolder() {
   return first + "/Tavoro/registry";
 }
 
-void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
-                        const AddMethodCall& addMethod, const LibraryPathsCall& libraryPaths) {
+void ImportMachineGames(platform::Registry& machine, platform::Registry& user, const AddMethodCall& addMethod,
+                        const LibraryPathsCall& libraryPaths) {
   const auto values = machine.Values(platform::LocalMachine, kImportKey);
   if (!values) return;
   std::vector<platform::RegValue> given;
@@ -55,9 +55,10 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
   for (const platform::RegValue& value : landed)
     remembered = remembered && user.SetString(platform::CurrentUser, kImportedKey, value.name, value.data);
   if (!remembered)
-    g_warning("games imported from the machine-wide store %s could not be remembered; "
-              "they will be offered again at the next start",
-              MachineRegistryFolder().c_str());
+    g_warning(
+        "games imported from the machine-wide store %s could not be remembered; "
+        "they will be offered again at the next start",
+        MachineRegistryFolder().c_str());
 }
 
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,
@@ -81,8 +82,8 @@ void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addM
   }
   for (const platform::RegValue* value : landed)
     registry.DeleteValue(platform::LocalMachine, kImportKey, value->name);
-  g_warning("%zu of %zu queued games are not in the saved library; they stay queued",
-            waiting.size(), handed.size());
+  g_warning("%zu of %zu queued games are not in the saved library; they stay queued", waiting.size(),
+            handed.size());
 }
 
 }  // namespace game_entry

@@ -54,7 +54,7 @@ inline constexpr char kImportedKey[] = "Software\\Tavoro\\Velto\\imported";
 //   platform::Registry user, machine(game_entry::MachineRegistryFolder());
 //   game_entry::ImportRegistryGames(user, add, paths);
 //   game_entry::ImportMachineGames(machine, user, add, paths);
-void ImportMachineGames(platform::Registry& machine, platform::Registry& user,
-                        const AddMethodCall& addMethod, const LibraryPathsCall& libraryPaths);
+void ImportMachineGames(platform::Registry& machine, platform::Registry& user, const AddMethodCall& addMethod,
+                        const LibraryPathsCall& libraryPaths);
 
 }  // namespace game_entry

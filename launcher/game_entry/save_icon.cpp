@@ -65,8 +65,7 @@ PixbufPtr GamePicture(const std::string& gamePath) {
 }
 
 bool IsSafePictureName(const std::string& pictureName) {
-  return pictureName.find('/') == std::string::npos &&
-         pictureName.find('\0') == std::string::npos;
+  return pictureName.find('/') == std::string::npos && pictureName.find('\0') == std::string::npos;
 }
 
 void SaveIcon(const std::string& programFolder, const std::string& gamePath,

@@ -44,15 +44,15 @@ constexpr std::array kSkippedNameWords{
 // Words of the version strings; these are sentences ("Game Setup", "Microsoft
 // Visual C++ 2015 Redistributable"), so plain containment.
 constexpr std::array kSkippedVersionWords{
-    "installer", "install", "uninstall", "setup", "redistributable", "redist",
-    "bootstrapper", "prerequisite", "crash report", "crashreport", "crash handler",
-    "updater", "安装", "卸载",
+    "installer",     "install",      "uninstall",    "setup",        "redistributable",
+    "redist",        "bootstrapper", "prerequisite", "crash report", "crashreport",
+    "crash handler", "updater",      "安装",         "卸载",
 };
 
 // Folder names (ASCII letter case ignored) no scan enters.
 constexpr std::array kSkippedFolders{
-    "_commonredist", "__installer", "redist", "redistributables", "directx", "vcredist",
-    "dotnet", "node_modules", "__pycache__", "dosdevices",
+    "_commonredist", "__installer", "redist",       "redistributables", "directx",
+    "vcredist",      "dotnet",      "node_modules", "__pycache__",      "dosdevices",
 };
 
 std::string_view Stem(std::string_view name) {
@@ -76,16 +76,15 @@ std::string SkippedNameWord(std::string_view name) {
   const std::string lower = AsciiLower(std::string(name));
   const std::string stem = AsciiLower(std::string(Stem(name)));
   for (const NameWord& w : kSkippedNameWords) {
-    const bool hit = w.match == Match::Whole ? stem == w.word
-                                             : lower.find(w.word) != std::string::npos;
+    const bool hit = w.match == Match::Whole ? stem == w.word : lower.find(w.word) != std::string::npos;
     if (hit) return w.word;
   }
   return {};
 }
 
 std::string SkippedVersionWord(const PeVersionInfo& info) {
-  for (const std::string* text : {&info.fileDescription, &info.productName,
-                                  &info.originalFilename, &info.internalName}) {
+  for (const std::string* text :
+       {&info.fileDescription, &info.productName, &info.originalFilename, &info.internalName}) {
     const std::string lower = AsciiLower(*text);
     for (const char* word : kSkippedVersionWords)
       if (lower.find(word) != std::string::npos) return word;
@@ -115,8 +114,7 @@ ScanVerdict ClassifyScannedFile(const std::string& path) {
     return verdict;  // neither a Windows program's name nor executable: not looked at
   }
 
-  if (std::string word = SkippedNameWord(name); !word.empty())
-    return {FoundKind::None, "", "name:" + word};
+  if (std::string word = SkippedNameWord(name); !word.empty()) return {FoundKind::None, "", "name:" + word};
   if (desktop) {
     if (std::string word = SkippedNameWord(verdict.ownName); !word.empty())
       return {FoundKind::None, "", "name:" + word};

@@ -64,8 +64,8 @@ void SetIconThemeName(const std::string& themeName) {
 
 PixbufPtr ContentTypeIcon(const std::string& path, int size) {
   const std::string head = SniffHead(path);
-  g_autofree gchar* type = g_content_type_guess(
-      path.c_str(), reinterpret_cast<const guchar*>(head.data()), head.size(), nullptr);
+  g_autofree gchar* type =
+      g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(head.data()), head.size(), nullptr);
   std::vector<std::string> names;
   g_autoptr(GIcon) icon = g_content_type_get_icon(type);
   if (icon && G_IS_THEMED_ICON(icon))
@@ -82,8 +82,7 @@ PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
   g_autoptr(GKeyFile) entry = g_key_file_new();
   g_autofree gchar* iconName = nullptr;
   if (g_key_file_load_from_file(entry, desktopFile.c_str(), G_KEY_FILE_NONE, nullptr))
-    iconName = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON,
-                                     nullptr);
+    iconName = g_key_file_get_string(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr);
   if (!iconName) return nullptr;
   const std::string name(iconName);
 
@@ -99,8 +98,7 @@ PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
   // Some entries name the icon with its file extension.
   std::vector<std::string> names{name};
   for (const char* extension : {".png", ".svg", ".xpm"})
-    if (g_str_has_suffix(name.c_str(), extension))
-      names.push_back(name.substr(0, name.size() - 4));
+    if (g_str_has_suffix(name.c_str(), extension)) names.push_back(name.substr(0, name.size() - 4));
   return LoadThemedNames(names, size);
 }
 

@@ -103,8 +103,8 @@ std::string LaunchDefaultsJson(const std::string& path) {
   g_autoptr(JsonBuilder) builder = json_builder_new();
   json_builder_begin_object(builder);
   json_builder_set_member_name(builder, "Windows");
-  json_builder_add_boolean_value(builder, kind == services::StartKind::WindowsProgram ||
-                                              kind == services::StartKind::WindowsInstaller);
+  json_builder_add_boolean_value(
+      builder, kind == services::StartKind::WindowsProgram || kind == services::StartKind::WindowsInstaller);
   json_builder_set_member_name(builder, "WorkDir");
   json_builder_add_string_value(builder, common::PathFolderPart(path, 0).c_str());
   json_builder_set_member_name(builder, "WinePrefix");

@@ -53,13 +53,13 @@ bool AddPlayToLibraryFile(const std::string& gameDataIni, const std::string& id,
   if (!updated) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
                      "the play time of game %s was not kept: the library holds no such record "
-                     "(or it is another game now) or cannot be rewritten", id.c_str());
+                     "(or it is another game now) or cannot be rewritten",
+                     id.c_str());
     return false;
   }
   if (!common::WriteIniString("GameData", "Data", *updated, gameDataIni)) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the play time of game %s could not be written to %s", id.c_str(),
-                     gameDataIni.c_str());
+                     "the play time of game %s could not be written to %s", id.c_str(), gameDataIni.c_str());
     return false;
   }
   return true;

@@ -32,8 +32,7 @@ int SizeInName(const std::string& name, const std::string& baseName) {
 
 }  // namespace
 
-std::vector<int> FindProgramIconSizes(const std::string& programFolder,
-                                      const std::string& baseName) {
+std::vector<int> FindProgramIconSizes(const std::string& programFolder, const std::string& baseName) {
   std::vector<int> sizes;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(IconsFolder(programFolder), error)) {
@@ -48,8 +47,7 @@ GList* LoadProgramIcons(const std::string& programFolder, const char* baseName) 
   if (!baseName) return nullptr;
   GList* icons = nullptr;
   for (int size : FindProgramIconSizes(programFolder, baseName)) {
-    const std::string path =
-        IconsFolder(programFolder) + baseName + "-" + std::to_string(size) + ".png";
+    const std::string path = IconsFolder(programFolder) + baseName + "-" + std::to_string(size) + ".png";
     if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), nullptr))
       icons = g_list_prepend(icons, pixbuf);
   }

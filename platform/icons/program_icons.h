@@ -10,8 +10,7 @@ namespace platform {
 
 // The sizes rendered for `baseName` in programFolder/icons/, largest first.
 // `programFolder` may end in "/" or not.
-std::vector<int> FindProgramIconSizes(const std::string& programFolder,
-                                      const std::string& baseName);
+std::vector<int> FindProgramIconSizes(const std::string& programFolder, const std::string& baseName);
 
 // Every size of the icon as pixbufs, largest first, for
 // gtk_window_set_icon_list and TrayIcon::SetIconList. The caller frees the

@@ -66,8 +66,7 @@ GVariant* EmptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), 
 
 }  // namespace
 
-SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoot,
-                 Handlers handlers)
+SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoot, Handlers handlers)
     : bus_(G_DBUS_CONNECTION(g_object_ref(bus))),
       id_(std::move(id)),
       handlers_(std::move(handlers)),
@@ -80,15 +79,13 @@ SniItem::SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoo
   // that is still being let go.
   menuPath_ = "/MenuBar/" + std::to_string(n);
 
-  static const GDBusInterfaceVTable kVtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty,
-                                              nullptr, {}};
-  objectId_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(),
-                                                 &kVtable, this, nullptr, nullptr);
+  static const GDBusInterfaceVTable kVtable = {&SniItem::OnMethodCall, &SniItem::OnGetProperty, nullptr, {}};
+  objectId_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(), &kVtable, this, nullptr,
+                                                nullptr);
   menuServer_ = dbusmenu_server_new(menuPath_.c_str());
   dbusmenu_server_set_root(menuServer_, menuRoot);
   ownerId_ = g_bus_own_name_on_connection(bus_, busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
-                                           &SniItem::OnNameAcquired, &SniItem::OnNameLost, this,
-                                           nullptr);
+                                          &SniItem::OnNameAcquired, &SniItem::OnNameLost, this, nullptr);
 }
 
 SniItem::~SniItem() {
@@ -100,10 +97,12 @@ SniItem::~SniItem() {
   // The menu server may be the one dispatching the event whose handler
   // removes the item: let it go once that dispatch is over.
   if (menuServer_)
-    g_idle_add(+[](gpointer server) -> gboolean {
-      g_object_unref(server);
-      return G_SOURCE_REMOVE;
-    }, menuServer_);
+    g_idle_add(
+        +[](gpointer server) -> gboolean {
+          g_object_unref(server);
+          return G_SOURCE_REMOVE;
+        },
+        menuServer_);
   g_dbus_connection_flush(bus_, nullptr, nullptr, nullptr);
   g_clear_object(&bus_);
 }
@@ -136,9 +135,8 @@ void SniItem::TryRegister() {
   if (!nameAcquired_) return;
   registrationPending_ = false;
   g_dbus_connection_call(bus_, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()),
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, -1, cancel_, &SniItem::OnRegisterReply,
-                         this);
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, -1, cancel_, &SniItem::OnRegisterReply, this);
 }
 
 void SniItem::OnRegisterReply(GObject* source, GAsyncResult* result, gpointer self) {
@@ -165,21 +163,17 @@ void SniItem::OnNameLost(GDBusConnection*, const char*, gpointer self) {
   const bool had = item->nameAcquired_;
   item->nameAcquired_ = false;
   // Without its name the item cannot be registered: let the owner fall back.
-  if (!had && item->handlers_.registered)
-    GuardedCall([item] { item->handlers_.registered(false); });
+  if (!had && item->handlers_.registered) GuardedCall([item] { item->handlers_.registered(false); });
 }
 
-void SniItem::OnMethodCall(GDBusConnection*, const char*, const char*, const char*,
-                           const char* method, GVariant*, GDBusMethodInvocation* invocation,
-                           gpointer self) {
+void SniItem::OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
+                           GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<SniItem*>(self);
   const std::string name = method;
   // Answer first: a handler may end the program or remove the item.
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  if (name == "Activate")
-    GuardedCall(item->handlers_.activate);
-  else if (name == "ContextMenu")
-    GuardedCall(item->handlers_.contextMenu);
+  if (name == "Activate") GuardedCall(item->handlers_.activate);
+  else if (name == "ContextMenu") GuardedCall(item->handlers_.contextMenu);
   // SecondaryActivate and Scroll: nothing to do.
 }
 
@@ -190,8 +184,7 @@ GVariant* SniItem::OnGetProperty(GDBusConnection*, const char*, const char*, con
     value = static_cast<SniItem*>(self)->PropertyValue(property);
   } catch (...) {
   }
-  if (!value)
-    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);
+  if (!value) g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", property);
   return value;
 }
 
@@ -208,8 +201,7 @@ GVariant* SniItem::PropertyValue(const std::string& name) const {
   if (name == "IconThemePath" || name == "IconName" || name == "OverlayIconName" ||
       name == "AttentionIconName" || name == "AttentionMovieName")
     return g_variant_new_string("");
-  if (name == "ToolTip")
-    return g_variant_new("(s@a(iiay)ss)", "", EmptyPixmaps(), tooltip_.c_str(), "");
+  if (name == "ToolTip") return g_variant_new("(s@a(iiay)ss)", "", EmptyPixmaps(), tooltip_.c_str(), "");
   return nullptr;
 }
 
@@ -217,16 +209,15 @@ GVariant* SniItem::PixmapsValue() const {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
   for (const ArgbImage& image : pixmaps_) {
-    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.bytes.data(),
-                                                image.bytes.size(), 1);
+    GVariant* bytes =
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.bytes.data(), image.bytes.size(), 1);
     g_variant_builder_add(&builder, "(ii@ay)", image.width, image.height, bytes);
   }
   return g_variant_builder_end(&builder);
 }
 
 void SniItem::Emit(const char* signal, GVariant* params) {
-  g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, signal, params,
-                                nullptr);
+  g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, signal, params, nullptr);
 }
 
 }  // namespace platform

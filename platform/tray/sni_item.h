@@ -16,7 +16,7 @@ namespace platform {
 class SniItem {
  public:
   struct Handlers {
-    std::function<void()> activate;      // Activate (primary click)
+    std::function<void()> activate;     // Activate (primary click)
     std::function<void()> contextMenu;  // ContextMenu: pop the menu up here
     // The watcher accepted (true) or refused (false) the registration.
     std::function<void(bool)> registered;
@@ -27,8 +27,7 @@ class SniItem {
 
   // Exports the item and `menuRoot` (the dbusmenu tree) on `bus` and takes a
   // bus name of its own; registration waits for SetWatcherPresent(true).
-  SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoot,
-          Handlers handlers);
+  SniItem(GDBusConnection* bus, std::string id, DbusmenuMenuitem* menuRoot, Handlers handlers);
   ~SniItem();
   SniItem(const SniItem&) = delete;
   SniItem& operator=(const SniItem&) = delete;
@@ -43,12 +42,11 @@ class SniItem {
   const std::string& MenuPath() const { return menuPath_; }
 
  private:
-  static void OnMethodCall(GDBusConnection*, const char* sender, const char* path,
-                           const char* interface, const char* method, GVariant* params,
-                           GDBusMethodInvocation* invocation, gpointer self);
+  static void OnMethodCall(GDBusConnection*, const char* sender, const char* path, const char* interface,
+                           const char* method, GVariant* params, GDBusMethodInvocation* invocation,
+                           gpointer self);
   static GVariant* OnGetProperty(GDBusConnection*, const char* sender, const char* path,
-                                 const char* interface, const char* property, GError** error,
-                                 gpointer self);
+                                 const char* interface, const char* property, GError** error, gpointer self);
   static void OnNameAcquired(GDBusConnection*, const char* name, gpointer self);
   static void OnNameLost(GDBusConnection*, const char* name, gpointer self);
   static void OnRegisterReply(GObject* source, GAsyncResult* result, gpointer self);

@@ -24,15 +24,13 @@ std::vector<ArgbImage> PixmapsFor(const std::vector<GdkPixbuf*>& pixbufs) {
   std::vector<ArgbImage> out;
   GdkPixbuf* smallest = nullptr;
   auto add = [&out](GdkPixbuf* p) {
-    out.push_back(ToArgbImage(gdk_pixbuf_read_pixels(p), gdk_pixbuf_get_width(p),
-                              gdk_pixbuf_get_height(p), gdk_pixbuf_get_rowstride(p),
-                              gdk_pixbuf_get_n_channels(p)));
+    out.push_back(ToArgbImage(gdk_pixbuf_read_pixels(p), gdk_pixbuf_get_width(p), gdk_pixbuf_get_height(p),
+                              gdk_pixbuf_get_rowstride(p), gdk_pixbuf_get_n_channels(p)));
   };
   for (GdkPixbuf* p : pixbufs) {
     if (gdk_pixbuf_get_bits_per_sample(p) != 8) continue;
     if (!smallest || gdk_pixbuf_get_width(p) < gdk_pixbuf_get_width(smallest)) smallest = p;
-    if (gdk_pixbuf_get_width(p) <= kLargestPixmap && gdk_pixbuf_get_height(p) <= kLargestPixmap)
-      add(p);
+    if (gdk_pixbuf_get_width(p) <= kLargestPixmap && gdk_pixbuf_get_height(p) <= kLargestPixmap) add(p);
   }
   if (out.empty() && smallest) {
     g_autoptr(GdkPixbuf) scaled =
@@ -127,25 +125,20 @@ struct TrayIcon::Impl {
                      this);
     bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (bus) {
-      sni = std::make_unique<SniItem>(
-          bus, id, menu->DbusmenuRoot(),
-          SniItem::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
-                            [this](bool ok) { OnSniRegistered(ok); }});
+      sni = std::make_unique<SniItem>(bus, id, menu->DbusmenuRoot(),
+                                      SniItem::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
+                                                        [this](bool ok) { OnSniRegistered(ok); }});
       sni->SetTooltip(tooltip);
       sni->SetIcon(PixmapsFor(pixbufs));
       // The first choice is made now, so that the icon shows at once.
-      if (WatcherRuns())
-        backend = TrayBackend::StatusNotifier;
-      else
-        UseXEmbed();
+      if (WatcherRuns()) backend = TrayBackend::StatusNotifier;
+      else UseXEmbed();
       watchId = g_bus_watch_name_on_connection(
           bus, SniItem::kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
           +[](GDBusConnection*, const char*, const char*, gpointer self) {
             static_cast<Impl*>(self)->OnWatcher(true);
           },
-          +[](GDBusConnection*, const char*, gpointer self) {
-            static_cast<Impl*>(self)->OnWatcher(false);
-          },
+          +[](GDBusConnection*, const char*, gpointer self) { static_cast<Impl*>(self)->OnWatcher(false); },
           this, nullptr);
     } else {
       UseXEmbed();
@@ -169,9 +162,9 @@ struct TrayIcon::Impl {
 
   bool WatcherRuns() {
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "NameHasOwner", g_variant_new("(s)", SniItem::kWatcherName), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+        g_variant_new("(s)", SniItem::kWatcherName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+        nullptr, nullptr);
     gboolean owned = FALSE;
     if (reply) g_variant_get(reply, "(b)", &owned);
     return owned;
@@ -202,18 +195,17 @@ struct TrayIcon::Impl {
     }
     backend = TrayBackend::XEmbed;
     if (xembed) return;
-    xembed = std::make_unique<XEmbedIcon>(
-        id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
-                                 [this](bool) { ReportVisibility(); }});
+    xembed =
+        std::make_unique<XEmbedIcon>(id, XEmbedIcon::Handlers{[this] { Activate(); }, [this] { PopupMenu(); },
+                                                              [this](bool) { ReportVisibility(); }});
     xembed->SetTooltip(tooltip);
     xembed->SetIcons(pixbufs);
   }
 
   void SetPixbufs(std::vector<GdkPixbuf*> fresh) {
     for (GdkPixbuf* p : fresh) g_object_ref(p);
-    std::sort(fresh.begin(), fresh.end(), [](GdkPixbuf* a, GdkPixbuf* b) {
-      return gdk_pixbuf_get_width(a) > gdk_pixbuf_get_width(b);
-    });
+    std::sort(fresh.begin(), fresh.end(),
+              [](GdkPixbuf* a, GdkPixbuf* b) { return gdk_pixbuf_get_width(a) > gdk_pixbuf_get_width(b); });
     std::swap(pixbufs, fresh);
     if (xembed) xembed->SetIcons(pixbufs);
     if (sni) sni->SetIcon(PixmapsFor(pixbufs));
@@ -221,9 +213,7 @@ struct TrayIcon::Impl {
   }
 };
 
-TrayIcon::TrayIcon(std::string id) : impl_(std::make_unique<Impl>()) {
-  impl_->id = std::move(id);
-}
+TrayIcon::TrayIcon(std::string id) : impl_(std::make_unique<Impl>()) { impl_->id = std::move(id); }
 
 TrayIcon::~TrayIcon() = default;
 
@@ -268,13 +258,9 @@ void TrayIcon::SetMenuProvider(MenuProvider provider) {
 
 void TrayIcon::RefreshMenu() { impl_->RefreshMenu(); }
 
-void TrayIcon::SetOnActivate(std::function<void()> handler) {
-  impl_->onActivate = std::move(handler);
-}
+void TrayIcon::SetOnActivate(std::function<void()> handler) { impl_->onActivate = std::move(handler); }
 
-void TrayIcon::SetOnMenuItem(std::function<void(int id)> handler) {
-  impl_->onItem = std::move(handler);
-}
+void TrayIcon::SetOnMenuItem(std::function<void(int id)> handler) { impl_->onItem = std::move(handler); }
 
 void TrayIcon::Show() { impl_->Show(); }
 
@@ -288,8 +274,6 @@ void TrayIcon::SetOnShownChanged(std::function<void(bool shown)> handler) {
   impl_->onShownChanged = std::move(handler);
 }
 
-std::string TrayIcon::BusName() const {
-  return impl_->sni ? impl_->sni->BusName() : std::string();
-}
+std::string TrayIcon::BusName() const { return impl_->sni ? impl_->sni->BusName() : std::string(); }
 
 }  // namespace platform

@@ -48,9 +48,9 @@
 namespace platform {
 
 enum class TrayBackend {
-  NotShown,         // not shown, or no tray reachable (Wayland without a watcher); not "None", an X11 macro
-  StatusNotifier,   // StatusNotifierItem over D-Bus
-  XEmbed,           // GtkStatusIcon on X11
+  NotShown,        // not shown, or no tray reachable (Wayland without a watcher); not "None", an X11 macro
+  StatusNotifier,  // StatusNotifierItem over D-Bus
+  XEmbed,          // GtkStatusIcon on X11
 };
 
 struct TrayMenuItem {

@@ -10,8 +10,8 @@ namespace {
 constexpr const char* kItemIdKey = "velto-tray-item-id";
 
 GtkWidget* NewMenuItem(const TrayMenuItem& item) {
-  GtkWidget* widget = item.separator ? gtk_separator_menu_item_new()
-                                     : gtk_menu_item_new_with_label(item.label.c_str());
+  GtkWidget* widget =
+      item.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(item.label.c_str());
   gtk_widget_show(widget);
   return widget;
 }
@@ -21,8 +21,7 @@ void UpdateMenuItem(GtkWidget* widget, const TrayMenuItem& item) {
   gtk_widget_set_sensitive(widget, item.enabled);
   if (item.separator) return;
   const char* current = gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
-  if (!current || item.label != current)
-    gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.label.c_str());
+  if (!current || item.label != current) gtk_menu_item_set_label(GTK_MENU_ITEM(widget), item.label.c_str());
 }
 
 bool SameKinds(GList* widgets, const std::vector<TrayMenuItem>& items) {
@@ -97,8 +96,7 @@ void TrayMenu::PopupAtPointer() {
   press->button.x = press->button.x_root = at.x;
   press->button.y = press->button.y_root = at.y;
   gdk_event_set_device(press, pointer);
-  gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &at, GDK_GRAVITY_NORTH_WEST,
-                         GDK_GRAVITY_NORTH_WEST, press);
+  gtk_menu_popup_at_rect(GTK_MENU(menu_), root, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, press);
 }
 
 }  // namespace platform

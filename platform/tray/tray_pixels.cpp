@@ -2,8 +2,7 @@
 
 namespace platform {
 
-ArgbImage ToArgbImage(const uint8_t* pixels, int width, int height, int rowstride,
-                      int channels) {
+ArgbImage ToArgbImage(const uint8_t* pixels, int width, int height, int rowstride, int channels) {
   ArgbImage image;
   if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
       rowstride < width * channels)

@@ -1,8 +1,8 @@
 #pragma once
 // Pixel work for tray icons that needs no toolkit: the ARGB32 images that
 // status notifier hosts read, and the choice of an image size.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -17,8 +17,7 @@ struct ArgbImage {
 
 // Converts rows of RGB (channels 3) or RGBA (channels 4, not premultiplied)
 // pixels; RGB pixels become opaque. An empty image for bad dimensions.
-ArgbImage ToArgbImage(const uint8_t* pixels, int width, int height, int rowstride,
-                      int channels);
+ArgbImage ToArgbImage(const uint8_t* pixels, int width, int height, int rowstride, int channels);
 
 // Index into `sizes` of the image to show at `wanted` pixels: the smallest
 // that is at least as large (scaling down looks better than up), else the

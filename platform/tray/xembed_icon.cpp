@@ -11,8 +11,7 @@ G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
 namespace platform {
 
-XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
-    : handlers_(std::move(handlers)) {
+XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers) : handlers_(std::move(handlers)) {
   GtkStatusIcon* icon = gtk_status_icon_new();
   icon_ = G_OBJECT(icon);
   gtk_status_icon_set_name(icon, id.c_str());
@@ -20,8 +19,7 @@ XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
                      GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.activate);
                    }),
                    this);
-  g_signal_connect(icon, "popup-menu",
-                   G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
+  g_signal_connect(icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer self) {
                      GuardedCall(static_cast<XEmbedIcon*>(self)->handlers_.popupMenu);
                    }),
                    this);
@@ -33,15 +31,14 @@ XEmbedIcon::XEmbedIcon(const std::string& id, Handlers handlers)
                    this);
   g_signal_connect(icon, "notify::embedded", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer self) {
                      auto* me = static_cast<XEmbedIcon*>(self);
-                     if (me->handlers_.embedded) GuardedCall([me] { me->handlers_.embedded(me->IsEmbedded()); });
+                     if (me->handlers_.embedded)
+                       GuardedCall([me] { me->handlers_.embedded(me->IsEmbedded()); });
                    }),
                    this);
   gtk_status_icon_set_visible(icon, TRUE);
 }
 
-bool XEmbedIcon::IsEmbedded() const {
-  return gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_));
-}
+bool XEmbedIcon::IsEmbedded() const { return gtk_status_icon_is_embedded(GTK_STATUS_ICON(icon_)); }
 
 XEmbedIcon::~XEmbedIcon() {
   g_signal_handlers_disconnect_by_data(icon_, this);

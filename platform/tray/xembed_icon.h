@@ -38,7 +38,7 @@ class XEmbedIcon {
   void ShowBestIcon(int size);
 
   Handlers handlers_;
-  GObject* icon_ = nullptr;  // the GtkStatusIcon
+  GObject* icon_ = nullptr;          // the GtkStatusIcon
   std::vector<GdkPixbuf*> pixbufs_;  // borrowed: the owner keeps them alive
 };
 

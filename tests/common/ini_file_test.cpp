@@ -1,10 +1,10 @@
 #include "common/ini_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,11 +22,16 @@ using testing_support::WriteFile;
 namespace {
 
 TEST(IniText, LookupIgnoresCaseOfSectionAndKey) {
-  const std::string text =
-      "; comment\n[System]\nExit = 2\nrun=1\n\n[GameData]\nData={\"a\":1}\n";
-  struct Case { const char* section; const char* key; const char* want; };
+  const std::string text = "; comment\n[System]\nExit = 2\nrun=1\n\n[GameData]\nData={\"a\":1}\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* want;
+  };
   const Case cases[] = {
-      {"system", "exit", "2"}, {"SYSTEM", "RUN", "1"}, {"gamedata", "data", "{\"a\":1}"},
+      {"system", "exit", "2"},
+      {"SYSTEM", "RUN", "1"},
+      {"gamedata", "data", "{\"a\":1}"},
   };
   for (const Case& c : cases) {
     auto v = common::ini::Find(text, c.section, c.key);
@@ -43,8 +48,7 @@ TEST(IniText, WriteKeepsEveryOtherLineByteForByte) {
       "\xEF\xBB\xBF; keep me\r\n[a]\r\nx=1\r\n  ; indented comment\r\n\r\n[b]\r\ny=2\r\n";
   auto out = common::ini::Set(text, "A", "X", "新值");
   ASSERT_TRUE(out);
-  EXPECT_EQ(*out,
-            "\xEF\xBB\xBF; keep me\r\n[a]\r\nx=新值\r\n  ; indented comment\r\n\r\n[b]\r\ny=2\r\n");
+  EXPECT_EQ(*out, "\xEF\xBB\xBF; keep me\r\n[a]\r\nx=新值\r\n  ; indented comment\r\n\r\n[b]\r\ny=2\r\n");
 
   out = common::ini::Set(text, "a", "z", "3");
   ASSERT_TRUE(out);
@@ -170,7 +174,7 @@ TEST_F(IniFileTest, StaleTempFilesOfKilledWritersAreRemoved) {
   } cases[] = {
       {"GameData.ini.tmp0a1b2c3d", 120, true},
       {"config.ini.tmpffffffff", 3600, true},
-      {"GameData.ini.tmp01234567", 0, false},   // another program's write in progress
+      {"GameData.ini.tmp01234567", 0, false},    // another program's write in progress
       {"GameData.ini.tmpABCDEF01", 120, false},  // not our writer's name
       {"GameData.ini.tmp0123456", 120, false},
       {"GameData.ini", 120, false},

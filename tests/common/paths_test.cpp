@@ -16,7 +16,11 @@ class ModulePathTest : public ::testing::Test {
 };
 
 TEST_F(ModulePathTest, ProgramFolderAndNameFromProgramFile) {
-  struct Case { const char* exe; const char* folder; const char* name; };
+  struct Case {
+    const char* exe;
+    const char* folder;
+    const char* name;
+  };
   const Case cases[] = {
       {"/opt/Games/App/App", "/opt/Games/App/", "App"},
       {"/Velto", "/", "Velto"},
@@ -40,7 +44,12 @@ TEST_F(ModulePathTest, RealProgramFileIsThisTestBinary) {
 }
 
 TEST(PathPieces, FolderOfPathAndPathFolderPart) {
-  struct Case { const char* path; const char* folder; const char* partKeep; const char* partDrop; };
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* partKeep;
+    const char* partDrop;
+  };
   const Case cases[] = {
       {"/games/a/b.exe", "/games/a/", "/games/a/", "/games/a"},
       {"/games/a/", "/games/a/", "/games/a/", "/games/a"},

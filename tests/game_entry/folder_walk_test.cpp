@@ -21,8 +21,8 @@ using testing_support::TempDir;
 
 struct Walked {
   FolderWalkSummary summary;
-  std::vector<std::string> found;                // relative to the root
-  std::map<std::string, std::string> skipped;    // relative path -> reason
+  std::vector<std::string> found;              // relative to the root
+  std::map<std::string, std::string> skipped;  // relative path -> reason
 };
 
 Walked Walk(const std::string& root, const FolderWalkLimits& limits = {},
@@ -38,8 +38,7 @@ Walked Walk(const std::string& root, const FolderWalkLimits& limits = {},
   return w;
 }
 
-void Put(const TempDir& dir, const std::string& relative, const std::string& content,
-         mode_t mode = 0644) {
+void Put(const TempDir& dir, const std::string& relative, const std::string& content, mode_t mode = 0644) {
   const std::string path = dir / relative;
   common::CreateFolderPath(path.substr(0, path.rfind('/')));
   testing_support::WriteFile(path, content);
@@ -70,13 +69,12 @@ TEST(FolderWalkTest, FindsTheGamesOfATreeAndLeavesOutTheRest) {
 
   const Walked w = Walk(dir.path());
   EXPECT_EQ(w.found, (std::vector<std::string>{"Native/game.desktop", "Star Quest/StarQuest.exe",
-                                               "Sky Race/bin/skyrace.exe",
-                                               "wine/drive_c/Games/Moon.exe"}));
-  EXPECT_EQ(w.skipped, (std::map<std::string, std::string>{
-                           {"Native/run-game", "kind"},
-                           {"Sky Race/setup.exe", "name:setup"},
-                           {"Sky Race/bin/UnityCrashHandler64.exe", "name:crashhandler"},
-                           {"Star Quest/unins000.exe", "name:unins"}}));
+                                               "Sky Race/bin/skyrace.exe", "wine/drive_c/Games/Moon.exe"}));
+  EXPECT_EQ(w.skipped,
+            (std::map<std::string, std::string>{{"Native/run-game", "kind"},
+                                                {"Sky Race/setup.exe", "name:setup"},
+                                                {"Sky Race/bin/UnityCrashHandler64.exe", "name:crashhandler"},
+                                                {"Star Quest/unins000.exe", "name:unins"}}));
   EXPECT_FALSE(w.summary.rootUnreadable || w.summary.hitEntryLimit || w.summary.hitFoundLimit ||
                w.summary.cancelled);
   EXPECT_EQ(w.summary.counts.found, 4u);

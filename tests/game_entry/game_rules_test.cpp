@@ -23,7 +23,9 @@ TEST(GameRulesTest, PickedAndDroppedFilesFollowTheirRules) {
   TempDir dir;
   WriteFile(dir / "run.sh", "#!/bin/sh\nexit 0\n");
   chmod((dir / "run.sh").c_str(), 0755);
-  WriteFile(dir / "Game.AppImage", "\x7f" "ELF");
+  WriteFile(dir / "Game.AppImage",
+            "\x7f"
+            "ELF");
   chmod((dir / "Game.AppImage").c_str(), 0700);
   WriteFile(dir / "readme.txt", "hello");
   WriteFile(dir / "game.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");

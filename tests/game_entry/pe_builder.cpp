@@ -161,9 +161,8 @@ void Pad4(std::string& bytes) {
 
 }  // namespace
 
-std::string VersionBlock(const std::u16string& key, const std::string& value,
-                         uint16_t valueLength, uint16_t type,
-                         const std::vector<std::string>& children) {
+std::string VersionBlock(const std::u16string& key, const std::string& value, uint16_t valueLength,
+                         uint16_t type, const std::vector<std::string>& children) {
   std::string block(6, '\0');
   block += Utf16(key);
   PutLe16(block, 0);
@@ -182,8 +181,7 @@ std::string VersionBlock(const std::u16string& key, const std::string& value,
 }
 
 std::string VersionString(const std::u16string& key, const std::u16string& value) {
-  return VersionBlock(key, Utf16(value) + std::string(2, '\0'),
-                      static_cast<uint16_t>(value.size() + 1), 1);
+  return VersionBlock(key, Utf16(value) + std::string(2, '\0'), static_cast<uint16_t>(value.size() + 1), 1);
 }
 
 std::string VersionInfo(const std::vector<std::vector<std::string>>& tables) {
@@ -191,8 +189,7 @@ std::string VersionInfo(const std::vector<std::vector<std::string>>& tables) {
   PutLe32(fixed, 0xfeef04bd);  // VS_FIXEDFILEINFO signature, the rest zero
   fixed.resize(52, '\0');
   std::vector<std::string> stringTables;
-  for (const auto& strings : tables)
-    stringTables.push_back(VersionBlock(u"040904b0", "", 0, 1, strings));
+  for (const auto& strings : tables) stringTables.push_back(VersionBlock(u"040904b0", "", 0, 1, strings));
   std::string translation;
   PutLe32(translation, 0x04b00409);
   const std::string var = VersionBlock(u"Translation", translation, 4, 0);

@@ -48,9 +48,8 @@ std::string Utf16(const std::u16string& text);
 // One block of a VS_VERSIONINFO resource: header, key, padding, the value
 // (raw bytes; `valueLength` as written, in bytes or UTF-16 units), padding,
 // then each child padded to 32 bits. wLength covers all but the last padding.
-std::string VersionBlock(const std::u16string& key, const std::string& value,
-                         uint16_t valueLength, uint16_t type,
-                         const std::vector<std::string>& children = {});
+std::string VersionBlock(const std::u16string& key, const std::string& value, uint16_t valueLength,
+                         uint16_t type, const std::vector<std::string>& children = {});
 // A text String block: the value with its terminator, length in units.
 std::string VersionString(const std::u16string& key, const std::u16string& value);
 // VS_VERSION_INFO with a fixed-info value, holding StringFileInfo with one

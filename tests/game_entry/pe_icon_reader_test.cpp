@@ -22,8 +22,7 @@ uint32_t ColourOf(const std::string& dib) {
 std::string PeWithGroup(const std::vector<GroupItem>& items, bool pe32plus = true) {
   std::vector<Leaf> leaves{{kRtGroupIcon, 1, GroupIcon(items)}};
   for (const GroupItem& item : items)
-    leaves.push_back({kRtIcon, item.iconId,
-                      SolidDib32(std::min(item.size, 64), 0xff000000u | item.iconId)});
+    leaves.push_back({kRtIcon, item.iconId, SolidDib32(std::min(item.size, 64), 0xff000000u | item.iconId)});
   return BuildPe(leaves, pe32plus);
 }
 
@@ -53,8 +52,8 @@ TEST(PeIconReaderTest, ChoosesTheSmallestNotBelow48ElseTheLargestThenTheDeepest)
 
 TEST(PeIconReaderTest, SkipsAnEntryWhoseImageIsMissing) {
   // The group names icon 9, which does not exist; the next best is used.
-  std::string pe = BuildPe({{kRtGroupIcon, 1, GroupIcon({{48, 32, 9}, {32, 32, 2}})},
-                            {kRtIcon, 2, SolidDib32(32, 0xff000002u)}});
+  std::string pe = BuildPe(
+      {{kRtGroupIcon, 1, GroupIcon({{48, 32, 9}, {32, 32, 2}})}, {kRtIcon, 2, SolidDib32(32, 0xff000002u)}});
   EXPECT_EQ(ChosenId(pe), 2);
 }
 
@@ -137,8 +136,8 @@ TEST(PeIconReaderTest, HostileButPlausibleGroupsAndImages) {
     // (16 + 2 * 8 and 16 + 8) and three name directories (16 + 8 each);
     // icon 2's is the second.
     const size_t icon2Entry = kSectionFileOffset + 32 + 32 + 24 + 72 + 16;
-    const uint32_t icon2At = game_entry::Le32(reinterpret_cast<const unsigned char*>(pe.data()) + icon2Entry) -
-                             kSectionRva;
+    const uint32_t icon2At =
+        game_entry::Le32(reinterpret_cast<const unsigned char*>(pe.data()) + icon2Entry) - kSectionRva;
     ASSERT_EQ(ChosenId(pe), 2) << "the preferred image, before the damage";
     SetLe32(pe, icon2Entry + 4, sectionSize - icon2At + 8);
     EXPECT_EQ(ChosenId(pe), 1) << "the image that fits its section is used instead";
@@ -187,12 +186,8 @@ TEST(IcoBlobTest, RefusesWhatTheDecoderShouldNotSee) {
     size_t at;
     uint32_t value;
   } changes[] = {
-      {"header larger than the image", 0, 0x10000},
-      {"width 0", 4, 0},
-      {"width 257", 4, 257},
-      {"negative height", 8, 0xffffffe0u},
-      {"odd height", 8, 31},
-      {"compressed", 16, 1},
+      {"header larger than the image", 0, 0x10000}, {"width 0", 4, 0},     {"width 257", 4, 257},
+      {"negative height", 8, 0xffffffe0u},          {"odd height", 8, 31}, {"compressed", 16, 1},
       {"2 bits per pixel", 12, 1 | 2u << 16},
   };
   for (const Change& c : changes) {

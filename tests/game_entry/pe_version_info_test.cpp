@@ -15,9 +15,9 @@ using game_entry::ReadPeVersionInfo;
 using namespace pe_builder;
 
 std::string Described(const std::u16string& description) {
-  return VersionInfo({{VersionString(u"CompanyName", u"Tavoro"),
-                       VersionString(u"FileDescription", description),
-                       VersionString(u"ProductName", u"Star Quest")}});
+  return VersionInfo(
+      {{VersionString(u"CompanyName", u"Tavoro"), VersionString(u"FileDescription", description),
+        VersionString(u"ProductName", u"Star Quest")}});
 }
 
 // The same block with its wLength (first two bytes at `at`) replaced.
@@ -46,9 +46,9 @@ TEST(PeVersionInfoTest, ReadsTheStringsOfWellFormedAndOddBlocks) {
        "Star Quest"},
       {"value length in bytes", bytesCounted, "Game", ""},
       {"the first table wins",
-       VersionInfo({{VersionString(u"FileDescription", u"First")},
-                    {VersionString(u"FileDescription", u"Second"),
-                     VersionString(u"ProductName", u"Only Here")}}),
+       VersionInfo(
+           {{VersionString(u"FileDescription", u"First")},
+            {VersionString(u"FileDescription", u"Second"), VersionString(u"ProductName", u"Only Here")}}),
        "First", "Only Here"},
       {"no string table", VersionInfo({}), "", ""},
   };
@@ -101,9 +101,10 @@ TEST(PeVersionInfoTest, FindsTheResourceInAProgram) {
   } cases[] = {
       {"PE32+", BuildPe({{kRtVersion, 1, version}}), true},
       {"PE32", BuildPe({{kRtVersion, 1, version}}, false), true},
-      {"beside an icon group", BuildPe({{kRtGroupIcon, 1, GroupIcon({{48, 32, 1}})},
-                                        {kRtIcon, 1, SolidDib32(48, 0xff0000ffu)},
-                                        {kRtVersion, 1, version}}),
+      {"beside an icon group",
+       BuildPe({{kRtGroupIcon, 1, GroupIcon({{48, 32, 1}})},
+                {kRtIcon, 1, SolidDib32(48, 0xff0000ffu)},
+                {kRtVersion, 1, version}}),
        true},
       {"no version resource", BuildPe({{kRtRcData, 1, "data"}}), false},
       {"not a PE file", "MZ but nothing else", false},

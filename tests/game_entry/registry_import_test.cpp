@@ -1,8 +1,8 @@
 #include "launcher/game_entry/registry_import.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,10 +53,10 @@ TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
   ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, kImportKey));
   platform::RegValue count{"Count", platform::RegValue::Type::Other, "dword:00000002"};
   ASSERT_TRUE(registry.SetValue(platform::LocalMachine, kImportKey, count));
-  const std::string longest = "/" + std::string(258, 'a');            // 259 characters
-  const std::string tooLong = "/" + std::string(259, 'a');            // 260 characters
-  const std::string wideLongest = "/" + [] {                          // 259 characters,
-    std::string s;                                                    // 775 bytes
+  const std::string longest = "/" + std::string(258, 'a');  // 259 characters
+  const std::string tooLong = "/" + std::string(259, 'a');  // 260 characters
+  const std::string wideLongest = "/" + [] {                // 259 characters,
+    std::string s;                                          // 775 bytes
     for (int i = 0; i < 258; ++i) s += "游";
     return s;
   }();
@@ -67,9 +67,9 @@ TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
   platform::RegValue expand{"Expand", platform::RegValue::Type::ExpandString, "%HOME%/g.exe"};
   ASSERT_TRUE(registry.SetValue(platform::LocalMachine, kImportKey, expand));
 
-  EXPECT_EQ(Import(registry), (std::vector<Call>{{longest, "1", "fits"},
-                                                 {wideLongest, "1", "wide"},
-                                                 {"%HOME%/g.exe", "1", "Expand"}}));
+  EXPECT_EQ(Import(registry),
+            (std::vector<Call>{
+                {longest, "1", "fits"}, {wideLongest, "1", "wide"}, {"%HOME%/g.exe", "1", "Expand"}}));
   EXPECT_FALSE(registry.KeyExists(platform::LocalMachine, kImportKey));
 }
 
@@ -97,8 +97,8 @@ TEST(RegistryImportTest, MachineStoreThatCanBeEmptiedIsImportedAndDeleted) {
   testing_support::TempDir machineDir, userDir;
   platform::Registry machine(machineDir.path()), user(userDir.path());
   QueueTwoGames(machine);
-  EXPECT_EQ(ImportMachine(machine, user), (std::vector<Call>{{"/opt/games/star.exe", "1", "星际"},
-                                                             {"/opt/games/go.exe", "1", "Go"}}));
+  EXPECT_EQ(ImportMachine(machine, user),
+            (std::vector<Call>{{"/opt/games/star.exe", "1", "星际"}, {"/opt/games/go.exe", "1", "Go"}}));
   EXPECT_FALSE(machine.KeyExists(platform::LocalMachine, kImportKey));
   EXPECT_FALSE(user.KeyExists(platform::CurrentUser, game_entry::kImportedKey)) << "nothing to remember";
 }

@@ -23,16 +23,14 @@ struct Rgba {
 // The saved picture, checked to be a 48 x 48 RGBA PNG.
 class Picture {
  public:
-  explicit Picture(const std::string& path)
-      : image_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
+  explicit Picture(const std::string& path) : image_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
   bool IsPicture() const {
-    return image_ && gdk_pixbuf_get_width(image_.get()) == 48 &&
-           gdk_pixbuf_get_height(image_.get()) == 48 && gdk_pixbuf_get_has_alpha(image_.get()) &&
-           gdk_pixbuf_get_n_channels(image_.get()) == 4;
+    return image_ && gdk_pixbuf_get_width(image_.get()) == 48 && gdk_pixbuf_get_height(image_.get()) == 48 &&
+           gdk_pixbuf_get_has_alpha(image_.get()) && gdk_pixbuf_get_n_channels(image_.get()) == 4;
   }
   Rgba At(int x, int y) const {
-    const guchar* p = gdk_pixbuf_get_pixels(image_.get()) +
-                      y * gdk_pixbuf_get_rowstride(image_.get()) + x * 4;
+    const guchar* p =
+        gdk_pixbuf_get_pixels(image_.get()) + y * gdk_pixbuf_get_rowstride(image_.get()) + x * 4;
     return {p[0], p[1], p[2], p[3]};
   }
   bool HasTransparency() const {
@@ -51,8 +49,8 @@ class Picture {
   if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
       std::abs(actual.b - expected.b) <= tolerance && std::abs(actual.a - expected.a) <= tolerance)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got rgba(" << actual.r << "," << actual.g << ","
-                                       << actual.b << "," << actual.a << ")";
+  return ::testing::AssertionFailure()
+         << "got rgba(" << actual.r << "," << actual.g << "," << actual.b << "," << actual.a << ")";
 }
 
 class SaveIconTest : public ::testing::Test {
@@ -61,9 +59,7 @@ class SaveIconTest : public ::testing::Test {
     if (std::string(GAME_ENTRY_PE_DIR).empty())
       GTEST_SKIP() << "mingw-w64 was missing at configure time: no PE fixtures";
   }
-  static std::string Fixture(const std::string& name) {
-    return std::string(GAME_ENTRY_PE_DIR) + "/" + name;
-  }
+  static std::string Fixture(const std::string& name) { return std::string(GAME_ENTRY_PE_DIR) + "/" + name; }
   std::string Saved(const std::string& gamePath, const std::string& name = "abc123") {
     SaveIcon(program_.path() + "/", gamePath, name);
     return program_ / ("GamePic/" + name + ".png");
@@ -159,8 +155,7 @@ TEST_F(SaveIconTest, AsyncSaveCompletesOnTheCallersLoop) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   bool done = false;
-  game_entry::SaveIconAsync(program_.path() + "/", Fixture("png256.exe"), "async",
-                            [&done] { done = true; });
+  game_entry::SaveIconAsync(program_.path() + "/", Fixture("png256.exe"), "async", [&done] { done = true; });
   while (!done) g_main_context_iteration(context, TRUE);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);

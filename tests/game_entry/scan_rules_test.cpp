@@ -54,7 +54,8 @@ TEST(ScanRulesTest, VersionStringsOfInstallersAreSkipped) {
   } cases[] = {
       {"setup description", {"Star Quest Setup", "Star Quest", "", "", ""}, "setup"},
       {"redistributable product",
-       {"", "Microsoft Visual C++ 2015 Redistributable (x64)", "", "", ""}, "redistributable"},
+       {"", "Microsoft Visual C++ 2015 Redistributable (x64)", "", "", ""},
+       "redistributable"},
       {"installer original name", {"", "", "InstallShield.exe", "", ""}, "install"},
       {"uninstaller internal name", {"", "", "", "Uninstaller", ""}, "installer"},
       {"Chinese installer", {"星际远征安装程序", "", "", "", ""}, "安装"},
@@ -90,19 +91,22 @@ TEST(ScanRulesTest, FoldersAScanLeavesOut) {
 // A minimal ELF header: 64-bit little-endian of `type` with one program
 // header of `segment` type (3 is PT_INTERP).
 std::string Elf64(uint16_t type, uint32_t segment) {
-  std::string elf("\x7f" "ELF\x02\x01\x01", 7);
+  std::string elf(
+      "\x7f"
+      "ELF\x02\x01\x01",
+      7);
   elf.resize(16, '\0');
   PutLe16(elf, type);
   PutLe16(elf, 0x3e);
   PutLe32(elf, 1);
-  elf.append(8, '\0');               // entry
-  PutLe32(elf, 64);                  // program headers at 64
+  elf.append(8, '\0');  // entry
+  PutLe32(elf, 64);     // program headers at 64
   PutLe32(elf, 0);
-  elf.append(8, '\0');               // section headers
-  PutLe32(elf, 0);                   // flags
-  PutLe16(elf, 64);                  // header size
-  PutLe16(elf, 56);                  // program header size
-  PutLe16(elf, 1);                   // one program header
+  elf.append(8, '\0');  // section headers
+  PutLe32(elf, 0);      // flags
+  PutLe16(elf, 64);     // header size
+  PutLe16(elf, 56);     // program header size
+  PutLe16(elf, 1);      // one program header
   elf.resize(64, '\0');
   PutLe32(elf, segment);
   elf.resize(64 + 56, '\0');
@@ -138,8 +142,7 @@ TEST(ScanRulesTest, ClassifiesTheFilesOfAFolder) {
       {"start.sh", "#!/bin/sh\nexit 0\n", 0755, FoundKind::None, "kind"},
       {"star.desktop", "[Desktop Entry]\nType=Application\nName=Star Quest\nExec=true\n", 0644,
        FoundKind::DesktopEntry, ""},
-      {"remove.desktop",
-       "[Desktop Entry]\nType=Application\nName=Uninstall Star Quest\nExec=true\n", 0644,
+      {"remove.desktop", "[Desktop Entry]\nType=Application\nName=Uninstall Star Quest\nExec=true\n", 0644,
        FoundKind::None, "name:install"},
       {"broken.desktop", "no entry here\n", 0644, FoundKind::None, "desktop:invalid"},
   };
@@ -155,22 +158,26 @@ TEST(ScanRulesTest, ClassifiesTheFilesOfAFolder) {
 }
 
 TEST(ScanRulesTest, ExecutableKindOfBigEndianAnd32BitElf) {
-  std::string elf32("\x7f" "ELF\x01\x01\x01", 7);
+  std::string elf32(
+      "\x7f"
+      "ELF\x01\x01\x01",
+      7);
   elf32.resize(16, '\0');
   PutLe16(elf32, 2);  // ET_EXEC
   elf32.resize(64, '\0');
-  std::string bigLibrary("\x7f" "ELF\x02\x02\x01", 7);
+  std::string bigLibrary(
+      "\x7f"
+      "ELF\x02\x02\x01",
+      7);
   bigLibrary.resize(16, '\0');
   bigLibrary += std::string("\0\x03", 2);  // ET_DYN, big-endian, no program headers
   bigLibrary.resize(64, '\0');
   std::string badClass = elf32;
   badClass[4] = 7;
-  EXPECT_EQ(DetectExecutableKind(game_entry::MemorySource(elf32)),
-            game_entry::ExecutableKind::ElfProgram);
+  EXPECT_EQ(DetectExecutableKind(game_entry::MemorySource(elf32)), game_entry::ExecutableKind::ElfProgram);
   EXPECT_EQ(DetectExecutableKind(game_entry::MemorySource(bigLibrary)),
             game_entry::ExecutableKind::ElfLibrary);
-  EXPECT_EQ(DetectExecutableKind(game_entry::MemorySource(badClass)),
-            game_entry::ExecutableKind::Other);
+  EXPECT_EQ(DetectExecutableKind(game_entry::MemorySource(badClass)), game_entry::ExecutableKind::Other);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class RecordingPage : public common::PageCaller {
     std::string call = name;
     for (const PageArg& a : args)
       call += "|" + (std::holds_alternative<std::string>(a) ? std::get<std::string>(a)
-                                                             : std::to_string(std::get<int32_t>(a)));
+                                                            : std::to_string(std::get<int32_t>(a)));
     calls.push_back(call);
     if (onCall) onCall();
     return answer;
@@ -87,7 +87,8 @@ TEST_F(GameSessionsTest, ThePageGetsThePlayTimeWhenTheWholeGameEnded) {
   EXPECT_GE(endedAt, before + 1);
   EXPECT_LE(endedAt, g_get_real_time() / G_USEC_PER_SEC);
   EXPECT_EQ(sessions.Running(), 0u);
-  EXPECT_NE(ReadFile(ini_).find("\"PlayTime\":\"10\""), std::string::npos) << "the page saves, not the launcher";
+  EXPECT_NE(ReadFile(ini_).find("\"PlayTime\":\"10\""), std::string::npos)
+      << "the page saves, not the launcher";
 }
 
 TEST_F(GameSessionsTest, WithoutAPageTheLibraryFileGetsIt) {

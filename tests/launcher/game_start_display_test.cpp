@@ -90,9 +90,7 @@ class Page {
     Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
     return id;
   }
-  std::string Recent() const {
-    return common::ReadIniString("LastRunId", "ids", folder() + "GameData.ini");
-  }
+  std::string Recent() const { return common::ReadIniString("LastRunId", "ids", folder() + "GameData.ini"); }
   std::string Alerts() const { return launcher_.Result("alerts"); }
   // A string member of the game's record as stored in GameData.ini ("" when
   // missing); a member that is an object comes as its JSON text.
@@ -324,7 +322,8 @@ TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
   ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
   const std::string id = page.Do("AddMethod('" + game + "', '1', 'Args'); GameIds()[0]");
   // The menu entry opens the dialog; a native game has no Wine rows.
-  EXPECT_EQ(page.Do("CheckGameId = '" + id + "'; $('#Btn_LaunchSet').click(); "
+  EXPECT_EQ(page.Do("CheckGameId = '" + id +
+                    "'; $('#Btn_LaunchSet').click(); "
                     "$('#launchBox').is(':visible') + ' ' + $('#launchBox .wine-row').is(':visible')"),
             "true false");
 
@@ -339,11 +338,13 @@ TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
   const std::string set =
       "$('#LaunchArgs').val('-w \"two words\" $HOME;id'); "
       "$('#LaunchEnv').val('VELTO_GAME_MODE=fast 1\\n# note'); "
-      "$('#LaunchWorkDir').val('" + runIn + "'); $('#launch-ok').click(); $('#launchBox').is(':visible')";
+      "$('#LaunchWorkDir').val('" +
+      runIn + "'); $('#launch-ok').click(); $('#launchBox').is(':visible')";
   EXPECT_EQ(page.Do(set), "false");
   EXPECT_EQ(page.Stored(id, "Launch"),
             "{\"Args\":\"-w \\\"two words\\\" $HOME;id\",\"Env\":\"VELTO_GAME_MODE=fast 1\\n# note\","
-            "\"WorkDir\":\"" + runIn + "\"}");
+            "\"WorkDir\":\"" +
+                runIn + "\"}");
   EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
   ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
   EXPECT_EQ(ReadFile(marker), runIn + "|3|-w|two words|$HOME;id|fast 1\n");
@@ -352,7 +353,8 @@ TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
   // no settings and the game starts as before.
   EXPECT_EQ(page.Do("$('#Btn_LaunchSet').click(); $('#LaunchWorkDir').val()"), runIn);
   EXPECT_EQ(page.Do("$('#launchBox input, #launchBox textarea').val(''); $('#launch-ok').click(); "
-                    "'Launch' in gameRecord(" + id + ")"),
+                    "'Launch' in gameRecord(" +
+                    id + ")"),
             "false");
   EXPECT_EQ(page.Stored(id, "Launch"), "");
   ::unlink(marker.c_str());
@@ -375,13 +377,18 @@ TEST_F(GameStartDisplayTest, AWindowsGameRunsInItsOwnPrefixWithItsSettings) {
   page.process().Start();
   ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
   const std::string id = page.Do("AddMethod('" + game + "', '1', 'Star'); GameIds()[0]");
-  EXPECT_EQ(page.Do("CheckGameId = '" + id + "'; $('#Btn_LaunchSet').click(); "
-                    "$('#launchBox .wine-row').is(':visible') + ' ' + $('#LaunchWinePrefix').attr('placeholder')"),
-            "true 默认：" + work_ / "prefix");
-  EXPECT_EQ(page.Do("$('#LaunchArgs').val('-level \"2 b\"'); $('#LaunchEnv').val('VELTO_GAME_MODE=wine mode'); "
-                    "$('#LaunchWorkDir').val('" + runIn + "'); $('#LaunchWinePrefix').val('" + prefix + "'); "
-                    "$('#launch-ok').click(); $('#launchBox').is(':visible')"),
-            "false");
+  EXPECT_EQ(
+      page.Do("CheckGameId = '" + id +
+              "'; $('#Btn_LaunchSet').click(); "
+              "$('#launchBox .wine-row').is(':visible') + ' ' + $('#LaunchWinePrefix').attr('placeholder')"),
+      "true 默认：" + work_ / "prefix");
+  EXPECT_EQ(
+      page.Do("$('#LaunchArgs').val('-level \"2 b\"'); $('#LaunchEnv').val('VELTO_GAME_MODE=wine mode'); "
+              "$('#LaunchWorkDir').val('" +
+              runIn + "'); $('#LaunchWinePrefix').val('" + prefix +
+              "'); "
+              "$('#launch-ok').click(); $('#launchBox').is(':visible')"),
+      "false");
   const int64_t before = ::time(nullptr);
   page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
   // The prefix is created on this first start: seconds, more on a busy machine.

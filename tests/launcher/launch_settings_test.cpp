@@ -40,7 +40,9 @@ TEST(LaunchSettings, ArgumentsAreSplitAsAShellWouldWithoutOne) {
            {"   \n", true, {}},
            {"-windowed -w 1280", true, {"-windowed", "-w", "1280"}},
            {"\"My Save\" 'single quoted' a\\ b", true, {"My Save", "single quoted", "a b"}},
-           {"$HOME `id` ; rm -rf x | y > z", true, {"$HOME", "`id`", ";", "rm", "-rf", "x", "|", "y", ">", "z"}},
+           {"$HOME `id` ; rm -rf x | y > z",
+            true,
+            {"$HOME", "`id`", ";", "rm", "-rf", "x", "|", "y", ">", "z"}},
            {"-name=\"星际 远征\"", true, {"-name=星际 远征"}},
            {"\"unclosed", false, {}},
            {"trailing\\", false, {}},
@@ -106,10 +108,10 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
     EXPECT_TRUE(c.options.arguments.empty() && c.options.environment.empty());
     EXPECT_EQ(c.options.wineProgram + c.options.winePrefix, "");
   }
-  const LaunchCheck all = ReadLaunchSettings(
-      R"({"Args":"-a \"b c\"","Env":"K=V","WorkDir":"~/run","WinePrefix":"~/.wine-star",)"
-      R"("Wine":"wine-staging","Other":1})",
-      game);
+  const LaunchCheck all =
+      ReadLaunchSettings(R"({"Args":"-a \"b c\"","Env":"K=V","WorkDir":"~/run","WinePrefix":"~/.wine-star",)"
+                         R"("Wine":"wine-staging","Other":1})",
+                         game);
   ASSERT_TRUE(all.Ok()) << all.problem;
   EXPECT_EQ(all.options.arguments, (Strings{"-a", "b c"}));
   EXPECT_EQ(all.options.environment, (Strings{"K=V"}));
@@ -152,28 +154,29 @@ TEST(PlayRecord, AddsToTheRecordAndKeepsEverythingElse) {
     std::string library;
     std::optional<std::string> result;
   };
-  for (const Case& c : std::vector<Case>{
-           // Never played: the fields are added at the end.
-           {R"({"Game1":{"Name":"星际","Path":"/g/a"},"Game2":{"Name":"B","Path":"/g/b"}})",
-            R"({"Game1":{"Name":"星际","Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"},"Game2":{"Name":"B","Path":"/g/b"}})"},
-           {R"({"Game1":{"Path":"/g/a","PlayTime":"100","LastPlayed":"5","Launch":{"Args":"-x"}}})",
-            R"({"Game1":{"Path":"/g/a","PlayTime":"285","LastPlayed":"1797000000","Launch":{"Args":"-x"}}})"},
-           // A value that is not a decimal string counts as 0.
-           {R"({"Game1":{"Path":"/g/a","PlayTime":"lots"}})",
-            R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
-           {R"({"Game1":{"Path":"/g/a","PlayTime":"-5"}})",
-            R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
-           {R"({"Game1":{"Path":"/g/a","PlayTime":15}})",
-            R"({"Game1":{"Path":"/g/a","PlayTime":"200","LastPlayed":"1797000000"}})"},
-           // The game is gone, or its id went to another game meanwhile.
-           {R"({"Game2":{"Path":"/g/a"}})", std::nullopt},
-           {R"({"Game1":{"Path":"/g/other"}})", std::nullopt},
-           {R"({"Game1":{"Name":"no path"}})", std::nullopt},
-           {R"({"Game1":"text"})", std::nullopt},
-           {"", std::nullopt},
-           {"{broken", std::nullopt},
-           {"{\"Game1\":{\"Path\":\"/g/a\",\"Other\":\"\xff\"}}", std::nullopt},
-       }) {
+  for (
+      const Case& c : std::vector<Case>{
+          // Never played: the fields are added at the end.
+          {R"({"Game1":{"Name":"星际","Path":"/g/a"},"Game2":{"Name":"B","Path":"/g/b"}})",
+           R"({"Game1":{"Name":"星际","Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"},"Game2":{"Name":"B","Path":"/g/b"}})"},
+          {R"({"Game1":{"Path":"/g/a","PlayTime":"100","LastPlayed":"5","Launch":{"Args":"-x"}}})",
+           R"({"Game1":{"Path":"/g/a","PlayTime":"285","LastPlayed":"1797000000","Launch":{"Args":"-x"}}})"},
+          // A value that is not a decimal string counts as 0.
+          {R"({"Game1":{"Path":"/g/a","PlayTime":"lots"}})",
+           R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
+          {R"({"Game1":{"Path":"/g/a","PlayTime":"-5"}})",
+           R"({"Game1":{"Path":"/g/a","PlayTime":"185","LastPlayed":"1797000000"}})"},
+          {R"({"Game1":{"Path":"/g/a","PlayTime":15}})",
+           R"({"Game1":{"Path":"/g/a","PlayTime":"200","LastPlayed":"1797000000"}})"},
+          // The game is gone, or its id went to another game meanwhile.
+          {R"({"Game2":{"Path":"/g/a"}})", std::nullopt},
+          {R"({"Game1":{"Path":"/g/other"}})", std::nullopt},
+          {R"({"Game1":{"Name":"no path"}})", std::nullopt},
+          {R"({"Game1":"text"})", std::nullopt},
+          {"", std::nullopt},
+          {"{broken", std::nullopt},
+          {"{\"Game1\":{\"Path\":\"/g/a\",\"Other\":\"\xff\"}}", std::nullopt},
+      }) {
     SCOPED_TRACE(c.library);
     EXPECT_EQ(AddPlayToLibrary(c.library, "1", "/g/a", 185, 1797000000), c.result);
   }

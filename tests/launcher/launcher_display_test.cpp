@@ -14,9 +14,9 @@
 #include "common/ini_file.h"
 #include "platform/registry.h"
 #include "tests/launcher/display_fixture.h"
-#include "tests/support/drag_source.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/services/http_test_server.h"
+#include "tests/support/drag_source.h"
 
 namespace {
 
@@ -62,7 +62,9 @@ class LauncherDisplayTest : public launcher_test::DisplayFixture {
     if (IsSkipped()) return;
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for the drag source";
   }
-  static std::string MainWindow(LauncherProcess& launcher) { return launcher_test::MainWindow(launcher.pid()); }
+  static std::string MainWindow(LauncherProcess& launcher) {
+    return launcher_test::MainWindow(launcher.pid());
+  }
 };
 
 TEST_F(LauncherDisplayTest, MinimisedUntilThePageCompletesThenCentredAndKeysNeverClose) {
@@ -75,7 +77,8 @@ TEST_F(LauncherDisplayTest, MinimisedUntilThePageCompletesThenCentredAndKeysNeve
   LauncherProcess launcher(std::string(R"JS(
 if (T.page === '104') {
   var img = new Image();
-  img.src = 'http://127.0.0.1:)JS") + std::to_string(PortOf(server.Url("/"))) + R"JS(/hold.png';
+  img.src = 'http://127.0.0.1:)JS") +
+                           std::to_string(PortOf(server.Url("/"))) + R"JS(/hold.png';
   document.body.appendChild(img);
   window.addEventListener('load', function () { T.put('loaded', '1'); });
   document.getElementById('nav_guide').addEventListener('click', function () { T.put('guide', 1); });
@@ -113,18 +116,23 @@ if (T.page === '104') {
   EXPECT_EQ(WindowState(window), "Normal");
 
   // Pressing the header itself (here: through its logo) moves the window.
-  const std::string press = "xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 45) +
-                            " mousedown 1 sleep 0.4 mousemove_relative 30 20 sleep 0.2 mousemove_relative 30 20"
-                            " sleep 0.4 mouseup 1";
+  const std::string press =
+      "xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 45) +
+      " mousedown 1 sleep 0.4 mousemove_relative 30 20 sleep 0.2 mousemove_relative 30 20"
+      " sleep 0.4 mouseup 1";
   Shell(press);
-  EXPECT_TRUE(WaitFor([&] {
-    auto moved = WindowGeometry(window);
-    return moved.x == g.x + 60 && moved.y == g.y + 40;
-  }, 10s)) << "moved to " << WindowGeometry(window).x << "," << WindowGeometry(window).y << " pressed "
-            << launcher.Result("pressed");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        auto moved = WindowGeometry(window);
+        return moved.x == g.x + 60 && moved.y == g.y + 40;
+      },
+      10s))
+      << "moved to " << WindowGeometry(window).x << "," << WindowGeometry(window).y << " pressed "
+      << launcher.Result("pressed");
   // A button inside the header is pressed, not dragged.
   const auto before = WindowGeometry(window);
-  Shell("xdotool mousemove " + std::to_string(before.x + 688) + " " + std::to_string(before.y + 50) + " click 1");
+  Shell("xdotool mousemove " + std::to_string(before.x + 688) + " " + std::to_string(before.y + 50) +
+        " click 1");
   EXPECT_EQ(launcher.WaitResult("guide"), "1");
   EXPECT_EQ(WindowGeometry(window).x, before.x);
 }
@@ -237,18 +245,23 @@ if (T.page === '103') window.addEventListener('load', function () {
   EXPECT_EQ(launcher.Result("settingsRun"), "config");
   EXPECT_EQ(launcher.Result("openSet"), "waiting");
   std::vector<std::string> settings;
-  ASSERT_TRUE(WaitFor([&] { return !(settings = FindWindows(launcher.pid(), "系统设置", 462, 312)).empty(); }));
+  ASSERT_TRUE(
+      WaitFor([&] { return !(settings = FindWindows(launcher.pid(), "系统设置", 462, 312)).empty(); }));
   const auto main = WindowGeometry(MainWindow(launcher));
   const auto g = WindowGeometry(settings.front());
   EXPECT_NEAR(g.x, main.x + (1000 - 462) / 2, 1);
   EXPECT_NEAR(g.y, main.y + (600 - 312) / 2, 1);
   // Its top strip drags it; the page's close button lies right of the strip.
   Shell("xdotool mousemove " + std::to_string(g.x + 100) + " " + std::to_string(g.y + 20) +
-        " mousedown 1 sleep 0.4 mousemove_relative 10 10 sleep 0.2 mousemove_relative 10 10 sleep 0.4 mouseup 1");
-  EXPECT_TRUE(WaitFor([&] {
-    auto moved = WindowGeometry(settings.front());
-    return moved.x == g.x + 20 && moved.y == g.y + 20;
-  }, 10s)) << "the drag strip moves the settings window";
+        " mousedown 1 sleep 0.4 mousemove_relative 10 10 sleep 0.2 mousemove_relative 10 10 sleep 0.4 "
+        "mouseup 1");
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        auto moved = WindowGeometry(settings.front());
+        return moved.x == g.x + 20 && moved.y == g.y + 20;
+      },
+      10s))
+      << "the drag strip moves the settings window";
   launcher.Tell("closeSettings", "1");
   EXPECT_TRUE(launcher.WaitResultContains("openSet", "true")) << "web_OpenSetWnd returns once it closed";
   EXPECT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "系统设置", 462, 312).empty(); }));
@@ -265,8 +278,9 @@ TEST_F(LauncherDisplayTest, PluginWindowsAndTheMainWindowsOperations) {
         c, 200, "Content-Type: text/html; charset=utf-8\r\n",
         "<html><body>plug-in<script>var x = window.external;"
         "x.SetConfigString('t', 'pluginBridge', [x.GetVersion(), typeof x.DownloadFile].join(','), '" +
-            results + "');"
-        "x.ShowParentWindow();</script></body></html>");
+            results +
+            "');"
+            "x.ShowParentWindow();</script></body></html>");
   });
   LauncherProcess launcher(R"JS(
 var x = window.external;
@@ -276,12 +290,14 @@ if (T.page === '104') window.addEventListener('load', function () {
   T.when('hide', function () { x.web_HideWindow(); T.put('hidden', 1); });
   T.when('close', function () { x.web_CloseWindow(); });
 });
-)JS", PortOf(server.Url("/")));
+)JS",
+                           PortOf(server.Url("/")));
   results = launcher.ResultsFile();
   launcher.Start();
   ASSERT_EQ(launcher.WaitResult("plugins"), "true,true");
   std::vector<std::string> plugins;
-  ASSERT_TRUE(WaitFor([&] { return (plugins = FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 2; }));
+  ASSERT_TRUE(
+      WaitFor([&] { return (plugins = FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 2; }));
   for (const auto& w : plugins) EXPECT_EQ(WindowState(w), "Iconic") << "minimised until the page shows it";
 
   release = true;
@@ -340,11 +356,13 @@ if (T.page === '104') window.addEventListener('load', function () {
 
 // web_UpdateBegin from the page: the launcher ends either way.
 TEST_F(LauncherDisplayTest, UpdateBeginWithTheUpdaterPresentFetchesNothingAndEnds) {
-  HttpTestServer server([](const HttpRequest&, HttpConnection& c) { testing_support::SendAnswer(c, 404, "", ""); });
+  HttpTestServer server(
+      [](const HttpRequest&, HttpConnection& c) { testing_support::SendAnswer(c, 404, "", ""); });
   LauncherProcess launcher(std::string("if (T.page === '104') {") + kRecordPageCalls + R"JS(
   window.addEventListener('load', function () { window.external.web_UpdateBegin(); T.put('returned', 1); });
 }
-)JS", PortOf(server.Url("/")));
+)JS",
+                           PortOf(server.Url("/")));
   WriteFile(launcher.folder() / "Update", "#!/bin/sh\ntouch \"$(dirname \"$0\")/updater-started\"\n");
   ::chmod((launcher.folder() / "Update").c_str(), 0755);
   launcher.Start();

@@ -19,7 +19,8 @@ namespace {
 
 // Defines T for the test scripts (the temporary paths hold no quotes).
 std::string Prelude(const std::string& results, const std::string& requests) {
-  return "var T = {results: " + std::string("'") + results + "', requests: '" + requests + "',\n"
+  return "var T = {results: " + std::string("'") + results + "', requests: '" + requests +
+         "',\n"
          "  page: location.href.slice(-3),\n"
          "  put: function (k, v) { window.external.SetConfigString('t', k, String(v), T.results); },\n"
          "  get: function (k) { return window.external.GetConfigString('t', k, T.requests); },\n"
@@ -32,9 +33,9 @@ std::string Prelude(const std::string& results, const std::string& requests) {
 LauncherProcess::LauncherProcess(const std::string& script, int toolsPort)
     : script_(script), toolsPort_(toolsPort) {
   ::chmod(runtime_.path().c_str(), 0700);
-  std::filesystem::copy(VELTO_PROGRAM_DIR, program_.path(),
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(
+      VELTO_PROGRAM_DIR, program_.path(),
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 LauncherProcess::~LauncherProcess() {
@@ -124,9 +125,7 @@ int LauncherProcess::WaitExit(std::chrono::milliseconds limit) {
   return status;
 }
 
-bool LauncherProcess::Running() {
-  return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
-}
+bool LauncherProcess::Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 std::string Shell(const std::string& command) {
   std::string out;

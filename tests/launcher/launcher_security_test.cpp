@@ -64,10 +64,13 @@ class LauncherSecurityTest : public launcher_test::DisplayFixture {
     const std::string token = std::to_string(++asked);
     launcher.Tell("where", token);
     std::string href;
-    WaitFor([&] {
-      href = launcher.Result("href");
-      return href.size() > token.size() && href.compare(href.size() - token.size(), token.size(), token) == 0;
-    }, 20s);
+    WaitFor(
+        [&] {
+          href = launcher.Result("href");
+          return href.size() > token.size() &&
+                 href.compare(href.size() - token.size(), token.size(), token) == 0;
+        },
+        20s);
     return href.substr(0, href.rfind('|'));
   }
 };
@@ -96,7 +99,8 @@ TEST_F(LauncherSecurityTest, DropsOfAnythingButFilesAreRefusedAndRunNothing) {
       {"javascript: as a link and a file list",
        {{"_NETSCAPE_URL", script("netscape") + "\nGame"}, {"text/uri-list", script("list") + "\r\n"}}},
       {"data: page",
-       {{"text/uri-list", "data:text/html,<script>window.external.SetConfigString('t','ran','data','')</script>\r\n"}}},
+       {{"text/uri-list",
+         "data:text/html,<script>window.external.SetConfigString('t','ran','data','')</script>\r\n"}}},
       {"remote file", {{"text/uri-list", "file://example.com/share/game.exe\r\n"}}},
       {"HTML", {{"text/html", "<img src=x onerror=\"T.put('ran','html')\">"}}},
       {"text", {{"text/plain;charset=utf-8", script("text")}, {"text/plain", script("text")}}},
@@ -127,10 +131,10 @@ TEST_F(LauncherSecurityTest, OnlyTheMainPageInTheMainFrame) {
   const std::string folder = launcher.folder().path();
   const std::string page = "res://" + folder + "/Velto/104";
   const std::string others[] = {
-      "res://" + folder + "/Velto/182",            // the ad frame, admitted only as a frame
-      "res://127.0.0.1" + folder + "/Velto/104",   // the main page's tail under a host
-      "res:///elsewhere/Velto/104",                // the tail in another folder
-      "res://" + folder + "/Velto/136",            // the help page
+      "res://" + folder + "/Velto/182",           // the ad frame, admitted only as a frame
+      "res://127.0.0.1" + folder + "/Velto/104",  // the main page's tail under a host
+      "res:///elsewhere/Velto/104",               // the tail in another folder
+      "res://" + folder + "/Velto/136",           // the help page
   };
   for (const auto& address : others) {
     launcher.Tell("go", address);
@@ -149,7 +153,8 @@ TEST_F(LauncherSecurityTest, OnlyTheMainPageInTheMainFrame) {
 std::string HostileAd(int port) {
   return R"JS(
 (function () {
-  var base = 'http://127.0.0.1:)JS" + std::to_string(port) + R"JS(/report?';
+  var base = 'http://127.0.0.1:)JS" +
+         std::to_string(port) + R"JS(/report?';
   function r(k, v) { var i = new Image(); i.src = base + k + '=' + encodeURIComponent(String(v)) + '&t=' + Math.random(); }
   r('external', typeof window.external);
   r('top', window === top ? 'main' : 'frame');

@@ -11,8 +11,8 @@
 namespace {
 
 using launcher_test::FindWindows;
-using launcher_test::SpinUntil;
 using launcher_test::LauncherProcess;
+using launcher_test::SpinUntil;
 using launcher_test::WaitFor;
 using launcher_test::WindowState;
 using namespace std::chrono_literals;
@@ -31,17 +31,18 @@ class Watcher {
       <interface name="org.kde.StatusNotifierWatcher">
         <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
         <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
-      </interface></node>)", nullptr);
+      </interface></node>)",
+                                                              nullptr);
     static const GDBusInterfaceVTable vtable = {
         +[](GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant*,
             GDBusMethodInvocation* invocation, gpointer self) {
           static_cast<Watcher*>(self)->item = sender;
           g_dbus_method_invocation_return_value(invocation, nullptr);
         },
-        +[](GDBusConnection*, const char*, const char*, const char*, const char*, GError**, gpointer) -> GVariant* {
-          return g_variant_new_boolean(TRUE);
-        },
-        nullptr, {}};
+        +[](GDBusConnection*, const char*, const char*, const char*, const char*, GError**,
+            gpointer) -> GVariant* { return g_variant_new_boolean(TRUE); },
+        nullptr,
+        {}};
     g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0], &vtable, this,
                                       nullptr, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(
@@ -133,7 +134,8 @@ class Watcher {
       }
   }
   void Activate() {
-    GVariant* r = Call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
+    GVariant* r =
+        Call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
     if (r) g_variant_unref(r);
   }
 

@@ -116,16 +116,21 @@ class MainBridgeTest : public ::testing::Test {
 };
 
 TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
-  EXPECT_EQ(table_->Names(),
-            (std::vector<std::string>{
-                "SetCallBack", "GetAppPath", "GetAppName", "GetResPath", "GetConfigString",
-                "SetConfigString", "OpenPage", "DeleteFile", "CopyFile", "RunExe", "web_SaveIcon",
-                "web_FindFolder", "web_ChangePic", "web_OpenSetWnd", "web_UpdateBegin",
-                "web_GetClientVersion", "web_SetAutoRun", "web_RegInit", "OpenGamePlugin",
-                "web_MinWindow", "web_CloseWindow", "web_HideWindow", "web_GetGameName",
-                "web_KeepDamagedData", "web_RunGame", "web_CheckLaunch",
-                "web_LaunchDefaults", "web_PickGameFolder", "web_ScanFolder",
-                "web_CancelFolderScan"}));
+  EXPECT_EQ(table_->Names(), (std::vector<std::string>{"SetCallBack",        "GetAppPath",
+                                                       "GetAppName",         "GetResPath",
+                                                       "GetConfigString",    "SetConfigString",
+                                                       "OpenPage",           "DeleteFile",
+                                                       "CopyFile",           "RunExe",
+                                                       "web_SaveIcon",       "web_FindFolder",
+                                                       "web_ChangePic",      "web_OpenSetWnd",
+                                                       "web_UpdateBegin",    "web_GetClientVersion",
+                                                       "web_SetAutoRun",     "web_RegInit",
+                                                       "OpenGamePlugin",     "web_MinWindow",
+                                                       "web_CloseWindow",    "web_HideWindow",
+                                                       "web_GetGameName",    "web_KeepDamagedData",
+                                                       "web_RunGame",        "web_CheckLaunch",
+                                                       "web_LaunchDefaults", "web_PickGameFolder",
+                                                       "web_ScanFolder",     "web_CancelFolderScan"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
@@ -159,9 +164,11 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
       << "a write that did not land is reported";
 
   bool closed = false;
-  auto settings = launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
-  EXPECT_EQ(settings->Names(), (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString",
-                                                         "SetConfigString", "CloseWindow", "web_SetAutoRun"}));
+  auto settings =
+      launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
+  EXPECT_EQ(settings->Names(),
+            (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString", "SetConfigString",
+                                      "CloseWindow", "web_SetAutoRun"}));
   auto read = settings->Invoke("GetConfigString", {Str("system"), Str("run"), Str("")}, {});
   EXPECT_EQ(read.result, MethodResult(std::string("from-config")));
   settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});
@@ -199,8 +206,8 @@ TEST_F(MainBridgeTest, FilesAndPrograms) {
   page_->calls.clear();
   WriteFile(program_ / "run.sh", "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(false)) << "no execute permission";
-  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert(services::StartFailureMessage(
-                              services::StartError::NotExecutable))});
+  EXPECT_EQ(page_->calls,
+            std::vector<PageCall>{Alert(services::StartFailureMessage(services::StartError::NotExecutable))});
   page_->calls.clear();
   ::chmod((program_ / "run.sh").c_str(), 0755);
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(true));
@@ -239,7 +246,7 @@ TEST_F(MainBridgeTest, FindFolderAcceptsGamesAndAlertsOtherwise) {
       {"/games/a.exe.bak", "/games/a.exe.bak", false},  // ".exe" anywhere
       {"/apps/game.desktop", "/apps/game.desktop", false},
       {program_ / "notes.txt", "", true},
-      {"", "", false},                                  // cancelled
+      {"", "", false},  // cancelled
   };
   for (const auto& c : cases) {
     page_->calls.clear();
@@ -275,10 +282,10 @@ TEST_F(MainBridgeTest, DroppedFilesBecomeGamesOrTheMessage) {
   launcher::OnDroppedFile("/home/u/a.exe.txt", slot_);
   launcher::OnDroppedFile("res:///opt/Velto/136", slot_);
   const PageCall notAGame = Alert("文件格式不正确，请添加.exe文件。");
-  EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/home/u/My Game/Start.Exe", ""),
-                                                 Add(program_ / "run.sh", ""),
-                                                 Add("/usr/share/applications/game.desktop", ""),
-                                                 notAGame, notAGame, notAGame}));
+  EXPECT_EQ(
+      page_->calls,
+      (std::vector<PageCall>{Add("/home/u/My Game/Start.Exe", ""), Add(program_ / "run.sh", ""),
+                             Add("/usr/share/applications/game.desktop", ""), notAGame, notAGame, notAGame}));
 }
 
 // The page's AddMethod saving each game it is handed, as the main page
@@ -304,7 +311,8 @@ TEST_F(MainBridgeTest, RegistryImportAddsEachGameOnceWithItsName) {
     registry.SetString(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew", "Race", "/g/race.exe");
   }
   Call("web_RegInit");
-  EXPECT_EQ(page_->calls, (std::vector<PageCall>{Add("/g/space.exe", "太空射击"), Add("/g/race.exe", "Race")}));
+  EXPECT_EQ(page_->calls,
+            (std::vector<PageCall>{Add("/g/space.exe", "太空射击"), Add("/g/race.exe", "Race")}));
   EXPECT_FALSE(platform::Registry().KeyExists(platform::LocalMachine, "Software\\Tavoro\\Velto\\addnew"));
   page_->calls.clear();
   Call("web_RegInit");
@@ -345,10 +353,10 @@ TEST_F(MainBridgeTest, SaveIconWritesThePictureAndAutoRunAlwaysAnswersTrue) {
 
 TEST_F(MainBridgeTest, UpdateBeginWithTheUpdaterPresentMakesNoRequest) {
   Register();
-  testing_support::HttpTestServer server([](const testing_support::HttpRequest&,
-                                            testing_support::HttpConnection& c) {
-    testing_support::SendAnswer(c, 404, "", "");
-  });
+  testing_support::HttpTestServer server(
+      [](const testing_support::HttpRequest&, testing_support::HttpConnection& c) {
+        testing_support::SendAnswer(c, 404, "", "");
+      });
   ScopedEnv port("VELTO_TOOLS_PORT", PortOf(server.Url("/")));
   WriteFile(program_ / "Update", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
   ::chmod((program_ / "Update").c_str(), 0755);
@@ -376,7 +384,8 @@ TEST_F(MainBridgeTest, FolderScanReportsGamesThroughThePage) {
   Register();
   TempDir games;
   common::CreateFolderPath(games / "Star");
-  WriteFile(games / "Star/star.desktop", "[Desktop Entry]\nType=Application\nName=Star \"Quest\"\nExec=true\n");
+  WriteFile(games / "Star/star.desktop",
+            "[Desktop Entry]\nType=Application\nName=Star \"Quest\"\nExec=true\n");
   WriteFile(games / "Star/Setup.desktop", "[Desktop Entry]\nType=Application\nName=Setup\nExec=true\n");
   window_.picked = games.path();
   EXPECT_EQ(Call("web_PickGameFolder"), MethodResult(games.path()));
@@ -399,7 +408,8 @@ TEST_F(MainBridgeTest, FolderScanReportsGamesThroughThePage) {
       << scanCalls("done")[0];
   ASSERT_EQ(scanCalls("found").size(), 1u);
   const std::string found = scanCalls("found")[0];
-  EXPECT_NE(found.find("{\"path\":\"" + games.path() + "/Star/star.desktop\",\"kind\":\"desktop\","
+  EXPECT_NE(found.find("{\"path\":\"" + games.path() +
+                       "/Star/star.desktop\",\"kind\":\"desktop\","
                        "\"name\":\"Star \\\"Quest\\\"\",\"icon\":\"data:image/png;base64,"),
             std::string::npos)
       << found;

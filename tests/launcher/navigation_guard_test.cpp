@@ -17,26 +17,26 @@ TEST(NavigationGuard, AdmitsOnlyTheMainPageAndTheAdFrameOfThisProgram) {
   } cases[] = {
       {"res:///opt/velto/Velto/104", true},
       {"res:///opt/velto/Velto/182", true},
-      {"res:///opt/velto/Velto/104#top", true},             // the fragment and
-      {"res:///opt/velto/Velto/104?x=1", true},             // the query aside
-      {"res:///opt/velto/./Velto/104", true},               // dot segments removed
-      {"RES:///opt/velto/Velto/104", true},                 // the scheme's case
-      {"res:///opt/velto/Velto/136", false},                // the help page
-      {"res:///opt/velto/Velto/103", false},                // settings page
-      {"res:///opt/velto/velto/104", false},                // case counts
-      {"res:///opt/velto/Other/104", false},                // another program
-      {"res:///elsewhere/Velto/104", false},                // another folder, same tail
+      {"res:///opt/velto/Velto/104#top", true},  // the fragment and
+      {"res:///opt/velto/Velto/104?x=1", true},  // the query aside
+      {"res:///opt/velto/./Velto/104", true},    // dot segments removed
+      {"RES:///opt/velto/Velto/104", true},      // the scheme's case
+      {"res:///opt/velto/Velto/136", false},     // the help page
+      {"res:///opt/velto/Velto/103", false},     // settings page
+      {"res:///opt/velto/velto/104", false},     // case counts
+      {"res:///opt/velto/Other/104", false},     // another program
+      {"res:///elsewhere/Velto/104", false},     // another folder, same tail
       {"res:///opt/velto/Velto/1040", false},
       {"res:///opt/velto/XVelto/104", false},
-      {"res://127.0.0.1/opt/velto/Velto/104", false},       // a host
+      {"res://127.0.0.1/opt/velto/Velto/104", false},  // a host
       {"res://127.0.0.1/x/Velto/104", false},
-      {"res://Velto/104", false},                           // the short form
-      {"res://:8/opt/velto/Velto/104", false},              // a port
-      {"res:///opt/velto/Velto/104/../182", true},          // is 182 itself
-      {"res:///opt/velto/%2E%2E/velto/Velto/104", true},     // as the engine reads it
-      {"res:///opt/velto/Velto/10%34", true},               // escapes decoded
+      {"res://Velto/104", false},                         // the short form
+      {"res://:8/opt/velto/Velto/104", false},            // a port
+      {"res:///opt/velto/Velto/104/../182", true},        // is 182 itself
+      {"res:///opt/velto/%2E%2E/velto/Velto/104", true},  // as the engine reads it
+      {"res:///opt/velto/Velto/10%34", true},             // escapes decoded
       {"res:///opt/velto/Velto/104%00", false},
-      {"http://example.com/opt/velto/Velto/104", false},    // foreign, same path
+      {"http://example.com/opt/velto/Velto/104", false},  // foreign, same path
       {"file:///opt/velto/Velto/104", false},
       {"javascript:'res:///opt/velto/Velto/104'", false},
       {"data:text/html,res:///opt/velto/Velto/104", false},

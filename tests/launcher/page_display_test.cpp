@@ -12,9 +12,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -26,7 +26,6 @@
 #include "tests/launcher/launcher_process.h"
 
 extern char** environ;
-
 
 // The accessibility library declares no cleanup of its own.
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(AtspiAccessible, g_object_unref)
@@ -183,7 +182,9 @@ std::vector<std::string> AccessibleNames(pid_t pid, AtspiRole role = ATSPI_ROLE_
   return names;
 }
 
-std::vector<std::string> AccessibleButtonNames(pid_t pid) { return AccessibleNames(pid, ATSPI_ROLE_PUSH_BUTTON); }
+std::vector<std::string> AccessibleButtonNames(pid_t pid) {
+  return AccessibleNames(pid, ATSPI_ROLE_PUSH_BUTTON);
+}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -228,7 +229,8 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
   // Without a name: the rename dialog shows the derived name; empty refused.
   EXPECT_EQ(add(games[1], ""), "true");
   EXPECT_EQ(page.Do("$('#NewGameName').val()"), "g2");
-  EXPECT_EQ(page.Do("$('#NewGameName').val(''); $('#button-rename').click(); $('#cmm').is(':visible')"), "true");
+  EXPECT_EQ(page.Do("$('#NewGameName').val(''); $('#button-rename').click(); $('#cmm').is(':visible')"),
+            "true");
   EXPECT_EQ(page.Alerts(), std::string(kGameExists) + ";" + kEmptyName);
   EXPECT_EQ(page.Do("$('#NewGameName').val('新名字'); $('#button-rename').click(); $('#cmm').is(':visible')"),
             "false");
@@ -294,7 +296,8 @@ class FolderFault {
     }
     if (kind == kReadOnly) {
       mounted_ = ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-      if (mounted_ && ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      if (mounted_ &&
+          ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
         why_ = "read-only remount failed";
     } else {
       const std::string size = "size=" + std::to_string(FolderBytes() / (1 << 20) + 4) + "m";
@@ -340,8 +343,9 @@ class FolderFault {
 TEST_F(PageDisplayTest, QueuedGamesStayWhenTheLibraryCannotBeReadOrSaved) {
   constexpr char kUnreadable[] = "游戏库文件已损坏，无法读取";
   constexpr char kNotSaved[] = "游戏库保存失败（磁盘已满或文件夹只读），本次更改未保存！";
-  const std::string good = "[GameData]\nData={\"Game1\":{\"Name\":\"a\",\"Type\":\"1\",\"Path\":\"/g/a.exe\","
-                           "\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
+  const std::string good =
+      "[GameData]\nData={\"Game1\":{\"Name\":\"a\",\"Type\":\"1\",\"Path\":\"/g/a.exe\","
+      "\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
   const std::string damaged = "[GameData]\nData={\"Game1\":{\"Name\":\"a\",\"Path\n[GameId]\nids=1\n";
   struct Case {
     const char* what;
@@ -405,8 +409,8 @@ TEST_F(PageDisplayTest, PathBytesThatAreNotUtf8SurviveASave) {
   DrivenLauncher d;
   QuietStart(d.folder());
   const std::string gbk = "/g/\xd0\xc7\xbc\xca/star.exe";
-  const std::string library = "[GameData]\nData={\"Game1\":{\"Name\":\"star\",\"Type\":\"1\",\"Path\":\"" + gbk +
-                              "\",\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
+  const std::string library = "[GameData]\nData={\"Game1\":{\"Name\":\"star\",\"Type\":\"1\",\"Path\":\"" +
+                              gbk + "\",\"Img\":\"GamePic/AAAAAA.png\"}}\n[GameId]\nids=1\n";
   WriteFile(d.folder() + "GameData.ini", library);
   d.process().Start();
   EXPECT_EQ(d.Do("AddMethod('/g/other.exe', '1', 'Other')"), "true");
@@ -426,8 +430,8 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
   };
   marking("game");
   marking("plugin");
-  common::WriteIniString("GamePluginBind", "Data", "{\"Game1\":{\"path\":\"" + dir + "\",\"exe\":\"plugin\"}}",
-                         dir + "GameData.ini");
+  common::WriteIniString("GamePluginBind", "Data",
+                         "{\"Game1\":{\"path\":\"" + dir + "\",\"exe\":\"plugin\"}}", dir + "GameData.ini");
   page.process().Start();
   ASSERT_EQ(page.Do("AddMethod('" + dir + "game', '1', 'Game'); $('#sortable2 li').length"), "1");
 
@@ -436,7 +440,8 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
     ::unlink((dir + "game-ran").c_str());
     ::unlink((dir + "plugin-ran").c_str());
     EXPECT_EQ(page.Do("CheckGameId = 1; RunGame(); $('#alertBox .tx_ts').text()"), "是否启动游戏插件？");
-    EXPECT_EQ(page.Do(std::string(ok ? "$('#alert-ok')" : "$('#alert-cc')") + ".click(); 'answered'"), "answered");
+    EXPECT_EQ(page.Do(std::string(ok ? "$('#alert-ok')" : "$('#alert-cc')") + ".click(); 'answered'"),
+              "answered");
     EXPECT_TRUE(WaitFor([&] { return Exists(dir + "game-ran"); }));
     if (ok) {
       EXPECT_TRUE(WaitFor([&] { return Exists(dir + "plugin-ran"); }));
@@ -446,10 +451,12 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
   EXPECT_FALSE(Exists(dir + "plugin-ran")) << "Cancel starts no plug-in";
 
   // 5 rows of 7: 475 pixels in a view of 290, so the grid's top lies in [-185, 0].
-  ASSERT_EQ(page.Do("for (var i = 2; i <= 30; i++) AddMethod('/g/' + i, '1', 'G' + i); $('#sortable2 li').length"),
-            "30");
+  ASSERT_EQ(
+      page.Do("for (var i = 2; i <= 30; i++) AddMethod('/g/' + i, '1', 'G' + i); $('#sortable2 li').length"),
+      "30");
   const std::string wheel =
-      "document.getElementById('game-all').dispatchEvent(new WheelEvent('wheel', {deltaY: STEP, bubbles: true,"
+      "document.getElementById('game-all').dispatchEvent(new WheelEvent('wheel', {deltaY: STEP, bubbles: "
+      "true,"
       " cancelable: true})); gridTop";
   auto turn = [&](int step) {
     std::string statement = wheel;
@@ -471,7 +478,8 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
   };
   for (const MenuCase& m : {MenuCase{300, "305px"}, MenuCase{420, "425px"}, MenuCase{590, "425px"}}) {
     EXPECT_EQ(page.Do("$('#sortable2 li').first().trigger($.Event('contextmenu', {clientX: 100, clientY: " +
-                      std::to_string(m.clientY) + "})); $('#yjcd').css('top') + ',' + $('#yjcd').css('left') +"
+                      std::to_string(m.clientY) +
+                      "})); $('#yjcd').css('top') + ',' + $('#yjcd').css('left') +"
                       " ',' + $('#yjcd').is(':visible')"),
               std::string(m.top) + ",112px,true")
         << "clientY " << m.clientY;
@@ -511,9 +519,10 @@ TEST_F(PageDisplayTest, SettingsPageShowsSavesAndCancels) {
     page.process().Start();
     ASSERT_EQ(page.Do("'loaded'"), "loaded");
     page.Send("window.external.web_OpenSetWnd()");  // returns once the window closed
-    EXPECT_EQ(page.DoInSettings("[$('#checkbox_auto').prop('checked'), $('input[name=quit_set]:checked').val(),"
-                                " $('input[name=update_set]:checked').val()].join(',')"),
-              c.shown);
+    EXPECT_EQ(
+        page.DoInSettings("[$('#checkbox_auto').prop('checked'), $('input[name=quit_set]:checked').val(),"
+                          " $('input[name=update_set]:checked').val()].join(',')"),
+        c.shown);
     page.Send(std::string(c.change) + (c.ok ? " $('#btn_ok').click();" : " $('#btn_cancel').click();"), "s");
     EXPECT_EQ(page.process().WaitResult("r2"), "true") << "the settings window closed";
     EXPECT_EQ(common::ReadIniString("system", "run", config), c.runAfter);
@@ -533,19 +542,16 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     const char* choice;  // the dialog's answer, nullptr: no dialog expected
     bool noMore;
     const char* storedExit;  // nullptr: still not set
-    bool quits;          // else hidden (minimised: no tray here), still running
+    bool quits;              // else hidden (minimised: no tray here), still running
   };
   const Case cases[] = {
-      {"1", nullptr, false, "1", false},
-      {"2", nullptr, false, "2", true},
-      {"0", "1", true, "1", false},
-      {"0", "2", false, "0", true},
-      {nullptr, "2", true, "2", true},
-      {nullptr, "1", false, nullptr, false},
+      {"1", nullptr, false, "1", false}, {"2", nullptr, false, "2", true},
+      {"0", "1", true, "1", false},      {"0", "2", false, "0", true},
+      {nullptr, "2", true, "2", true},   {nullptr, "1", false, nullptr, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("exit=") + (c.exit ? c.exit : "(none)") + " choice=" + (c.choice ? c.choice : "-") +
-                 (c.noMore ? " 不再提醒" : ""));
+    SCOPED_TRACE(std::string("exit=") + (c.exit ? c.exit : "(none)") +
+                 " choice=" + (c.choice ? c.choice : "-") + (c.noMore ? " 不再提醒" : ""));
     DrivenLauncher page;
     const std::string config = page.folder() + "config.ini";
     QuietStart(page.folder());
@@ -556,12 +562,13 @@ TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {
     ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
     const std::string press = "$('#btn_closewin').click();";
     if (c.choice) {
-      ASSERT_EQ(page.Do(press + " $('#closeBox').is(':visible') + ',' + $('#checkbox_nomes').prop('checked')"),
-                "true,false");
+      ASSERT_EQ(
+          page.Do(press + " $('#closeBox').is(':visible') + ',' + $('#checkbox_nomes').prop('checked')"),
+          "true,false");
       EXPECT_TRUE(page.process().Running());
-      page.Send(std::string("$('#closeBox input[name=quit_set][value=") + c.choice + "]').prop('checked', true);" +
-                " $('#checkbox_nomes').prop('checked', " + (c.noMore ? "true" : "false") + ");" +
-                " $('#closeBox .btn_ok').click();");
+      page.Send(std::string("$('#closeBox input[name=quit_set][value=") + c.choice +
+                "]').prop('checked', true);" + " $('#checkbox_nomes').prop('checked', " +
+                (c.noMore ? "true" : "false") + ");" + " $('#closeBox .btn_ok').click();");
     } else {
       page.Send(press);
     }
@@ -619,7 +626,8 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
     ::chmod((dir + "Update").c_str(), 0755);
     page.process().Start();
 
-    EXPECT_TRUE(WaitFor([&] { return server.Log().find("GET /Manager/Update/checkupdate.ashx") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return server.Log().find("GET /Manager/Update/checkupdate.ashx") != std::string::npos; }));
     EXPECT_NE(server.Log().find("GET /Manager/Update/checkupdate.ashx?ToolId=9&ClientVersion=V1.0.5&SetUp=" +
                                 std::string(c.setup ? c.setup : "") + "&callback="),
               std::string::npos)
@@ -641,7 +649,8 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
       }
       EXPECT_EQ(page.process().WaitResult("autoRunChecked"), "1");
       EXPECT_TRUE(WaitFor([&] { return page.Alerts() == expected; })) << page.Alerts();
-      if (expected.size() >= offer.size() && expected.compare(expected.size() - offer.size(), offer.size(), offer) == 0) {
+      if (expected.size() >= offer.size() &&
+          expected.compare(expected.size() - offer.size(), offer.size(), offer) == 0) {
         page.Do("$('#alert-ok').click(); 'accepted'");
         EXPECT_TRUE(WaitFor([&] { return common::ReadIniString("system", "run", config) == "1"; }));
         EXPECT_TRUE(WaitFor([&] { return Exists(page.process().config() / "autostart/Velto.desktop"); }));
@@ -671,8 +680,8 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
   QuietStart(dir);
   page.process().Start();
   for (int i = 1; i <= 3; ++i)
-    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "k" + std::to_string(i)) + "', '1', 'K" + std::to_string(i) +
-                      "'); 'added'"),
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "k" + std::to_string(i)) + "', '1', 'K" +
+                      std::to_string(i) + "'); 'added'"),
               "added");
   ASSERT_EQ(page.Ids("GameId"), "3,2,1");
   EXPECT_EQ(page.Do("document.documentElement.lang"), "zh-CN");
@@ -681,10 +690,12 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
             "K3/button,K2/button,K1/button");
   // What a screen reader gets: every tile a button named after its game.
   std::vector<std::string> buttons;
-  WaitFor([&] {
-    buttons = AccessibleButtonNames(page.process().pid());
-    return std::count(buttons.begin(), buttons.end(), "K1") > 0;
-  }, 20s);
+  WaitFor(
+      [&] {
+        buttons = AccessibleButtonNames(page.process().pid());
+        return std::count(buttons.begin(), buttons.end(), "K1") > 0;
+      },
+      20s);
   for (const char* name : {"K1", "K2", "K3"})
     EXPECT_EQ(std::count(buttons.begin(), buttons.end(), name), 1) << name;
 
@@ -693,7 +704,9 @@ TEST_F(PageDisplayTest, KeyboardStartsGamesAndReachesMenusAndDialogs) {
   Shell("xdotool windowactivate --sync " + window);
   // Keys as a user types them; the page has them a moment later.
   auto key = [&](const std::string& keys) { Shell("xdotool key --delay 80 " + keys + " sleep 0.4"); };
-  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  auto focused = [&] {
+    return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id");
+  };
   bool reached = false;
   for (int i = 0; i < 40 && !reached; ++i) {
     key("Tab");
@@ -741,24 +754,26 @@ TEST_F(PageDisplayTest, ControllerMovesTheFocusAndStartsGames) {
   QuietStart(dir);
   page.process().Start();
   for (int i = 1; i <= 3; ++i)
-    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "p" + std::to_string(i)) + "', '1', 'P" + std::to_string(i) +
-                      "'); 'added'"),
+    ASSERT_EQ(page.Do("AddMethod('" + MakeGame(dir, "p" + std::to_string(i)) + "', '1', 'P" +
+                      std::to_string(i) + "'); 'added'"),
               "added");
   const std::string window = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
   Shell("xdotool windowactivate --sync " + window);
   EXPECT_EQ(page.Do("typeof navigator.getGamepads"), "function") << "the web view offers the Gamepad API";
   // The pad: standard mapping, every button up; padHold(i, ms) holds one.
-  ASSERT_EQ(page.Do("window.testPad = {id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],"
-                    " buttons: []};"
-                    "for (var i = 0; i < 17; i++) testPad.buttons.push({pressed: false, value: 0});"
-                    "Object.defineProperty(navigator, 'getGamepads', {configurable: true,"
-                    "  value: function () { return [testPad]; }});"
-                    "window.padHold = function (b, ms) { testPad.buttons[b].pressed = true;"
-                    "  setTimeout(function () { testPad.buttons[b].pressed = false; T.put('held', b + '/' + ms); }, ms);"
-                    "  return 'holding'; };"
-                    "window.dispatchEvent(new Event('gamepadconnected')); 'connected'"),
-            "connected");
+  ASSERT_EQ(
+      page.Do("window.testPad = {id: 'test pad', connected: true, mapping: 'standard', axes: [0, 0, 0, 0],"
+              " buttons: []};"
+              "for (var i = 0; i < 17; i++) testPad.buttons.push({pressed: false, value: 0});"
+              "Object.defineProperty(navigator, 'getGamepads', {configurable: true,"
+              "  value: function () { return [testPad]; }});"
+              "window.padHold = function (b, ms) { testPad.buttons[b].pressed = true;"
+              "  setTimeout(function () { testPad.buttons[b].pressed = false; T.put('held', b + '/' + ms); "
+              "}, ms);"
+              "  return 'holding'; };"
+              "window.dispatchEvent(new Event('gamepadconnected')); 'connected'"),
+      "connected");
   auto hold = [&](int button, int ms) {
     const std::string done = std::to_string(button) + "/" + std::to_string(ms);
     page.process().Tell("held", "");
@@ -766,7 +781,9 @@ TEST_F(PageDisplayTest, ControllerMovesTheFocusAndStartsGames) {
     ASSERT_TRUE(page.process().WaitResultContains("held", done, 10s));
     ::usleep(150000);  // a few frames with the button up
   };
-  auto focused = [&] { return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id"); };
+  auto focused = [&] {
+    return page.Do("var a = document.activeElement; (a.parentNode ? a.parentNode.id : '') + '/' + a.id");
+  };
   constexpr int kA = 0, kB = 1, kStart = 9, kUp = 12, kRight = 15;
 
   hold(kRight, 100);
@@ -830,13 +847,16 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
     page.process().Start();
     const bool en = c.english;
 
-    EXPECT_EQ(page.Do("[document.documentElement.lang, document.title, $('#nav_add').text(), $('.t_all').text(),"
-                      " $('#SearchGame').attr('placeholder'), $('#btn_min').attr('title'), $('#recent-empty').text(),"
-                      " $('#tjyx .addtips p').first().text(), $('#Btn_ChangePic').text()].join('|')"),
-              en ? "en|Velto|Add game|All games|Search games|Minimise|No games played yet. Click a game to start it.|"
-                   "1. Drag a game's desktop icon onto \"Velto\" to add it quickly!|Set icon"
-                 : "zh-CN|星岚|添加游戏|所有游戏|搜索游戏|最小化|最近还没有玩过游戏，单击游戏图标即可启动|"
-                   "1、把游戏的桌面图表拖动到\"星岚\"来快速添加游戏！|修改图标");
+    EXPECT_EQ(
+        page.Do(
+            "[document.documentElement.lang, document.title, $('#nav_add').text(), $('.t_all').text(),"
+            " $('#SearchGame').attr('placeholder'), $('#btn_min').attr('title'), $('#recent-empty').text(),"
+            " $('#tjyx .addtips p').first().text(), $('#Btn_ChangePic').text()].join('|')"),
+        en ? "en|Velto|Add game|All games|Search games|Minimise|No games played yet. Click a game to start "
+             "it.|"
+             "1. Drag a game's desktop icon onto \"Velto\" to add it quickly!|Set icon"
+           : "zh-CN|星岚|添加游戏|所有游戏|搜索游戏|最小化|最近还没有玩过游戏，单击游戏图标即可启动|"
+             "1、把游戏的桌面图表拖动到\"星岚\"来快速添加游戏！|修改图标");
     // A message of the page, and one of the launcher's (a start that failed).
     page.Do("AddMethod('" + game + "', '1', 'T'); AddMethod('" + game + "', '1', 'T'); 'added twice'");
     page.Do("window.external.RunExe('" + dir + "missing') + ''");
@@ -847,15 +867,17 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
 
     // The game's tooltip, its menu entry and its launch settings.
     EXPECT_EQ(page.Do("$('#alert-ok').click(); $('#alertBox').is(':visible')"), "false");
-    EXPECT_EQ(page.Do("CheckGameId = $('#sortable2 li').first().attr('id'); $('#Btn_LaunchSet').click();"
-                      " [$('#sortable2 li').first().attr('title').replace('\\n', '/'), $('#Btn_LaunchSet').text(),"
-                      " $('#launchBox .ck_title').text(), $('label[for=LaunchWorkDir]').text(),"
-                      " $('#LaunchEnv').attr('placeholder'), $('#launchBox .ck_hint').text(), $('#launch-ok').text()]"
-                      ".join('|')"),
-              en ? "T/Not played yet|Options|Launch options|Run in:|One per line, e.g. DXVK_HUD=1|"
-                   "Separate arguments with spaces; quote those with spaces in them.|OK"
-                 : "T/还没有玩过|启动设置|启动设置|工作目录：|每行一个，例如 DXVK_HUD=1|"
-                   "参数按空格分开，含空格的参数请加引号。|确认");
+    EXPECT_EQ(
+        page.Do(
+            "CheckGameId = $('#sortable2 li').first().attr('id'); $('#Btn_LaunchSet').click();"
+            " [$('#sortable2 li').first().attr('title').replace('\\n', '/'), $('#Btn_LaunchSet').text(),"
+            " $('#launchBox .ck_title').text(), $('label[for=LaunchWorkDir]').text(),"
+            " $('#LaunchEnv').attr('placeholder'), $('#launchBox .ck_hint').text(), $('#launch-ok').text()]"
+            ".join('|')"),
+        en ? "T/Not played yet|Options|Launch options|Run in:|One per line, e.g. DXVK_HUD=1|"
+             "Separate arguments with spaces; quote those with spaces in them.|OK"
+           : "T/还没有玩过|启动设置|启动设置|工作目录：|每行一个，例如 DXVK_HUD=1|"
+             "参数按空格分开，含空格的参数请加引号。|确认");
     // Screenshots of the LANG=en_US.UTF-8 case.
     const char* shots = en && c.env.size() == 1 ? std::getenv("VELTO_SCREENSHOT_DIR") : nullptr;
     if (shots) Shell(std::string("import -window root ") + shots + "/launcher-english-launch-settings.png");
@@ -865,8 +887,9 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
     testing_support::TempDir tree;
     for (const char* name : {"Moon", "Star"}) {
       std::filesystem::create_directories(tree / name);
-      WriteFile(tree / (std::string(name) + "/run.desktop"), std::string("[Desktop Entry]\nType=Application\nName=") + name +
-                                                 "\nExec=true\nIcon=applications-games\n");
+      WriteFile(tree / (std::string(name) + "/run.desktop"),
+                std::string("[Desktop Entry]\nType=Application\nName=") + name +
+                    "\nExec=true\nIcon=applications-games\n");
     }
     page.Do("AddMethod('" + tree / "Star/run.desktop" + "', '1', 'Star'); 'added'");
     ASSERT_EQ(page.Do("$('#nav_add').click(); $('#btn_addfolder').text()"), en ? "Add folder" : "添加文件夹");
@@ -883,7 +906,8 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
     page.Send("window.external.web_OpenSetWnd()");
     EXPECT_EQ(page.DoInSettings("document.title + '|' + $('#btn_ok').text() + '|' + $('h3').first().text()"),
               en ? "Settings|OK|On close:" : "系统设置|确认|退出设置：");
-    EXPECT_EQ(launcher_test::FindWindows(page.process().pid(), en ? "Settings" : "系统设置", 462, 312).size(), 1u);
+    EXPECT_EQ(launcher_test::FindWindows(page.process().pid(), en ? "Settings" : "系统设置", 462, 312).size(),
+              1u);
     page.Send("$('#btn_cancel').click(); 'closed'", "s");
     ASSERT_EQ(page.Do("'settings closed'"), "settings closed");
 
@@ -892,10 +916,13 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
     const std::string otherPlaces = en ? "Other Locations" : "其他位置";
     std::vector<std::string> names;
     // Spinning: the accessibility cache learns of the new window by events.
-    EXPECT_TRUE(launcher_test::SpinUntil([&] {
-      names = AccessibleNames(page.process().pid());
-      return std::count(names.begin(), names.end(), otherPlaces) > 0;
-    }, 30s)) << otherPlaces;
+    EXPECT_TRUE(launcher_test::SpinUntil(
+        [&] {
+          names = AccessibleNames(page.process().pid());
+          return std::count(names.begin(), names.end(), otherPlaces) > 0;
+        },
+        30s))
+        << otherPlaces;
     EXPECT_GT(std::count(names.begin(), names.end(), en ? "Programs (*.exe)" : "可执行文件(*.exe)"), 0);
     const std::string picker = Shell("xdotool search --pid " + std::to_string(page.process().pid()) +
                                      " --name '^" + (en ? "Open" : "打开") + "$' | head -1");
@@ -921,7 +948,8 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
                     " $('#sortable2 li').length"),
             "5");
   const std::string all = "魔兽World,星际快递,Star Wars,极速狂飙,星际远征";
-  const std::string shown = "$('#sortable2 li:visible').map(function () { return $(this).text(); }).get().join(',')";
+  const std::string shown =
+      "$('#sortable2 li:visible').map(function () { return $(this).text(); }).get().join(',')";
   const std::string window = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
   auto type = [&](const std::string& keys) {
@@ -932,10 +960,11 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
     const char* typed;
     const char* grid;
   };
-  for (const Case& c : {Case{"xj", "星际快递,星际远征"}, Case{"xingjiyuan", "星际远征"}, Case{"WARS", "Star Wars"},
-                        Case{"msw", "魔兽World"}, Case{"qq", ""}}) {
+  for (const Case& c : {Case{"xj", "星际快递,星际远征"}, Case{"xingjiyuan", "星际远征"},
+                        Case{"WARS", "Star Wars"}, Case{"msw", "魔兽World"}, Case{"qq", ""}}) {
     SCOPED_TRACE(c.typed);
-    ASSERT_EQ(page.Do("$('#SearchGame').val(''); applySearch(''); $('#SearchGame').blur(); 'cleared'"), "cleared");
+    ASSERT_EQ(page.Do("$('#SearchGame').val(''); applySearch(''); $('#SearchGame').blur(); 'cleared'"),
+              "cleared");
     type(c.typed);
     EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == (*c.grid ? c.grid : "(empty)"); })) << page.Do(shown);
     EXPECT_EQ(page.Do("$('#search-empty').is(':visible') + ',' + $('#all-empty').is(':visible')"),
@@ -944,8 +973,10 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
 
   // While filtered: no reordering, and a refresh keeps the filter (a game
   // added is matched by its pinyin as soon as its name has been read).
-  ASSERT_EQ(page.Do("$('#SearchGame').val('xj'); applySearch('xj'); $('#sortable2').sortable('option', 'disabled')"),
-            "true");
+  ASSERT_EQ(
+      page.Do(
+          "$('#SearchGame').val('xj'); applySearch('xj'); $('#sortable2').sortable('option', 'disabled')"),
+      "true");
   ASSERT_EQ(page.Do("AddMethod('/g/9', '1', '星际争霸'); 'added'"), "added");
   EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸,星际快递,星际远征"; })) << page.Do(shown);
   EXPECT_EQ(page.Ids("GameId"), "6,5,4,3,2,1");
@@ -959,7 +990,8 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
   // Escape: every game, in the stored order, reorderable again.
   launcher_test::Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers Escape");
   EXPECT_TRUE(WaitFor([&] { return page.Do(shown) == "星际争霸," + all; })) << page.Do(shown);
-  EXPECT_EQ(page.Do("$('#SearchGame').val() + ',' + $('#sortable2').sortable('option', 'disabled')"), ",false");
+  EXPECT_EQ(page.Do("$('#SearchGame').val() + ',' + $('#sortable2').sortable('option', 'disabled')"),
+            ",false");
 }
 
 // "添加文件夹" on a generated tree: the launcher's scan lists the games with
@@ -994,27 +1026,31 @@ TEST_F(PageDisplayTest, AddFolderListsTheGamesOfATreeAndAddsTheChosenOnes) {
   put("Sky Race/bin/UnityCrashHandler64.exe", program(0xff808080u, u""));
   const std::string sky = put("Sky Race/bin/SkyRace.exe", program(0xff20c040u, u""));
   put("Sky Race/skyrace_v2.exe", program(0xff808080u, u"Sky Race Installer"));
-  const std::string moon = put("Moon/moon.desktop",
-                               "[Desktop Entry]\nType=Application\nName=月光赛车\nExec=true\nIcon=applications-games\n");
+  const std::string moon =
+      put("Moon/moon.desktop",
+          "[Desktop Entry]\nType=Application\nName=月光赛车\nExec=true\nIcon=applications-games\n");
   const std::string native = put("Native/run-native", testing_support::ReadFile("/bin/true"), 0755);
   const std::string old = put("Old/Old.exe", program(0xffe0a020u, u""));
   page.process().Start();
   ASSERT_EQ(page.Do("AddMethod('" + old + "', '1', 'Old'); $('#sortable2 li').length"), "1");
 
-  ASSERT_EQ(page.Do("$('#nav_add').click(); $('#btn_addfolder').is(':visible') + ',' + $('#btn_addfolder').text()"),
-            "true,添加文件夹");
+  ASSERT_EQ(
+      page.Do("$('#nav_add').click(); $('#btn_addfolder').is(':visible') + ',' + $('#btn_addfolder').text()"),
+      "true,添加文件夹");
   ASSERT_EQ(page.Do("$('#tjyx').hide(); startFolderScan('" + tree.path() + "')"), "true");
   ASSERT_TRUE(WaitFor([&] { return page.Do("folderScan.running") == "false"; }, 60s));
   EXPECT_EQ(page.Do("$('#wjj-status').text()"), "查找完成：找到 5 个游戏，跳过了 3 个安装、卸载程序或工具");
   const std::string rows =
       "$('#wjj-list li').map(function () { var box = $(this).find('input');"
-      " return $(this).find('.wjj_name').text() + ':' + (box.prop('disabled') ? 'known' : box.prop('checked')); })"
+      " return $(this).find('.wjj_name').text() + ':' + (box.prop('disabled') ? 'known' : "
+      "box.prop('checked')); })"
       ".get().join(',')";
   EXPECT_EQ(page.Do(rows), "月光赛车:true,run-native:true,Old:known,StarQuest:true,SkyRace:true");
   // Every row shows the game's own picture, decoded (not the default one).
   EXPECT_TRUE(WaitFor([&] {
-    return page.Do("$('#wjj-list img').filter(function () { return this.naturalWidth === 48 &&"
-                   " this.src.indexOf('data:image/png') === 0; }).length") == "5";
+    return page.Do(
+               "$('#wjj-list img').filter(function () { return this.naturalWidth === 48 &&"
+               " this.src.indexOf('data:image/png') === 0; }).length") == "5";
   }));
   if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"))
     Shell(std::string("import -window root ") + shots + "/launcher-add-folder.png");
@@ -1033,8 +1069,8 @@ TEST_F(PageDisplayTest, AddFolderListsTheGamesOfATreeAndAddsTheChosenOnes) {
   EXPECT_EQ(games.find(native), std::string::npos);
   EXPECT_EQ(games.find("unins000"), std::string::npos);
   EXPECT_EQ(page.Ids("GameId"), "4,3,2,1");
-  const std::string pictures = page.Do(
-      "[2, 3, 4].map(function (id) { return gameRecord(id).Img; }).join(',')");
+  const std::string pictures =
+      page.Do("[2, 3, 4].map(function (id) { return gameRecord(id).Img; }).join(',')");
   for (size_t at = 0; at < pictures.size();) {
     const size_t comma = std::min(pictures.find(',', at), pictures.size());
     const std::string picture = dir + pictures.substr(at, comma - at);

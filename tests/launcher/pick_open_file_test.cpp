@@ -32,18 +32,22 @@ GtkFileChooser* OpenChooser() {
 // the dialog runs).
 void AnswerWhenShown(std::function<bool(GtkFileChooser*)> answer) {
   auto* heap = new std::function<bool(GtkFileChooser*)>(std::move(answer));
-  g_timeout_add_full(G_PRIORITY_DEFAULT, 20, +[](gpointer data) -> gboolean {
-    GtkFileChooser* chooser = OpenChooser();
-    if (!chooser) return G_SOURCE_CONTINUE;
-    return (*static_cast<std::function<bool(GtkFileChooser*)>*>(data))(chooser) ? G_SOURCE_REMOVE
-                                                                                : G_SOURCE_CONTINUE;
-  }, heap, +[](gpointer data) { delete static_cast<std::function<bool(GtkFileChooser*)>*>(data); });
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, 20,
+      +[](gpointer data) -> gboolean {
+        GtkFileChooser* chooser = OpenChooser();
+        if (!chooser) return G_SOURCE_CONTINUE;
+        return (*static_cast<std::function<bool(GtkFileChooser*)>*>(data))(chooser) ? G_SOURCE_REMOVE
+                                                                                    : G_SOURCE_CONTINUE;
+      },
+      heap, +[](gpointer data) { delete static_cast<std::function<bool(GtkFileChooser*)>*>(data); });
 }
 
 std::vector<std::string> FilterNames(GtkFileChooser* chooser) {
   std::vector<std::string> names;
   GSList* filters = gtk_file_chooser_list_filters(chooser);
-  for (GSList* f = filters; f; f = f->next) names.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
+  for (GSList* f = filters; f; f = f->next)
+    names.push_back(gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)));
   g_slist_free(filters);
   return names;
 }
@@ -103,9 +107,12 @@ TEST_F(PickOpenFileTest, CancelGivesTheEmptyTextAndPicturesMatchWithoutCase) {
   EXPECT_EQ(title, "打开");
   EXPECT_TRUE(ownedByTheWindow) << "the chooser belongs to the launcher's window";
   gtk_widget_destroy(owner);
-  EXPECT_EQ(matched, (std::vector<std::pair<std::string, bool>>{
-                         {"a.png", true}, {"B.PNG", true}, {"c.Jpg", true},
-                         {"d.ICO", true}, {"e.gif", false}, {"f.png.txt", false}}));
+  EXPECT_EQ(matched, (std::vector<std::pair<std::string, bool>>{{"a.png", true},
+                                                                {"B.PNG", true},
+                                                                {"c.Jpg", true},
+                                                                {"d.ICO", true},
+                                                                {"e.gif", false},
+                                                                {"f.png.txt", false}}));
 }
 
 // "添加文件夹": the chooser picks folders, titled for games, and gives the

@@ -1,16 +1,18 @@
 // Real launcher processes in one session: a later one gives way and brings
 // the running one forward, a killed one leaves nothing that stops the next,
 // and what a launcher starts never holds the session's lock.
+// gtest before the X11 headers, whose macros (None, Bool) clash with it.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <glib.h>
@@ -20,10 +22,10 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/launcher/display_fixture.h"
-#include "tests/launcher/launcher_process.h"
 #include "launcher/instance_requests.h"
 #include "platform/single_instance.h"
+#include "tests/launcher/display_fixture.h"
+#include "tests/launcher/launcher_process.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -171,9 +173,9 @@ TEST_F(SingleInstanceWindows, ProgramsTheLauncherStartsHoldNoLock) {
   };
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
-    launcher_test::LauncherProcess launcher(
-        std::string("if (T.page === '104' && T.get('act') === '1')\n"
-                    "  window.addEventListener('load', function () { ") + route.call + "; });\n");
+    launcher_test::LauncherProcess launcher(std::string("if (T.page === '104' && T.get('act') === '1')\n"
+                                                        "  window.addEventListener('load', function () { ") +
+                                            route.call + "; });\n");
     const std::string program = launcher.folder() / route.program;
     const std::string pidFile = launcher.folder() / "child.pid";
     testing_support::WriteFile(program, "#!/bin/sh\necho $$ > \"" + pidFile + ".part\"\nmv \"" + pidFile +
@@ -256,13 +258,16 @@ TEST(SingleInstance, SilentClientsNeverBlockTheUi) {
   struct Gap {
     gint64 last, largest;
   } gap{g_get_monotonic_time(), 0};
-  guint ticker = g_timeout_add(10, [](gpointer data) -> gboolean {
-    auto* g = static_cast<Gap*>(data);
-    const gint64 now = g_get_monotonic_time();
-    g->largest = std::max(g->largest, now - g->last);
-    g->last = now;
-    return G_SOURCE_CONTINUE;
-  }, &gap);
+  guint ticker = g_timeout_add(
+      10,
+      [](gpointer data) -> gboolean {
+        auto* g = static_cast<Gap*>(data);
+        const gint64 now = g_get_monotonic_time();
+        g->largest = std::max(g->largest, now - g->last);
+        g->last = now;
+        return G_SOURCE_CONTINUE;
+      },
+      &gap);
   const gint64 end = g_get_monotonic_time() + 1500 * 1000;
   bool asked = false;
   while (g_get_monotonic_time() < end) {

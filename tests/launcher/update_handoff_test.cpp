@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sodium.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -44,8 +44,8 @@ class StaticServer {
  public:
   explicit StaticServer(const std::string& root) : port_(FreePort()) {
     const std::string port = std::to_string(port_);
-    const char* argv[] = {"python3", "-m", "http.server", "--bind", "127.0.0.1",
-                          "--directory", root.c_str(), port.c_str(), nullptr};
+    const char* argv[] = {"python3",     "-m",         "http.server", "--bind", "127.0.0.1",
+                          "--directory", root.c_str(), port.c_str(),  nullptr};
     ::posix_spawnp(&pid_, "python3", nullptr, nullptr, const_cast<char**>(argv), environ);
     // Waits until it accepts connections (a guard: a busy machine starts
     // Python slowly).
@@ -93,8 +93,7 @@ TEST_F(UpdateHandoffTest, MissingUpdaterIsFetchedAndMadeExecutable) {
   const std::string body(300000, 'u');
   WriteFile(served / "VeltoToolWeb/Update.exe", body);
   StaticServer server(served.path());
-  EXPECT_EQ(launcher::EnsureUpdater(updater, server.Url("/VeltoToolWeb/Update.exe")),
-            UpdaterFetch::Fetched);
+  EXPECT_EQ(launcher::EnsureUpdater(updater, server.Url("/VeltoToolWeb/Update.exe")), UpdaterFetch::Fetched);
   EXPECT_EQ(ReadFile(updater), body);
   struct stat st {};
   ASSERT_EQ(::stat(updater.c_str(), &st), 0);
@@ -103,7 +102,10 @@ TEST_F(UpdateHandoffTest, MissingUpdaterIsFetchedAndMadeExecutable) {
 
 TEST_F(UpdateHandoffTest, FailedFetchLeavesNoFileBehind) {
   StaticServer server(served.path());
-  struct Case { std::string url; const char* why; };
+  struct Case {
+    std::string url;
+    const char* why;
+  };
   const Case cases[] = {
       {"http://127.0.0.1:1/VeltoToolWeb/Update.exe", "server unreachable"},
       {server.Url("/VeltoToolWeb/Update.exe"), "404"},

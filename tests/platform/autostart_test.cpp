@@ -34,7 +34,10 @@ TEST(Autostart, FlagOneWritesEntryAnythingElseRemovesIt) {
 }
 
 TEST(Autostart, ExecArgumentQuoting) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {"/a b/Velto", "\"/a b/Velto\""},
       {"/x\"y", "\"/x\\\\\"y\""},

@@ -17,11 +17,10 @@ using testing_support::TempDir;
 // Runs the script for `folder`; the entry's path, or "" when it failed.
 std::string Install(const TempDir& home, const std::string& folder) {
   ScopedEnv data("XDG_DATA_HOME", home / "data");
-  const char* argv[] = {VELTO_SOURCE_DIR "/scripts/install-desktop-entry", folder.c_str(),
-                        nullptr};
+  const char* argv[] = {VELTO_SOURCE_DIR "/scripts/install-desktop-entry", folder.c_str(), nullptr};
   gint status = -1;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                    nullptr, nullptr, nullptr, &status, nullptr) ||
+  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                    nullptr, &status, nullptr) ||
       !g_spawn_check_wait_status(status, nullptr))
     return "";
   return home / "data/applications/Velto.desktop";
@@ -47,8 +46,7 @@ TEST(DesktopEntryTest, NamesTheProgramAndItsIconWhateverTheFolderIsCalled) {
     ASSERT_NE(info, nullptr) << name << ":\n" << testing_support::ReadFile(entry);
     // Exec unquoted the way launchers split it.
     g_auto(GStrv) argv = nullptr;
-    ASSERT_TRUE(
-        g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info)), nullptr, &argv, nullptr))
+    ASSERT_TRUE(g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info)), nullptr, &argv, nullptr))
         << name;
     EXPECT_EQ(g_strv_length(argv), 1u) << name;
     EXPECT_STREQ(argv[0], (folder + "/Velto").c_str()) << name;

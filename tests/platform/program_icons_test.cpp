@@ -16,9 +16,9 @@ TEST(ProgramIconsTest, FindsOnlyTheSizesOfTheNamedIcon) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "unused", "");
   mkdir((dir / "icons").c_str(), 0755);
-  for (const char* name : {"velto-16.png", "velto-256.png", "velto-32.png", "velto.png",
-                           "velto-x.png", "velto-32.svg", "velto-0.png", "velto--4.png",
-                           "velto-16a.png", "veltox-48.png", "update-64.png"})
+  for (const char* name :
+       {"velto-16.png", "velto-256.png", "velto-32.png", "velto.png", "velto-x.png", "velto-32.svg",
+        "velto-0.png", "velto--4.png", "velto-16a.png", "veltox-48.png", "update-64.png"})
     testing_support::WriteFile(dir / (std::string("icons/") + name), "");
   EXPECT_EQ(FindProgramIconSizes(dir.path(), "velto"), (std::vector<int>{256, 32, 16}));
   EXPECT_EQ(FindProgramIconSizes(dir.path() + "/", "update"), (std::vector<int>{64}));

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 
 #include "tests/support/temp_dir.h"
 
@@ -42,10 +42,9 @@ TEST_F(RegistryTest, ValuesRoundTripInOrderAndDeleteWithKey) {
   ASSERT_TRUE(reg.CreateKey(platform::LocalMachine, std::string(kImportKey) + "\\sub"));
   ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "游戏 B", "/games/b \"x\"\\y"));
   ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "Game A", "line1\nline2"));
-  ASSERT_TRUE(reg.SetValue(platform::LocalMachine, kImportKey,
-                           {"count", RegValue::Type::Other, "dword:00000002"}));
-  ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "GAME a", "/games/a"))
-      << "replaces in place";
+  ASSERT_TRUE(
+      reg.SetValue(platform::LocalMachine, kImportKey, {"count", RegValue::Type::Other, "dword:00000002"}));
+  ASSERT_TRUE(reg.SetString(platform::LocalMachine, kImportKey, "GAME a", "/games/a")) << "replaces in place";
 
   Registry again{tmp / "registry"};  // a fresh reader sees the file's content
   auto values = again.Values(platform::LocalMachine, kImportKey);
@@ -121,19 +120,16 @@ TEST_F(RegistryTest, LinesItDoesNotReadStayInPlace) {
   } cases[] = {
       {"a value replaced", [](Registry& r) { return r.SetString(2, kImportKey, "A", "2"); },
        head.substr(0, head.size() - 9) + "\"a\"=\"2\"\n" + tail},
-      {"a value added after the last one",
-       [](Registry& r) { return r.SetString(2, kImportKey, "b", "3"); },
+      {"a value added after the last one", [](Registry& r) { return r.SetString(2, kImportKey, "b", "3"); },
        head + "\"b\"=\"3\"\n" + tail},
       {"a value deleted", [](Registry& r) { return r.DeleteValue(2, kImportKey, "a"); },
        head.substr(0, head.size() - 9) + tail},
-      {"the default value set",
-       [](Registry& r) { return r.SetString(2, kImportKey, "", "new default"); },
+      {"the default value set", [](Registry& r) { return r.SetString(2, kImportKey, "", "new default"); },
        "; written by an installer\r\n[Software\\Tavoro\\Velto\\addnew]\r\n@=\"new default\"\n" +
            head.substr(head.find("Plain")) + tail},
       {"another key deleted", [](Registry& r) { return r.DeleteKey(2, "Other"); },
        head + "\r\n; the next key\r\n"},
-      {"a key created", [](Registry& r) { return r.CreateKey(2, "New"); },
-       head + tail + "\n\n[New]\n"},
+      {"a key created", [](Registry& r) { return r.CreateKey(2, "New"); }, head + tail + "\n\n[New]\n"},
   };
   ::mkdir((tmp / "registry").c_str(), 0700);
   for (const Case& c : cases) {
@@ -187,7 +183,8 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
       bool ok = true;
       for (int i = 0; i < kEach; ++i)
         ok = mine.SetString(platform::LocalMachine, kImportKey,
-                            "p" + std::to_string(p) + "-" + std::to_string(i), "x") && ok;
+                            "p" + std::to_string(p) + "-" + std::to_string(i), "x") &&
+             ok;
       ::_exit(ok ? 0 : 1);
     }
   }

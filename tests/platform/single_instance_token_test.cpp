@@ -40,10 +40,10 @@ TEST(SingleInstanceToken, ReachesTheRunningInstanceWhenWellFormed) {
       {"", ""},
       {"gnome-shell/Velto/4242-0-host_TIME123456", "gnome-shell/Velto/4242-0-host_TIME123456"},
       {longest, longest},
-      {longest + "a", ""},          // too long to be a token
-      {"two words", ""},            // a space would end the request line early
+      {longest + "a", ""},  // too long to be a token
+      {"two words", ""},    // a space would end the request line early
       {"line\nbreak", ""},
-      {"星岚", ""},                 // not ASCII
+      {"星岚", ""},  // not ASCII
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);

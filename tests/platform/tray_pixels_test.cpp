@@ -14,8 +14,8 @@ TEST(TrayPixelsTest, RgbaRowsBecomeArgbWithoutRowPadding) {
   auto image = ToArgbImage(rows, 2, 2, 12, 4);
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.height, 2);
-  EXPECT_EQ(image.bytes, (std::vector<uint8_t>{0x40, 0x10, 0x20, 0x30, 0x41, 0x11, 0x21, 0x31,
-                                               0x42, 0x12, 0x22, 0x32, 0x43, 0x13, 0x23, 0x33}));
+  EXPECT_EQ(image.bytes, (std::vector<uint8_t>{0x40, 0x10, 0x20, 0x30, 0x41, 0x11, 0x21, 0x31, 0x42, 0x12,
+                                               0x22, 0x32, 0x43, 0x13, 0x23, 0x33}));
 }
 
 TEST(TrayPixelsTest, RgbPixelsAreOpaque) {
@@ -30,8 +30,8 @@ TEST(TrayPixelsTest, BadDimensionsGiveAnEmptyImage) {
     const uint8_t* pixels;
     int width, height, rowstride, channels;
   } cases[] = {
-      {nullptr, 1, 1, 4, 4}, {rows, 0, 1, 4, 4}, {rows, 1, -1, 4, 4},
-      {rows, 2, 1, 7, 4},  // row shorter than its pixels
+      {nullptr, 1, 1, 4, 4}, {rows, 0, 1, 4, 4},
+      {rows, 1, -1, 4, 4},   {rows, 2, 1, 7, 4},  // row shorter than its pixels
       {rows, 1, 1, 4, 2},
   };
   for (const auto& c : cases) {

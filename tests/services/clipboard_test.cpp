@@ -38,24 +38,27 @@ TEST_F(GtkServicesTest, WarningBoxIsAModalWarningCaptionedWithTheAppName) {
     GtkWindow* parent = nullptr;
   } seen;
   // Plays the user: reads the box once it is up and presses OK.
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    auto* s = static_cast<Seen*>(data);
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
-      GtkWindow* dialog = GTK_WINDOW(w->data);
-      s->title = gtk_window_get_title(dialog) ? gtk_window_get_title(dialog) : "";
-      g_autofree gchar* text = nullptr;
-      g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
-      s->text = text ? text : "";
-      s->parent = gtk_window_get_transient_for(dialog);
-      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-      g_list_free(windows);
-      return G_SOURCE_REMOVE;
-    }
-    g_list_free(windows);
-    return G_SOURCE_CONTINUE;
-  }, &seen);
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* s = static_cast<Seen*>(data);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+          GtkWindow* dialog = GTK_WINDOW(w->data);
+          s->title = gtk_window_get_title(dialog) ? gtk_window_get_title(dialog) : "";
+          g_autofree gchar* text = nullptr;
+          g_object_get(dialog, "text", &text, "message-type", &s->type, nullptr);
+          s->text = text ? text : "";
+          s->parent = gtk_window_get_transient_for(dialog);
+          gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+          g_list_free(windows);
+          return G_SOURCE_REMOVE;
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      &seen);
   GtkWarningBox box(GTK_WINDOW(owner));
   box.ShowWarning("运行失败");  // returns once "the user" has pressed OK
   EXPECT_EQ(seen.title, "Velto");

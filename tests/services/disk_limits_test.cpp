@@ -4,11 +4,11 @@
 // before anything is written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "tests/services/http_test_server.h"
 #include "tests/services/zip_builder.h"
@@ -100,16 +100,16 @@ TEST(DiskLimits, EndlessDownloadFailsAndRemovesOnlyItsOwnBytes) {
   if (!disk.usable()) GTEST_SKIP() << disk.why();
   // A body without a length that never ends, as 200 or, for a resumed
   // request, as 206 after the bytes already there.
-  testing_support::HttpTestServer server([](const testing_support::HttpRequest& r,
-                                            testing_support::HttpConnection& c) {
-    const std::string head = r.rangeStart ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-                                                std::to_string(*r.rangeStart) + "-/*\r\n"
-                                          : "HTTP/1.1 200 OK\r\n";
-    if (!c.Send(head + "Connection: close\r\n\r\n")) return;
-    const std::string chunk(64 << 10, 'z');
-    while (c.Send(chunk)) {
-    }
-  });
+  testing_support::HttpTestServer server(
+      [](const testing_support::HttpRequest& r, testing_support::HttpConnection& c) {
+        const std::string head = r.rangeStart ? "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                                                    std::to_string(*r.rangeStart) + "-/*\r\n"
+                                              : "HTTP/1.1 200 OK\r\n";
+        if (!c.Send(head + "Connection: close\r\n\r\n")) return;
+        const std::string chunk(64 << 10, 'z');
+        while (c.Send(chunk)) {
+        }
+      });
   struct Case {
     const char* what;
     std::string earlier;  // the file's content before the download

@@ -38,7 +38,8 @@ TEST(DownloadTable, ProgressCallsOnlyWhenTheWholePercentChanges) {
     if (auto call = table.Report(key, kEventProgress, 10000, done)) calls.push_back(*call);
   }
   if (auto call = table.Report(key, kEventComplete, 10000, done)) calls.push_back(*call);
-  EXPECT_EQ(calls, (std::vector<PageEvent>{{1, 7, 42, 40}, {1, 7, 42, 81}, {1, 7, 42, 100}, {2, 7, 42, 100}}));
+  EXPECT_EQ(calls,
+            (std::vector<PageEvent>{{1, 7, 42, 40}, {1, 7, 42, 81}, {1, 7, 42, 100}, {2, 7, 42, 100}}));
 
   // Started again: the record keeps its last percent, so an unchanged
   // percent is not reported twice; sizes past 4 GiB stay exact.
@@ -70,7 +71,7 @@ TEST(DownloadTarget, StaysBelowTheProgramFolder) {
   struct Case {
     const char* folder;
     const char* name;
-    const char* file;  // nullptr: refused
+    const char* file;               // nullptr: refused
     const char* created = nullptr;  // the folder created, when not the file's
   };
   for (const Case& c : std::initializer_list<Case>{

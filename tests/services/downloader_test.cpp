@@ -124,8 +124,8 @@ class DownloaderTest : public ::testing::Test {
     return started;
   }
   // Runs one download to its end and returns its events (the log restarts).
-  std::vector<PageEvent> Download(const std::string& url, const std::string& name,
-                                  int32_t high = 7, int32_t low = 42) {
+  std::vector<PageEvent> Download(const std::string& url, const std::string& name, int32_t high = 7,
+                                  int32_t low = 42) {
     KeepEvents();
     EXPECT_EQ(Start(url, name, high, low), 1);
     return log_.WaitForFinals(1);
@@ -151,15 +151,15 @@ TEST_F(DownloaderTest, NewFileReportsWholePercentsThenCompletes) {
   std::counting_semaphore<8> heard(0);
   log_.SetHook([&](const PageEvent&) { heard.release(); });
   HttpTestServer server([&](const HttpRequest&, HttpConnection& c) {
-    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nConnection: close\r\n\r\n" +
-           content.substr(0, 4096));
+    c.Send("HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nConnection: close\r\n\r\n" + content.substr(0, 4096));
     heard.acquire();
     c.Send(content.substr(4096, 4096));
     heard.acquire();
     c.Send(content.substr(8192));
   });
   const auto events = Download(server.Url("/files/game.zip?v=3&x=%20y"), "game.zip");
-  EXPECT_EQ(events, (std::vector<PageEvent>{{1, 7, 42, 40}, {1, 7, 42, 81}, {1, 7, 42, 100}, {2, 7, 42, 100}}));
+  EXPECT_EQ(events,
+            (std::vector<PageEvent>{{1, 7, 42, 40}, {1, 7, 42, 81}, {1, 7, 42, 100}, {2, 7, 42, 100}}));
   EXPECT_EQ(File("game.zip"), content);
   const HttpRequest request = server.Requests().at(0);
   EXPECT_EQ(request.target, "/files/game.zip?v=3&x=%20y");
@@ -205,8 +205,8 @@ TEST_F(DownloaderTest, CompleteFileRequestedAgainCompletesUnchanged) {
 // A server answer for a file that already holds `held` bytes.
 struct AnswerCase {
   const char* name;
-  std::string held;      // the partial file before the start
-  std::string answer;    // the raw HTTP answer
+  std::string held;    // the partial file before the start
+  std::string answer;  // the raw HTTP answer
   int32_t final;
   std::string fileAfter;
 };
@@ -214,16 +214,20 @@ struct AnswerCase {
 TEST_F(DownloaderTest, AnswersToRangedRequests) {
   const std::string whole = "0123456789";
   auto raw = [](const std::string& statusAndHeaders, const std::string& body) {
-    return "HTTP/1.1 " + statusAndHeaders + "Connection: close\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 " + statusAndHeaders +
+           "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
   const std::vector<AnswerCase> cases = {
       {"200 is the whole resource: start over", "XXXX", raw("200 OK\r\n", whole), 2, whole},
-      {"200 shorter than the partial: only the new bytes", std::string(16, 'X'), raw("200 OK\r\n", whole), 2, whole},
+      {"200 shorter than the partial: only the new bytes", std::string(16, 'X'), raw("200 OK\r\n", whole), 2,
+       whole},
       {"206 appends", "0123", raw("206 P\r\nContent-Range: bytes 4-9/10\r\n", "456789"), 2, whole},
-      {"206 for other bytes is refused", "0123", raw("206 P\r\nContent-Range: bytes 2-9/10\r\n", "23456789"), -1, "0123"},
-      {"416 with the whole file held", whole, raw("416 R\r\nContent-Range: bytes */10\r\n", "oops"), 2, whole},
-      {"416 with more bytes than the resource", whole + "ZZ", raw("416 R\r\nContent-Range: bytes */10\r\n", "oops"), -1, whole + "ZZ"},
+      {"206 for other bytes is refused", "0123", raw("206 P\r\nContent-Range: bytes 2-9/10\r\n", "23456789"),
+       -1, "0123"},
+      {"416 with the whole file held", whole, raw("416 R\r\nContent-Range: bytes */10\r\n", "oops"), 2,
+       whole},
+      {"416 with more bytes than the resource", whole + "ZZ",
+       raw("416 R\r\nContent-Range: bytes */10\r\n", "oops"), -1, whole + "ZZ"},
       {"416 without a length", whole, raw("416 R\r\n", "oops"), -1, whole},
       {"404", "0123", raw("404 Not Found\r\n", "missing"), -1, "0123"},
       {"500", "0123", raw("500 Error\r\n", ""), -1, "0123"},
@@ -432,9 +436,10 @@ class SelfSignedServer {
  public:
   explicit SelfSignedServer(const TempDir& dir) {
     const std::string cert = dir / "cert.pem", key = dir / "key.pem";
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
-                             " 2>/dev/null";
+    const std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " 2>/dev/null";
     if (std::system(make.c_str()) != 0) throw std::runtime_error("openssl failed");
     const std::string script =
         "import socket, ssl, sys\n"

@@ -92,7 +92,8 @@ TEST_F(FileMethodsTest, DeleteCopyAndMoveFiles) {
 }
 
 TEST_F(FileMethodsTest, MoveAcrossFileSystemsCopiesAndDeletes) {
-  struct stat tmpStat {}, shmStat {};
+  struct stat tmpStat {
+  }, shmStat{};
   if (::stat("/dev/shm", &shmStat) != 0 || ::stat(tmp_.path().c_str(), &tmpStat) != 0 ||
       shmStat.st_dev == tmpStat.st_dev)
     GTEST_SKIP() << "no second file system at /dev/shm";

@@ -130,14 +130,13 @@ void HttpTestServer::Serve(int fd) {
   ::close(fd);
 }
 
-void SendAnswer(HttpConnection& connection, int status, const std::string& headers,
-                const std::string& body) {
-  connection.Send("HTTP/1.1 " + std::to_string(status) + " Test\r\nConnection: close\r\n" +
-                  headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+void SendAnswer(HttpConnection& connection, int status, const std::string& headers, const std::string& body) {
+  connection.Send("HTTP/1.1 " + std::to_string(status) + " Test\r\nConnection: close\r\n" + headers +
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-void ServeContent(const HttpRequest& request, HttpConnection& connection,
-                  const std::string& content, const ServeOptions& options) {
+void ServeContent(const HttpRequest& request, HttpConnection& connection, const std::string& content,
+                  const ServeOptions& options) {
   const int64_t size = static_cast<int64_t>(content.size());
   int64_t first = 0;
   std::string head;

@@ -62,15 +62,14 @@ class HttpTestServer {
 // Answers with `content` the way a plain file server would, with switches
 // for the faults the tests need.
 struct ServeOptions {
-  bool honourRange = true;    // false: a ranged request gets 200 and everything
-  bool sendLength = true;     // false: no Content-Length, the end is the close
+  bool honourRange = true;       // false: a ranged request gets 200 and everything
+  bool sendLength = true;        // false: no Content-Length, the end is the close
   std::optional<int64_t> cutAt;  // close after this offset of `content`
 };
-void ServeContent(const HttpRequest& request, HttpConnection& connection,
-                  const std::string& content, const ServeOptions& options = {});
+void ServeContent(const HttpRequest& request, HttpConnection& connection, const std::string& content,
+                  const ServeOptions& options = {});
 
 // A fixed answer: status line, extra header lines ("Name: value\r\n"...), body.
-void SendAnswer(HttpConnection& connection, int status, const std::string& headers,
-                const std::string& body);
+void SendAnswer(HttpConnection& connection, int status, const std::string& headers, const std::string& body);
 
 }  // namespace testing_support

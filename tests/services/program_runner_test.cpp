@@ -80,8 +80,8 @@ class FakeDesktop : public ::testing::Environment {
     instance = this;
     root = std::make_unique<TempDir>();
     const std::string r = root->path();
-    for (const char* dir : {"/tools", "/wine", "/wine64", "/marks", "/data", "/data/applications", "/config",
-                            "/shared"})
+    for (const char* dir :
+         {"/tools", "/wine", "/wine64", "/marks", "/data", "/data/applications", "/config", "/shared"})
       ::mkdir((r + dir).c_str(), 0755);
     ::symlink("/bin/sh", (r + "/tools/sh").c_str());
     // The system's MIME database, none of its applications.
@@ -283,8 +283,8 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
     EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
     RecordingBox box;
     EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::RunFailed), box));
-    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::RunFailed)) + "\n" +
-                                                  StartFailureMessage(StartError::NoWine)});
+    EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::RunFailed)) +
+                                                  "\n" + StartFailureMessage(StartError::NoWine)});
   }
   Settle();
   EXPECT_FALSE(Exists(Marker("native")));
@@ -294,7 +294,10 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
 // retried through a shell, and a text without "#!" is a document.
 TEST_F(ProgramRunnerTest, NoShellEverStandsIn) {
   const std::string game = dir_ / "game";
-  WriteFile(game + "/fake-elf", "\x7f" "ELF; echo native > " + Marker("native") + "\n");
+  WriteFile(game + "/fake-elf",
+            "\x7f"
+            "ELF; echo native > " +
+                Marker("native") + "\n");
   ::chmod((game + "/fake-elf").c_str(), 0755);
   WriteFile(game + "/plain.txt", "echo native > " + Marker("native") + "\n");
   ::chmod((game + "/plain.txt").c_str(), 0755);
@@ -367,8 +370,10 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
 
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   RecordingBox box;
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game", common::UiText(common::TextId::RunFailed), box));
-  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::GameCannotRun), box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game",
+                                 common::UiText(common::TextId::RunFailed), box));
+  EXPECT_FALSE(
+      RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::GameCannotRun), box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
   EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::Missing)
       << "the main window's caller tells the user";

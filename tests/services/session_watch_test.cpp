@@ -63,8 +63,9 @@ TEST(SessionWatch, WaitsForTheWholeRealTree) {
     const char* script;
     int64_t atLeast, below;
   };
-  for (const Case& c : {Case{"/bin/sleep 2", 2, 4}, Case{"(/bin/sleep 2; /bin/sleep 1) & (/bin/sleep 1) & exit 0", 3, 5},
-                        Case{"exit 0", 0, 2}}) {
+  for (const Case& c :
+       {Case{"/bin/sleep 2", 2, 4}, Case{"(/bin/sleep 2; /bin/sleep 1) & (/bin/sleep 1) & exit 0", 3, 5},
+        Case{"exit 0", 0, 2}}) {
     SCOPED_TRACE(c.script);
     SessionWatch watch("/proc", 100);
     pid_t session = 0;
@@ -77,10 +78,13 @@ TEST(SessionWatch, WaitsForTheWholeRealTree) {
       g_main_loop_quit(loop);
     });
     EXPECT_EQ(watch.FollowedCount(), 1u);
-    const guint guard = g_timeout_add_seconds(20, [](gpointer l) {
-      g_main_loop_quit(static_cast<GMainLoop*>(l));
-      return G_SOURCE_REMOVE;
-    }, loop);
+    const guint guard = g_timeout_add_seconds(
+        20,
+        [](gpointer l) {
+          g_main_loop_quit(static_cast<GMainLoop*>(l));
+          return G_SOURCE_REMOVE;
+        },
+        loop);
     g_main_loop_run(loop);
     g_source_remove(guard);
     ASSERT_TRUE(ended.has_value()) << "the session was never seen to end";

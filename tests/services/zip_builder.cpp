@@ -39,13 +39,13 @@ void BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries)
     zip_fileinfo info{};
     info.dosDate = e.dosDateTime;
     info.external_fa = e.externalAttributes;
-    const uLong crc = ::crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
-                              static_cast<uInt>(e.data.size()));
+    const uLong crc =
+        ::crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
     const int rc = ::zipOpenNewFileInZip4_64(
-        zf, e.name.c_str(), &info, e.localExtra.data(), static_cast<uInt>(e.localExtra.size()),
-        nullptr, 0, nullptr, e.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-        DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, e.password.empty() ? nullptr : e.password.c_str(), crc,
-        (e.hostSystem << 8) | 20, e.utf8Flag ? 0x800 : 0, 0);
+        zf, e.name.c_str(), &info, e.localExtra.data(), static_cast<uInt>(e.localExtra.size()), nullptr, 0,
+        nullptr, e.deflate ? Z_DEFLATED : 0, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+        Z_DEFAULT_STRATEGY, e.password.empty() ? nullptr : e.password.c_str(), crc, (e.hostSystem << 8) | 20,
+        e.utf8Flag ? 0x800 : 0, 0);
     if (rc != ZIP_OK ||
         ::zipWriteInFileInZip(zf, e.data.data(), static_cast<unsigned>(e.data.size())) != ZIP_OK ||
         ::zipCloseFileInZip(zf) != ZIP_OK) {

@@ -25,8 +25,7 @@ struct ZipEntrySpec {
 // A folder entry of a Unix tool: mode 040755 and the DOS folder bit.
 ZipEntrySpec ZipFolder(const std::string& name);
 // A "UT" extra field holding the times whose flags are set.
-std::string ExtendedTimestamp(uint8_t flags, int32_t write, int32_t access = 0,
-                              int32_t creation = 0);
+std::string ExtendedTimestamp(uint8_t flags, int32_t write, int32_t access = 0, int32_t creation = 0);
 // Writes the archive; throws std::runtime_error on failure.
 void BuildZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
 

@@ -36,8 +36,7 @@ ZipEntrySpec File(const std::string& name, const std::string& data) {
 // Every entry below `root` (links not followed) with its kind and content.
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string rel = fs::relative(it->path(), root).string();
     if (it->is_symlink()) tree[rel] = "link:" + fs::read_symlink(it->path()).string();
     else if (it->is_directory()) tree[rel] = "dir";
@@ -69,11 +68,9 @@ class ZipTest : public ::testing::Test {
   // Everything except the destination and the archive is as it was.
   void ExpectNothingOutside() {
     auto tree = Snapshot(tmp_.path());
-    std::erase_if(tree, [](const auto& kv) {
-      return kv.first == "test.zip" || kv.first.rfind("dest", 0) == 0;
-    });
-    const std::map<std::string, std::string> expected = {{"outside", "dir"},
-                                                         {"outside/secret", "file:keep"}};
+    std::erase_if(tree,
+                  [](const auto& kv) { return kv.first == "test.zip" || kv.first.rfind("dest", 0) == 0; });
+    const std::map<std::string, std::string> expected = {{"outside", "dir"}, {"outside/secret", "file:keep"}};
     EXPECT_EQ(tree, expected);
   }
 
@@ -114,10 +111,9 @@ TEST_F(ZipTest, ArgumentChecks) {
 
 TEST_F(ZipTest, ClimbingAndAbsoluteNamesStayInsideTheDestination) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/etc/x", "etc/x"},        {"\\x1", "x1"},          {"C:\\x2", "x2"},
-      {"a/../../x3", "x3"},       {"../x4", "x4"},         {"..\\..\\x5", "x5"},
-      {"C:/../x6", "x6"},         {"//\\/x7", "x7"},       {"./../x8", "x8"},
-      {"b/./../../x9", "x9"},     {"c\\d/x10", "c/d/x10"}, {"../outside/x11", "outside/x11"},
+      {"/etc/x", "etc/x"}, {"\\x1", "x1"},         {"C:\\x2", "x2"},        {"a/../../x3", "x3"},
+      {"../x4", "x4"},     {"..\\..\\x5", "x5"},   {"C:/../x6", "x6"},      {"//\\/x7", "x7"},
+      {"./../x8", "x8"},   {"b/./../../x9", "x9"}, {"c\\d/x10", "c/d/x10"}, {"../outside/x11", "outside/x11"},
   };
   std::vector<ZipEntrySpec> entries;
   std::map<std::string, std::string> expected;
@@ -208,7 +204,11 @@ TEST_F(ZipTest, ReadOnlyEntriesAreNotReplacedEvenByRoot) {
 // Archives packed on Windows carry no Unix mode: a replaced file keeps its
 // mode (the launcher stays executable), a new program gets exec bits.
 TEST_F(ZipTest, EntriesWithoutAUnixModeKeepTheReplacedModeOrBecomeProgramsByContent) {
-  const std::string elf = std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(40, '\0');
+  const std::string elf = std::string(
+                              "\x7f"
+                              "ELF\x02\x01\x01",
+                              7) +
+                          std::string(40, '\0');
   struct Case {
     const char* why;
     uint32_t host, external;  // the entry
@@ -219,18 +219,15 @@ TEST_F(ZipTest, EntriesWithoutAUnixModeKeepTheReplacedModeOrBecomeProgramsByCont
   const Case cases[] = {
       {"windows tool over the launcher", testing_support::kHostDos, 0x20, 0755, elf, 022, 0755},
       {"windows tool over a private file", testing_support::kHostDos, 0x20, 0640, "x", 022, 0640},
-      {"set-id bits of the old file are not kept", testing_support::kHostDos, 0x20, 06755, elf,
-       022, 0755},
-      {"unix host with mode 0 over the launcher", testing_support::kHostUnix, 0, 0755, "x", 022,
-       0755},
+      {"set-id bits of the old file are not kept", testing_support::kHostDos, 0x20, 06755, elf, 022, 0755},
+      {"unix host with mode 0 over the launcher", testing_support::kHostUnix, 0, 0755, "x", 022, 0755},
       {"new ELF image", testing_support::kHostDos, 0x20, 0, elf, 022, 0755},
       {"new script", testing_support::kHostDos, 0x20, 0, "#!/bin/sh\n", 022, 0755},
       {"new script, strict umask", testing_support::kHostDos, 0x20, 0, "#!/bin/sh\n", 077, 0700},
       {"new text", testing_support::kHostDos, 0x20, 0, "text", 022, 0644},
       {"new read-only program", testing_support::kHostDos, 0x21, 0, elf, 022, 0555},
       {"tiny file", testing_support::kHostDos, 0x20, 0, "#", 002, 0664},
-      {"unix modes stay as they are", testing_support::kHostUnix, 0100600U << 16, 0755, elf, 022,
-       0600},
+      {"unix modes stay as they are", testing_support::kHostUnix, 0100600U << 16, 0755, elf, 022, 0600},
   };
   const mode_t saved = ::umask(022);
   for (const Case& c : cases) {
@@ -308,8 +305,10 @@ TEST_F(ZipTest, ReaderDescribesEntriesInAnyOrder) {
     uint32_t attributes;
     uint32_t unpacked;
   };
-  const Expected order[] = {{2, "sys.bin", 0x27, 1000}, {0, "dir/", 0x30, 0},
-                            {1, "up.txt", 0x20, 5},     {1, "up.txt", 0x20, 5},
+  const Expected order[] = {{2, "sys.bin", 0x27, 1000},
+                            {0, "dir/", 0x30, 0},
+                            {1, "up.txt", 0x20, 5},
+                            {1, "up.txt", 0x20, 5},
                             {2, "sys.bin", 0x27, 1000}};
   for (const Expected& e : order) {
     ASSERT_EQ(reader.GetItem(e.index, item), ZipOk) << e.index;
@@ -331,12 +330,12 @@ TEST_F(ZipTest, ReaderDescribesEntriesInAnyOrder) {
 
 TEST(ZipNames, RulesAreAppliedUntilNoneMatches) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a/b.txt", "a/b.txt"},   {"/etc/x", "etc/x"},     {"\\x", "x"},
-      {"C:\\x", "x"},           {"C:x", "x"},            {"a/../../x", "x"},
-      {"../x", "x"},            {"..", ""},              {"..\\..\\..", ""},
-      {"a\\..\\b/../c", "c"},   {"x/..", "x/.."},        {"...", "..."},
-      {"..a/b", "..a/b"},       {"中:x", "x"},           {"C:C:/\\../x", "x"},
-      {"dir/", "dir/"},         {"a/..\\b", "b"},        {"/", ""},
+      {"a/b.txt", "a/b.txt"}, {"/etc/x", "etc/x"}, {"\\x", "x"},
+      {"C:\\x", "x"},         {"C:x", "x"},        {"a/../../x", "x"},
+      {"../x", "x"},          {"..", ""},          {"..\\..\\..", ""},
+      {"a\\..\\b/../c", "c"}, {"x/..", "x/.."},    {"...", "..."},
+      {"..a/b", "..a/b"},     {"中:x", "x"},       {"C:C:/\\../x", "x"},
+      {"dir/", "dir/"},       {"a/..\\b", "b"},    {"/", ""},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(MakeSafeZipName(in), out) << in;
 }
@@ -344,10 +343,10 @@ TEST(ZipNames, RulesAreAppliedUntilNoneMatches) {
 TEST(ZipNames, StoredBytesAreDecodedLikeTheToolThatWroteThem) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain.txt", "plain.txt"},
-      {"中文.txt", "中文.txt"},                  // UTF-8
-      {"\xd6\xd0\xce\xc4.txt", "中文.txt"},      // GBK
-      {"\x95\x5c.txt", "昞.txt"},                // GBK whose second byte is "\"
-      {"caf\x82", "café"},                       // CP437: not GBK
+      {"中文.txt", "中文.txt"},              // UTF-8
+      {"\xd6\xd0\xce\xc4.txt", "中文.txt"},  // GBK
+      {"\x95\x5c.txt", "昞.txt"},            // GBK whose second byte is "\"
+      {"caf\x82", "café"},                   // CP437: not GBK
       {std::string("cut\0here", 8), "cut"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(DecodeZipName(in), out) << in;

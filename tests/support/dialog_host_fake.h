@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
 #include "pageprogram/dialog_host.h"
+#include "tests/support/temp_dir.h"
 #include "webhost/window/message_box.h"
 
 namespace testing_support {

@@ -37,7 +37,8 @@ void DragOnto(const std::vector<DragOffer>& offers, int x, int y) {
     targets.push_back({const_cast<char*>(offers[i].first.c_str()), 0, static_cast<guint>(i)});
   gtk_drag_source_set(source, GDK_BUTTON1_MASK, targets.data(), static_cast<gint>(targets.size()),
                       static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
-  g_signal_connect(source, "drag-data-get", G_CALLBACK(GiveData), const_cast<std::vector<DragOffer>*>(&offers));
+  g_signal_connect(source, "drag-data-get", G_CALLBACK(GiveData),
+                   const_cast<std::vector<DragOffer>*>(&offers));
   gtk_widget_show_all(window);
   SpinUntil([&] { return gtk_widget_get_mapped(window); });
   SpinUntil([] { return false; }, 300ms);
@@ -49,14 +50,19 @@ void DragOnto(const std::vector<DragOffer>& offers, int x, int y) {
   gchar* argv[] = {const_cast<gchar*>("sh"), const_cast<gchar*>("-c"), nullptr, nullptr};
   // Generous pauses: each side answers the other's drag messages from its
   // main loop, on a machine that may be busy.
-  const std::string script = "xdotool mousemove " + from + " mousedown 1 sleep 0.5 mousemove_relative 10 10 sleep 0.5 "
-                             "mousemove " + to + " sleep 1 mousemove_relative 5 5 sleep 1 mousemove_relative 5 5 "
+  const std::string script = "xdotool mousemove " + from +
+                             " mousedown 1 sleep 0.5 mousemove_relative 10 10 sleep 0.5 "
+                             "mousemove " +
+                             to +
+                             " sleep 1 mousemove_relative 5 5 sleep 1 mousemove_relative 5 5 "
                              "sleep 1.5 mouseup 1";
   argv[2] = const_cast<gchar*>(script.c_str());
   bool ended = false;
-  if (g_spawn_async(nullptr, argv, nullptr, static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD),
-                    nullptr, nullptr, &pid, nullptr)) {
-    g_child_watch_add(pid, +[](GPid, gint, gpointer flag) { *static_cast<bool*>(flag) = true; }, &ended);
+  if (g_spawn_async(nullptr, argv, nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr,
+                    nullptr, &pid, nullptr)) {
+    g_child_watch_add(
+        pid, +[](GPid, gint, gpointer flag) { *static_cast<bool*>(flag) = true; }, &ended);
     SpinUntil([&] { return ended; });
   }
   SpinUntil([] { return false; }, 500ms);

@@ -50,17 +50,15 @@ void SpinBriefly() {
 
 // A method call that lets the main loop run while it waits: the item lives
 // in this very process and answers from the main loop.
-GVariant* Call(GDBusConnection* bus, const std::string& dest, const char* path,
-               const char* iface, const char* method, GVariant* params,
-               std::string* errorText = nullptr) {
+GVariant* Call(GDBusConnection* bus, const std::string& dest, const char* path, const char* iface,
+               const char* method, GVariant* params, std::string* errorText = nullptr) {
   struct State {
     bool done = false;
     GVariant* reply = nullptr;
     std::string error;
   } state;
   g_dbus_connection_call(
-      bus, dest.c_str(), path, iface, method, params, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000,
-      nullptr,
+      bus, dest.c_str(), path, iface, method, params, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         auto* s = static_cast<State*>(data);
         g_autoptr(GError) error = nullptr;
@@ -106,8 +104,8 @@ class TestWatcher {
       </interface></node>)";
     static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, nullptr);
     static const GDBusInterfaceVTable kVtable = {
-        +[](GDBusConnection*, const char* sender, const char*, const char*, const char*,
-            GVariant* params, GDBusMethodInvocation* invocation, gpointer self) {
+        +[](GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant* params,
+            GDBusMethodInvocation* invocation, gpointer self) {
           const char* service = nullptr;
           g_variant_get(params, "(&s)", &service);
           auto* w = static_cast<TestWatcher*>(self);
@@ -119,18 +117,13 @@ class TestWatcher {
             gpointer) -> GVariant* { return g_variant_new_boolean(TRUE); },
         nullptr,
         {}};
-    object_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher",
-                                                info->interfaces[0], &kVtable, this, nullptr,
-                                                nullptr);
+    object_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0], &kVtable,
+                                                this, nullptr, nullptr);
     state_ = 0;
     owner_ = g_bus_own_name_on_connection(
         bus_, kWatcherName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-        +[](GDBusConnection*, const char*, gpointer self) {
-          static_cast<TestWatcher*>(self)->state_ = 1;
-        },
-        +[](GDBusConnection*, const char*, gpointer self) {
-          static_cast<TestWatcher*>(self)->state_ = -1;
-        },
+        +[](GDBusConnection*, const char*, gpointer self) { static_cast<TestWatcher*>(self)->state_ = 1; },
+        +[](GDBusConnection*, const char*, gpointer self) { static_cast<TestWatcher*>(self)->state_ = -1; },
         this, nullptr);
     SpinUntil([&] { return state_ != 0; });
     return state_ == 1;
@@ -143,9 +136,8 @@ class TestWatcher {
   }
 
   bool NameHasOwner(const std::string& name) {
-    GVariant* reply = Call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "NameHasOwner",
-                           g_variant_new("(s)", name.c_str()));
+    GVariant* reply = Call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                           "NameHasOwner", g_variant_new("(s)", name.c_str()));
     gboolean owned = FALSE;
     if (reply) {
       g_variant_get(reply, "(b)", &owned);
@@ -175,9 +167,8 @@ struct MenuEntry {
 // The top level of the item's menu as com.canonical.dbusmenu lays it out.
 std::optional<std::vector<MenuEntry>> ReadLayout(GDBusConnection* bus, const std::string& item,
                                                  const std::string& menuPath) {
-  GVariant* reply =
-      Call(bus, item, menuPath.c_str(), "com.canonical.dbusmenu", "GetLayout",
-           g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+  GVariant* reply = Call(bus, item, menuPath.c_str(), "com.canonical.dbusmenu", "GetLayout",
+                         g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
   if (!reply) return std::nullopt;
   guint revision = 0;
   GVariant* root = nullptr;
@@ -195,8 +186,7 @@ std::optional<std::vector<MenuEntry>> ReadLayout(GDBusConnection* bus, const std
     g_variant_dict_init(&dict, props);
     const char* text = nullptr;
     if (g_variant_dict_lookup(&dict, "label", "&s", &text)) entry.label = text;
-    if (g_variant_dict_lookup(&dict, "type", "&s", &text))
-      entry.separator = std::string(text) == "separator";
+    if (g_variant_dict_lookup(&dict, "type", "&s", &text)) entry.separator = std::string(text) == "separator";
     gboolean flag = TRUE;
     if (g_variant_dict_lookup(&dict, "visible", "b", &flag)) entry.visible = flag;
     flag = TRUE;
@@ -277,9 +267,7 @@ class TrayTest : public ::testing::Test {
   std::optional<std::vector<MenuEntry>> Layout() {
     std::optional<std::vector<MenuEntry>> layout;
     // The menu's export follows the item's by a turn of the main loop.
-    SpinUntil([&] {
-      return (layout = ReadLayout(watcher_.bus(), tray_.BusName(), MenuPath())).has_value();
-    });
+    SpinUntil([&] { return (layout = ReadLayout(watcher_.bus(), tray_.BusName(), MenuPath())).has_value(); });
     return layout;
   }
 
@@ -293,9 +281,9 @@ class TrayTest : public ::testing::Test {
   }
 
   GVariant* Property(const char* name) {
-    GVariant* reply = Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem",
-                           "org.freedesktop.DBus.Properties", "Get",
-                           g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
+    GVariant* reply =
+        Call(watcher_.bus(), tray_.BusName(), "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", "org.kde.StatusNotifierItem", name));
     if (!reply) return nullptr;
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
@@ -411,8 +399,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
   ShowRegistered();
   auto layout = Layout();
   ASSERT_TRUE(layout);
-  EXPECT_EQ(Labels(*layout),
-            (std::vector<std::string>{"显示窗口", "-", "官方网站", "退出"}));
+  EXPECT_EQ(Labels(*layout), (std::vector<std::string>{"显示窗口", "-", "官方网站", "退出"}));
   for (const MenuEntry& e : *layout) EXPECT_TRUE(e.enabled) << e.label;
 
   // A host about to show the menu gets the current text.
@@ -423,8 +410,7 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
   g_variant_unref(reply);
   layout = Layout();
   ASSERT_TRUE(layout);
-  EXPECT_EQ(Labels(*layout),
-            (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
+  EXPECT_EQ(Labels(*layout), (std::vector<std::string>{"隐藏窗口", "-", "官方网站", "退出"}));
 
   // So does one that shows its copy without asking, after RefreshMenu.
   windowVisible_ = false;
@@ -441,8 +427,8 @@ TEST_F(TrayTest, MenuLayoutFollowsTheWindowAndItemsReachTheHandler) {
       if (e.label == label) dbusId = e.id;
     ASSERT_GE(dbusId, 0) << label;
     chosen_.clear();
-    reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu",
-                 "Event", g_variant_new("(isvu)", dbusId, "clicked", g_variant_new_int32(0), 0u));
+    reply = Call(watcher_.bus(), tray_.BusName(), MenuPath().c_str(), "com.canonical.dbusmenu", "Event",
+                 g_variant_new("(isvu)", dbusId, "clicked", g_variant_new_int32(0), 0u));
     ASSERT_NE(reply, nullptr) << label;
     g_variant_unref(reply);
     ASSERT_TRUE(SpinUntil([&] { return !chosen_.empty(); })) << label;
@@ -533,11 +519,10 @@ TEST_F(TrayTest, XEmbedIconSitsInAnXTrayAndAnswersClicks) {
   if (!OnX11()) GTEST_SKIP() << "the XEmbed tray exists only on X11";
   g_autofree gchar* trayer = g_find_program_in_path("trayer");
   if (!trayer) GTEST_SKIP() << "no X tray program (trayer) installed";
-  const char* argv[] = {trayer, "--edge", "top", "--align", "right", "--widthtype", "request",
-                        nullptr};
+  const char* argv[] = {trayer, "--edge", "top", "--align", "right", "--widthtype", "request", nullptr};
   GPid pid = 0;
-  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr,
-                            nullptr, &pid, nullptr));
+  ASSERT_TRUE(g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                            &pid, nullptr));
   struct Reaper {
     GPid pid;
     ~Reaper() {

@@ -41,7 +41,8 @@ TEST(InstalledVersion, ComesFromConfigIniCutTo255Characters) {
 TEST(InstalledVersion, GoesIntoThePageAddressUnescaped) {
   ScopedEnv host("VELTO_TOOLS_HOST", "127.0.0.1");
   ScopedEnv port("VELTO_TOOLS_PORT", "8088");
-  const std::string page = "http://127.0.0.1:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=";
+  const std::string page =
+      "http://127.0.0.1:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=";
   EXPECT_EQ(UpdatePageAddress("V1.0.5"), page + "V1.0.5");
   EXPECT_EQ(UpdatePageAddress("V 1.0 beta&x=%"), page + "V 1.0 beta&x=%");
   EXPECT_EQ(UpdatePageAddress(""), page);

@@ -32,8 +32,7 @@ TEST(Origin, EqualByCaseFreeSchemeAndHostAndDefaultPort) {
       {"not a url", "not a url", false},
       {"http://example.com:99999/", "http://example.com:99999/", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(OriginOf(c.a) == OriginOf(c.b), c.equal) << c.a << " vs " << c.b;
+  for (const auto& c : cases) EXPECT_EQ(OriginOf(c.a) == OriginOf(c.b), c.equal) << c.a << " vs " << c.b;
 }
 
 // The bridge goes to a window's own pages only: whole addresses compared.
@@ -43,9 +42,12 @@ TEST(PageAddress, SamePageByOriginAndDecodedPathQueryAside) {
     const char* b;
     bool same;
   };
-  const char* update = "http://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V1";
+  const char* update =
+      "http://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V1";
   const Case cases[] = {
-      {update, "http://Tools.Example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V2", true},
+      {update,
+       "http://Tools.Example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx?ToolId=9&ClientVersion=V2",
+       true},
       {update, "http://tools.example.com:8088/Manager/Update/Velto/Velto_Update_Mes.aspx#x", true},
       {update, "http://tools.example.com:8088/Manager/Update/Velto/other.aspx?ToolId=9", false},
       {update, "http://tools.example.com:8088/manager/update/velto/velto_update_mes.aspx", false},

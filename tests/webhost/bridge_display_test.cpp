@@ -37,8 +37,7 @@ TEST(BridgeDisplay, CallingRulesAsTheScriptSeesThem) {
   for (const auto& [key, value] : expected) {
     if (std::string(value).rfind("throw:TypeError:", 0) == 0)
       EXPECT_EQ(f.Report(key).rfind(value, 0), 0u) << key << ": " << f.Report(key);
-    else
-      EXPECT_EQ(f.Report(key), value) << key;
+    else EXPECT_EQ(f.Report(key), value) << key;
   }
 }
 

@@ -86,7 +86,8 @@ TEST(Channel, NestedCallsBothWaysToAnyDepth) {
   ui.SetHandler([&](const Message& m) {
     int32_t n = IntArg(m, 0);
     trace.push_back("ui" + std::to_string(n));
-    Message inner = ui.Request(Message(Kind::PageCall, 0, 1, 1, "Nest", wire::Args({g_variant_new_int32(n - 1)})));
+    Message inner =
+        ui.Request(Message(Kind::PageCall, 0, 1, 1, "Nest", wire::Args({g_variant_new_int32(n - 1)})));
     return IntAnswer(m, IntArg(inner, 0));
   });
   std::thread pageThread([&] {
@@ -98,8 +99,8 @@ TEST(Channel, NestedCallsBothWaysToAnyDepth) {
   EXPECT_EQ(IntArg(answer, 0), 40);
   shutdown(fds[0], SHUT_RDWR);
   pageThread.join();
-  EXPECT_EQ(trace, (std::vector<std::string>{"page4", "ui4", "page3", "ui3", "page2", "ui2", "page1",
-                                             "ui1", "page0"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"page4", "ui4", "page3", "ui3", "page2", "ui2", "page1", "ui1",
+                                             "page0"}));
 }
 
 TEST(Channel, AnAnswerReadByAnInnerWaitIsKeptForItsOwnWait) {

@@ -97,8 +97,8 @@ TEST(DragDisplay, AFileListHoldsLocalFileAddressesOnly) {
   } cases[] = {
       {{"file:///tmp/My%20Game/game.exe"}, {"/tmp/My Game/game.exe"}},
       {{"file://localhost/tmp/a.exe", "file:///tmp/b.exe"}, {"/tmp/a.exe", "/tmp/b.exe"}},
-      {{"file://example.com/share/a.exe"}, {}},                    // another machine's
-      {{"file:///tmp/a.exe", "javascript:alert(1)"}, {}},          // one stranger spoils the list
+      {{"file://example.com/share/a.exe"}, {}},            // another machine's
+      {{"file:///tmp/a.exe", "javascript:alert(1)"}, {}},  // one stranger spoils the list
       {{"javascript:alert(1)"}, {}},
       {{"data:text/html,<b>x</b>"}, {}},
       {{"http://example.com/a.exe"}, {}},
@@ -143,7 +143,8 @@ TEST(DragDisplay, DropsReachThePageOnlyAsFiles) {
   f.ctrl.SetDrops(Drops::FilesOnly);
   // A synthetic drag now and then gets lost (no drop at all): made again.
   for (int attempt = 0; attempt < 3 && refused == 0; ++attempt) {
-    testing_support::DragOnto({{"text/uri-list", "javascript:window.external.Report('ran','yes')\r\n"}}, x, y);
+    testing_support::DragOnto({{"text/uri-list", "javascript:window.external.Report('ran','yes')\r\n"}}, x,
+                              y);
     RunUntil([&] { return refused > 0; }, 3000);
   }
   EXPECT_EQ(refused, 1);

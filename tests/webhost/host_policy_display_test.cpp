@@ -143,7 +143,8 @@ TEST(HostPolicyDisplay, RightClickOpensNoMenu) {
   RunUntil([] { return false; }, 300);
   int x = 0, y = 0;
   gdk_window_get_origin(gtk_widget_get_window(f.ctrl.Widget()), &x, &y);
-  std::string command = "xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 60) + " click 3";
+  std::string command =
+      "xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 60) + " click 3";
   ASSERT_TRUE(g_spawn_command_line_async(command.c_str(), nullptr));
   // The page saw the right click...
   EXPECT_TRUE(RunUntil([&] {
@@ -216,8 +217,8 @@ TEST(HostPolicyDisplay, ForeignSocketPeerGetsNothing) {
   };
   const Attempt attempts[] = {
       {"wrong token", wire::Message(wire::Kind::Hello, 1, 0, 0, "0123456789abcdef", nullptr)},
-      {"call without hello",
-       wire::Message(wire::Kind::Call, 1, webkit_web_view_get_page_id(f.ctrl.View()), 1, "GetVersion", nullptr)},
+      {"call without hello", wire::Message(wire::Kind::Call, 1, webkit_web_view_get_page_id(f.ctrl.View()), 1,
+                                           "GetVersion", nullptr)},
   };
   for (const auto& a : attempts) {
     std::atomic<int> outcome{-1};  // 0: closed without answer, 1: got an answer
@@ -275,4 +276,3 @@ TEST(BridgeFolders, OnlyFoldersOfKilledProgramsAreRemoved) {
 
 }  // namespace
 }  // namespace webhost::test
-

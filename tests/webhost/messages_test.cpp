@@ -40,15 +40,19 @@ constexpr DocumentAddress kDocument{0x1122334455667788ull, 42};
 
 TEST(WireMessages, EveryRequestReadsBackAsSent) {
   EXPECT_EQ(RoundTrip<HelloRequest>(Encode(HelloRequest{"token"}), Kind::Hello).token, "token");
-  EXPECT_EQ(RoundTrip<DocumentRequest>(Encode(DocumentRequest{"res://x/104"}, kDocument), Kind::Document).address,
-            "res://x/104");
+  EXPECT_EQ(
+      RoundTrip<DocumentRequest>(Encode(DocumentRequest{"res://x/104"}, kDocument), Kind::Document).address,
+      "res://x/104");
 
-  const std::vector<Tagged> values = {
-      {ValueTag::Undefined, 0, ""},          {ValueTag::Null, 0, ""},
-      {ValueTag::Number, -2.5, ""},          {ValueTag::Boolean, 1, ""},
-      {ValueTag::String, 0, "游戏 %"},       {ValueTag::EscapedString, 0, "%e6"},
-      {ValueTag::Array, 0, "1,2"},           {ValueTag::Object, 0, "[object Object]"},
-      {ValueTag::Document, 0, "[object HTMLDocument]"}};
+  const std::vector<Tagged> values = {{ValueTag::Undefined, 0, ""},
+                                      {ValueTag::Null, 0, ""},
+                                      {ValueTag::Number, -2.5, ""},
+                                      {ValueTag::Boolean, 1, ""},
+                                      {ValueTag::String, 0, "游戏 %"},
+                                      {ValueTag::EscapedString, 0, "%e6"},
+                                      {ValueTag::Array, 0, "1,2"},
+                                      {ValueTag::Object, 0, "[object Object]"},
+                                      {ValueTag::Document, 0, "[object HTMLDocument]"}};
   const Message call = Encode(CallRequest{"GetVersion", values}, kDocument);
   EXPECT_EQ(call.page, kDocument.page);
   EXPECT_EQ(call.serial, kDocument.serial);
@@ -56,13 +60,13 @@ TEST(WireMessages, EveryRequestReadsBackAsSent) {
   EXPECT_EQ(gotCall.method, "GetVersion");
   EXPECT_EQ(gotCall.args, values);
 
-  const DialogRequest dialog = RoundTrip<DialogRequest>(
-      Encode(DialogRequest{"prompt", "Name?", "Velto"}, kDocument), Kind::Dialog);
+  const DialogRequest dialog =
+      RoundTrip<DialogRequest>(Encode(DialogRequest{"prompt", "Name?", "Velto"}, kDocument), Kind::Dialog);
   EXPECT_EQ(std::tie(dialog.kind, dialog.text, dialog.defaultText),
             std::make_tuple(std::string("prompt"), std::string("Name?"), std::string("Velto")));
 
-  const EventRequest event =
-      RoundTrip<EventRequest>(Encode(EventRequest{"header", "mousedown", 10, -20, 2}, kDocument), Kind::Event);
+  const EventRequest event = RoundTrip<EventRequest>(
+      Encode(EventRequest{"header", "mousedown", 10, -20, 2}, kDocument), Kind::Event);
   EXPECT_EQ(std::tie(event.elementId, event.type, event.screenX, event.screenY, event.button),
             std::make_tuple(std::string("header"), std::string("mousedown"), 10, -20, 2));
 
@@ -91,7 +95,8 @@ TEST(WireMessages, EveryAnswerReadsBackAsSentAndKeepsTheRequestsAddress) {
   EXPECT_TRUE(dialog.ok);
   EXPECT_EQ(dialog.value, "typed");
   EXPECT_TRUE(RoundTrip<PageCallReply>(Encode(PageCallReply{true}, request), Kind::Reply).called);
-  const ErrorReply error = RoundTrip<ErrorReply>(Encode(ErrorReply{0x80004001, "not supported"}, request), Kind::Error);
+  const ErrorReply error =
+      RoundTrip<ErrorReply>(Encode(ErrorReply{0x80004001, "not supported"}, request), Kind::Error);
   EXPECT_EQ(error.code, 0x80004001u);
   EXPECT_EQ(error.text, "not supported");
   EXPECT_EQ(EmptyReply(request).ArgCount(), 0u);

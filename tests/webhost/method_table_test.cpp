@@ -16,12 +16,14 @@ struct Recorder {
 
 MethodTable SampleTable(Recorder& rec) {
   MethodTable t;
-  t.AddInt("GetVersion", {}, [&](const CallArgs&) { ++rec.calls; return 1; });
-  t.AddInt("SendMessage", {ArgKind::Int, ArgKind::Int, ArgKind::Int, ArgKind::Int},
-           [&](const CallArgs& a) {
-             ++rec.calls;
-             return a.Int(0) + a.Int(1) + a.Int(2) + a.Int(3);
-           });
+  t.AddInt("GetVersion", {}, [&](const CallArgs&) {
+    ++rec.calls;
+    return 1;
+  });
+  t.AddInt("SendMessage", {ArgKind::Int, ArgKind::Int, ArgKind::Int, ArgKind::Int}, [&](const CallArgs& a) {
+    ++rec.calls;
+    return a.Int(0) + a.Int(1) + a.Int(2) + a.Int(3);
+  });
   t.AddString("Echo", {ArgKind::String}, [&](const CallArgs& a) {
     ++rec.calls;
     return a.Str(0);
@@ -109,7 +111,7 @@ TEST(MethodTable, IntegerConversionRules) {
       {SV::String("  -7 "), CallError::None, -7},
       {SV::String("1,000"), CallError::None, 1000},
       {SV::String("&H10"), CallError::None, 16},
-      {SV::String("2.5"), CallError::None, 2},   // half to even
+      {SV::String("2.5"), CallError::None, 2},  // half to even
       {SV::String("3.5"), CallError::None, 4},
       {SV::String("abc"), CallError::TypeMismatch, 0},
       {SV::String(""), CallError::TypeMismatch, 0},

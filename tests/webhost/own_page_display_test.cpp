@@ -21,8 +21,8 @@ TEST(OwnPageDisplay, OnlyTheWindowsOwnPagesGetTheBridge) {
     std::string url;
     const char* title;
   } cases[] = {
-      {WebFixture::ResUrl("6"), "external:undefined"},                // same origin, another resource
-      {"res://127.0.0.1/opt/Velto%20Games/Velto/1", "Test Page"},    // the own page's path under a host
+      {WebFixture::ResUrl("6"), "external:undefined"},             // same origin, another resource
+      {"res://127.0.0.1/opt/Velto%20Games/Velto/1", "Test Page"},  // the own page's path under a host
   };
   for (const auto& c : cases) {
     f.completed.clear();
@@ -63,7 +63,8 @@ TEST(OwnPageDisplay, BackToAnOwnPageComesWithItsBridge) {
   webkit_web_view_load_uri(f.ctrl.View(), WebFixture::ResUrl("6").c_str());
   ASSERT_TRUE(RunUntil([&] { return Title(f) == "external:object"; }));
   webkit_web_view_go_back(f.ctrl.View());
-  ASSERT_TRUE(RunUntil([&] { return Title(f) == "Test Page" && f.CallPage("SendHost", {f.host->Handle()}); }));
+  ASSERT_TRUE(
+      RunUntil([&] { return Title(f) == "Test Page" && f.CallPage("SendHost", {f.host->Handle()}); }));
   EXPECT_EQ(f.Report("send"), "99");
 }
 

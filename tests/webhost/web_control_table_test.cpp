@@ -12,8 +12,8 @@
 #include "launcher/plugin_table.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
-#include "webhost/services/clipboard.h"
 #include "updater/update_table.h"
+#include "webhost/services/clipboard.h"
 #include "webhost/services/downloader.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
@@ -34,29 +34,29 @@ struct Expected {
 
 // The tables as pages see them: position (dispatch id) and argument count.
 const std::vector<Expected> kLauncher = {
-    {"GetVersion", 0},      {"MoveWindow", 0},      {"CloseWindow", 0},     {"ShowParentWindow", 0},
-    {"GetMainWindow", 0},   {"SendMessage", 4},     {"ShowPageWindow", 0},  {"GetParentWindow", 0},
-    {"ShowWindow", 2},      {"MaxOrNormalWindow", 0}, {"DownloadFile", 5},  {"PauseDownload", 2},
-    {"SetCallBack", 1},     {"GetAppPath", 0},      {"GetAppName", 0},      {"RunExe", 2},
-    {"StopRun", 1},         {"GetConfigString", 3}, {"SetConfigString", 4}, {"UnzipFile", 2},
-    {"DeleteFile", 1},      {"CopyFile", 2},        {"MoveFile", 2},        {"DeleteDirectory", 1},
-    {"GetRegString", 3},    {"SetRegString", 4},    {"GetFilePath", 1},     {"CopyStr", 1},
+    {"GetVersion", 0},    {"MoveWindow", 0},        {"CloseWindow", 0},     {"ShowParentWindow", 0},
+    {"GetMainWindow", 0}, {"SendMessage", 4},       {"ShowPageWindow", 0},  {"GetParentWindow", 0},
+    {"ShowWindow", 2},    {"MaxOrNormalWindow", 0}, {"DownloadFile", 5},    {"PauseDownload", 2},
+    {"SetCallBack", 1},   {"GetAppPath", 0},        {"GetAppName", 0},      {"RunExe", 2},
+    {"StopRun", 1},       {"GetConfigString", 3},   {"SetConfigString", 4}, {"UnzipFile", 2},
+    {"DeleteFile", 1},    {"CopyFile", 2},          {"MoveFile", 2},        {"DeleteDirectory", 1},
+    {"GetRegString", 3},  {"SetRegString", 4},      {"GetFilePath", 1},     {"CopyStr", 1},
     {"TestCall", 0}};
 const std::vector<Expected> kCompanion = {
-    {"GetVersion", 0},      {"MoveWindow", 0},      {"GetMainWindow", 0},   {"SendMessage", 4},
-    {"ShowPageWindow", 0},  {"GetParentWindow", 0}, {"ShowWindow", 2},      {"MaxOrNormalWindow", 0},
-    {"DownloadFile", 5},    {"PauseDownload", 2},   {"SetCallBack", 1},     {"GetAppPath", 0},
-    {"GetAppName", 0},      {"RunExe", 1},          {"StopRun", 1},         {"GetConfigString", 3},
-    {"SetConfigString", 4}, {"UnzipFile", 2},       {"DeleteFile", 1},      {"CopyFile", 2},
-    {"MoveFile", 2},        {"GetRegString", 3},    {"SetRegString", 4},    {"GetFilePath", 1},
+    {"GetVersion", 0},      {"MoveWindow", 0},      {"GetMainWindow", 0}, {"SendMessage", 4},
+    {"ShowPageWindow", 0},  {"GetParentWindow", 0}, {"ShowWindow", 2},    {"MaxOrNormalWindow", 0},
+    {"DownloadFile", 5},    {"PauseDownload", 2},   {"SetCallBack", 1},   {"GetAppPath", 0},
+    {"GetAppName", 0},      {"RunExe", 1},          {"StopRun", 1},       {"GetConfigString", 3},
+    {"SetConfigString", 4}, {"UnzipFile", 2},       {"DeleteFile", 1},    {"CopyFile", 2},
+    {"MoveFile", 2},        {"GetRegString", 3},    {"SetRegString", 4},  {"GetFilePath", 1},
     {"CopyStr", 1}};
 const std::vector<Expected> kUpdater = {
-    {"GetVersion", 0},      {"MoveWindow", 0},      {"GetMainWindow", 0},   {"SendMessage", 4},
-    {"ShowPageWindow", 0},  {"GetParentWindow", 0}, {"ShowWindow", 2},      {"MaxOrNormalWindow", 0},
-    {"DownloadFile", 4},    {"PauseDownload", 2},   {"SetCallBack", 1},     {"GetAppPath", 0},
-    {"RunExe", 1},          {"RunTool", 0},         {"StopRun", 0},         {"GetConfigString", 3},
-    {"SetConfigString", 4}, {"UnzipFile", 2},       {"DeleteFile", 1},      {"CopyFile", 2},
-    {"MoveFile", 2},        {"GetRegString", 3},    {"SetRegString", 4},    {"GetFilePath", 1},
+    {"GetVersion", 0},      {"MoveWindow", 0},      {"GetMainWindow", 0}, {"SendMessage", 4},
+    {"ShowPageWindow", 0},  {"GetParentWindow", 0}, {"ShowWindow", 2},    {"MaxOrNormalWindow", 0},
+    {"DownloadFile", 4},    {"PauseDownload", 2},   {"SetCallBack", 1},   {"GetAppPath", 0},
+    {"RunExe", 1},          {"RunTool", 0},         {"StopRun", 0},       {"GetConfigString", 3},
+    {"SetConfigString", 4}, {"UnzipFile", 2},       {"DeleteFile", 1},    {"CopyFile", 2},
+    {"MoveFile", 2},        {"GetRegString", 3},    {"SetRegString", 4},  {"GetFilePath", 1},
     {"CopyStr", 1}};
 
 // A clipboard that cannot be opened.
@@ -154,7 +154,8 @@ TEST_F(Bridge, EachProgramHasItsTableInOrder) {
 TEST_F(Bridge, VariantsFailWithTheCallingRules) {
   auto updater = Table(Program::Updater);
   auto launcher = Table(Program::Launcher);
-  const std::vector<SV> five = {SV::String("u"), SV::String("f"), SV::String("d"), SV::Number(0), SV::Number(1)};
+  const std::vector<SV> five = {SV::String("u"), SV::String("f"), SV::String("d"), SV::Number(0),
+                                SV::Number(1)};
   const std::vector<SV> four = {SV::String("u"), SV::String("f"), SV::Number(0), SV::Number(1)};
   EXPECT_EQ(updater->Invoke("DownloadFile", five, context).error, CallError::BadParamCount);
   EXPECT_EQ(launcher->Invoke("DownloadFile", four, context).error, CallError::ParamNotOptional);
@@ -226,8 +227,8 @@ TEST_F(Bridge, DownloadsGoIntoThePagesFolderOrTheUpdatersDownloads) {
       });
   const std::string url = server.Url("/file.bin");
   auto out = Table(Program::Updater)
-                 ->Invoke("DownloadFile", {SV::String(url), SV::String("a.bin"), SV::Number(0), SV::Number(1)},
-                          context);
+                 ->Invoke("DownloadFile",
+                          {SV::String(url), SV::String("a.bin"), SV::Number(0), SV::Number(1)}, context);
   EXPECT_EQ(std::get<int32_t>(out.result), 1);
   out = Table(Program::Companion)
             ->Invoke("DownloadFile",

@@ -17,9 +17,7 @@ bool RunUntil(const std::function<bool()>& done, int limitMs) {
   return true;
 }
 
-std::string WebFixture::ResUrl(const std::string& tail) {
-  return "res:///opt/Velto%20Games/Velto/" + tail;
-}
+std::string WebFixture::ResUrl(const std::string& tail) { return "res:///opt/Velto%20Games/Velto/" + tail; }
 
 void StartKit() {
   static bool started = [] {
@@ -38,8 +36,8 @@ WebFixture::WebFixture() {
     return boxAnswer;
   });
 
-  AddKitMethods(*table, {"GetVersion", "MoveWindow", "CloseWindow", "GetParentWindow",
-                         "SendMessage", "ShowWindow", "SetCallBack"});
+  AddKitMethods(*table, {"GetVersion", "MoveWindow", "CloseWindow", "GetParentWindow", "SendMessage",
+                         "ShowWindow", "SetCallBack"});
   using A = ArgKind;
   table->AddVoid("Report", {A::String, A::String},
                  [this](const CallArgs& a) { reports[a.Str(0)] = a.Str(1); });

@@ -45,9 +45,9 @@ class FakePage : public common::PageCaller {
 
 struct Fixture : ::testing::Test {
   Fixture() {
-    AddKitMethods(table, {"GetVersion", "MoveWindow", "CloseWindow", "ShowParentWindow",
-                          "GetMainWindow", "SendMessage", "ShowPageWindow", "GetParentWindow",
-                          "ShowWindow", "MaxOrNormalWindow", "SetCallBack", "TestCall"});
+    AddKitMethods(table, {"GetVersion", "MoveWindow", "CloseWindow", "ShowParentWindow", "GetMainWindow",
+                          "SendMessage", "ShowPageWindow", "GetParentWindow", "ShowWindow",
+                          "MaxOrNormalWindow", "SetCallBack", "TestCall"});
     parent = RegisterWindow(&parentWindow);
     other = RegisterWindow(&otherWindow);
     SetMainWindow(other);
@@ -78,7 +78,9 @@ TEST_F(Fixture, HandlesAreSmallIntegersThatTheMethodsShare) {
   ASSERT_EQ(otherWindow.messages.size(), 1u);
   EXPECT_EQ(otherWindow.messages[0].msg, WM_HOST_COMMAND);
   // A handle that names no window gives 0.
-  EXPECT_EQ(std::get<int32_t>(Call("SendMessage", {SV::Number(9999), SV::Number(16), SV::Number(0), SV::Number(0)}).result), 0);
+  EXPECT_EQ(std::get<int32_t>(
+                Call("SendMessage", {SV::Number(9999), SV::Number(16), SV::Number(0), SV::Number(0)}).result),
+            0);
   EXPECT_EQ(std::get<int32_t>(Call("ShowWindow", {SV::Number(9999), SV::Number(5)}).result), 0);
   EXPECT_EQ(Call("SendMessage", {SV::String("abc"), SV::Number(0), SV::Number(0), SV::Number(0)}).error,
             CallError::TypeMismatch);

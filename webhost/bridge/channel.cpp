@@ -47,8 +47,7 @@ bool Channel::ReadRaw(Message& out) {
 
 bool Channel::Handle(const Message& m) {
   if (Message::IsRequest(m.kind)) {
-    Message reply = handler_ ? handler_(m)
-                             : Message(Kind::Error, 0, m.page, m.serial, "no handler", nullptr);
+    Message reply = handler_ ? handler_(m) : Message(Kind::Error, 0, m.page, m.serial, "no handler", nullptr);
     reply.seq = m.seq;
     if (Send(reply)) return true;
     return tooLarge_ && Send(TooLarge(reply, "The answer is too large for the bridge."));

@@ -37,9 +37,7 @@ Message Answer(const Message& request, GVariant* args) {
 
 }  // namespace
 
-Message Encode(const HelloRequest& request) {
-  return Message(Kind::Hello, 0, 0, 0, request.token, nullptr);
-}
+Message Encode(const HelloRequest& request) { return Message(Kind::Hello, 0, 0, 0, request.token, nullptr); }
 
 Message Encode(const DocumentRequest& request, DocumentAddress to) {
   return Request(Kind::Document, to, request.address, nullptr);
@@ -53,8 +51,7 @@ Message Encode(const CallRequest& request, DocumentAddress to) {
 }
 
 Message Encode(const DialogRequest& request, DocumentAddress to) {
-  return Request(Kind::Dialog, to, request.kind,
-                 Args({Text(request.text), Text(request.defaultText)}));
+  return Request(Kind::Dialog, to, request.kind, Args({Text(request.text), Text(request.defaultText)}));
 }
 
 Message Encode(const EventRequest& request, DocumentAddress to) {
@@ -81,7 +78,8 @@ Message Encode(const PageCallRequest& request, DocumentAddress to) {
 }
 
 Message Encode(const DocumentReply& reply, const Message& request) {
-  return Answer(request, Args({Strings(reply.methods), Strings(reply.mouseDownIds), Strings(reply.clickIds)}));
+  return Answer(request,
+                Args({Strings(reply.methods), Strings(reply.mouseDownIds), Strings(reply.clickIds)}));
 }
 
 Message Encode(const CallReply& reply, const Message& request) {

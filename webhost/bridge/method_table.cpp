@@ -36,8 +36,7 @@ CallError Convert(const ScriptValue& v, ArgKind kind, ArgValue& out) {
     }
     case ArgKind::Object: {
       using T = ScriptValue::Type;
-      if (v.type != T::Object && v.type != T::Array && v.type != T::Document)
-        return CallError::TypeMismatch;
+      if (v.type != T::Object && v.type != T::Array && v.type != T::Document) return CallError::TypeMismatch;
       out = ObjectArg{v.type == T::Document, v.text};
       return CallError::None;
     }
@@ -153,8 +152,7 @@ CallOutcome MethodTable::Invoke(std::string_view name, const std::vector<ScriptV
     return out;
   }
   if (args.size() != entry->params.size()) {
-    out.error = args.size() > entry->params.size() ? CallError::BadParamCount
-                                                    : CallError::ParamNotOptional;
+    out.error = args.size() > entry->params.size() ? CallError::BadParamCount : CallError::ParamNotOptional;
     out.message = DescribeCallError(out.error) + " (" + entry->name + ")";
     return out;
   }
@@ -164,8 +162,7 @@ CallOutcome MethodTable::Invoke(std::string_view name, const std::vector<ScriptV
     if (e != CallError::None) {
       out.error = e;
       out.argIndex = static_cast<int>(i);
-      out.message = DescribeCallError(e) + " (" + entry->name + ", argument " +
-                    std::to_string(i + 1) + ")";
+      out.message = DescribeCallError(e) + " (" + entry->name + ", argument " + std::to_string(i + 1) + ")";
       return out;
     }
   }

@@ -90,9 +90,9 @@ enum class CallError : uint32_t {
 
 struct CallOutcome {
   CallError error = CallError::None;
-  int argIndex = -1;        // the failing argument (conversions), else -1
-  std::string message;      // for the script's exception
-  MethodResult result;      // valid when error == None
+  int argIndex = -1;    // the failing argument (conversions), else -1
+  std::string message;  // for the script's exception
+  MethodResult result;  // valid when error == None
   bool Ok() const { return error == CallError::None; }
 };
 
@@ -106,8 +106,7 @@ struct MethodEntry {
 class MethodTable {
  public:
   // Adds an entry at the next position (dispatch id = position, from 1).
-  MethodTable& Add(std::string name, std::vector<ArgKind> params, ResultKind result,
-                   MethodHandler handler);
+  MethodTable& Add(std::string name, std::vector<ArgKind> params, ResultKind result, MethodHandler handler);
   MethodTable& AddInt(std::string name, std::vector<ArgKind> params,
                       std::function<int32_t(const CallArgs&)> handler);
   MethodTable& AddString(std::string name, std::vector<ArgKind> params,

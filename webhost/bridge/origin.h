@@ -13,8 +13,7 @@ struct Origin {
   bool valid = false;
 
   bool operator==(const Origin& other) const {
-    return valid && other.valid && scheme == other.scheme && host == other.host &&
-           port == other.port;
+    return valid && other.valid && scheme == other.scheme && host == other.host && port == other.port;
   }
 };
 

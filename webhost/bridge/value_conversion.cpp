@@ -139,8 +139,10 @@ BoolConversion ToBool(const ScriptValue& v) {
     case T::String:
     case T::Array:
     case T::Object: {
-      if (platform::EqualsIgnoreCase(v.text, "true") || platform::EqualsIgnoreCase(v.text, "#true#")) return {true, ConversionError::None};
-      if (platform::EqualsIgnoreCase(v.text, "false") || platform::EqualsIgnoreCase(v.text, "#false#")) return {false, ConversionError::None};
+      if (platform::EqualsIgnoreCase(v.text, "true") || platform::EqualsIgnoreCase(v.text, "#true#"))
+        return {true, ConversionError::None};
+      if (platform::EqualsIgnoreCase(v.text, "false") || platform::EqualsIgnoreCase(v.text, "#false#"))
+        return {false, ConversionError::None};
       auto n = ParseAutomationNumber(v.text);
       if (!n) return {false, ConversionError::TypeMismatch};
       return {*n != 0, ConversionError::None};

@@ -45,15 +45,27 @@ bool ReadAll(int fd, void* buffer, size_t size, gint64 deadline) {
 }  // namespace
 
 Message::Message(Kind k, uint32_t s, uint64_t pg, uint32_t ser, std::string n, GVariant* a)
-    : kind(k), seq(s), page(pg), serial(ser), name(std::move(n)),
+    : kind(k),
+      seq(s),
+      page(pg),
+      serial(ser),
+      name(std::move(n)),
       args_(g_variant_ref_sink(a ? a : NoArgs())) {}
 
 Message::Message(const Message& o)
-    : kind(o.kind), seq(o.seq), page(o.page), serial(o.serial), name(o.name),
+    : kind(o.kind),
+      seq(o.seq),
+      page(o.page),
+      serial(o.serial),
+      name(o.name),
       args_(o.args_ ? g_variant_ref(o.args_) : nullptr) {}
 
 Message::Message(Message&& o) noexcept
-    : kind(o.kind), seq(o.seq), page(o.page), serial(o.serial), name(std::move(o.name)),
+    : kind(o.kind),
+      seq(o.seq),
+      page(o.page),
+      serial(o.serial),
+      name(std::move(o.name)),
       args_(std::exchange(o.args_, nullptr)) {}
 
 Message& Message::operator=(Message o) noexcept {
@@ -219,9 +231,9 @@ GVariant* Text(const std::string& s) {
 GVariant* NoArgs() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0); }
 
 bool WriteFrame(int fd, const Message& m) {
-  GVariant* frame = g_variant_ref_sink(
-      g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial,
-                    static_cast<guint64>(m.page), m.name.c_str(), m.Args() ? m.Args() : NoArgs()));
+  GVariant* frame = g_variant_ref_sink(g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq,
+                                                     m.serial, static_cast<guint64>(m.page), m.name.c_str(),
+                                                     m.Args() ? m.Args() : NoArgs()));
   uint64_t size = g_variant_get_size(frame);
   if (size > kMaxFrame) {
     // The peer would refuse it and drop the connection: nothing is sent.

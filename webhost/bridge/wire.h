@@ -79,11 +79,11 @@ enum class ValueTag : char {
   Undefined = 'u',
   Null = 'n',
   Number = 'd',
-  Boolean = 'b',   // the number is 0 or 1
+  Boolean = 'b',  // the number is 0 or 1
   String = 's',
   EscapedString = 'e',  // text escaped as above
-  Array = 'a',     // the text is the value's string form
-  Object = 'o',    // likewise
+  Array = 'a',          // the text is the value's string form
+  Object = 'o',         // likewise
   Document = 'D',
 };
 

@@ -5,12 +5,12 @@
 #include "webhost/bridge/messages.h"
 #include "webhost/gtk/main_loop_wait.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
-#include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -104,8 +104,8 @@ void BridgeHost::RemoveStaleBridgeFolders(const char* base) {
     std::memcpy(addr.sun_path, socket.c_str(), socket.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
-    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
-                         errno == ECONNREFUSED;
+    const bool refused =
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == ECONNREFUSED;
     ::close(fd);
     if (!refused) continue;
     ::unlink(socket.c_str());
@@ -157,8 +157,8 @@ platform::Result<void> BridgeHost::Listen(const std::vector<std::string>& bases)
   listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return platform::Failure::FromErrno("socket");
   const char* step = ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ? "bind"
-                     : ::listen(listenFd_, 16) != 0                                       ? "listen"
-                                                                                          : nullptr;
+                     : ::listen(listenFd_, 16) != 0                                          ? "listen"
+                                                                                             : nullptr;
   if (step) {
     const int error = errno;
     ::close(listenFd_);
@@ -184,10 +184,11 @@ int BridgeHost::OnAccept(int fd, unsigned, void* self) {
   ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
   auto connection = std::make_shared<BridgeConnection>(client);
   BridgeConnection* raw = connection.get();
-  connection->channel.SetHandler([host, weak = std::weak_ptr<BridgeConnection>(connection)](const Message& m) {
-    auto c = weak.lock();
-    return c ? host->Route(c, m) : ErrorAnswer(m, 0x80004005, "closed");
-  });
+  connection->channel.SetHandler(
+      [host, weak = std::weak_ptr<BridgeConnection>(connection)](const Message& m) {
+        auto c = weak.lock();
+        return c ? host->Route(c, m) : ErrorAnswer(m, 0x80004005, "closed");
+      });
   host->connections_.push_back(connection);
   raw->sourceId = g_unix_fd_add(client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 reinterpret_cast<GUnixFDSourceFunc>(&BridgeHost::OnReadable), raw);

@@ -5,8 +5,7 @@
 
 namespace webhost {
 
-bool DocumentCaller::CallPageFunction(const std::string& name,
-                                      const std::vector<common::PageArg>& args) {
+bool DocumentCaller::CallPageFunction(const std::string& name, const std::vector<common::PageArg>& args) {
   return RunOnUiThread([&] { return CallOnUiThread(name, args); });
 }
 

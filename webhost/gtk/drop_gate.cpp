@@ -5,7 +5,6 @@
 namespace webhost {
 namespace {
 
-
 GdkAtom UriListAtom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 bool Offers(GdkDragContext* context, GdkAtom target) {
@@ -50,8 +49,8 @@ gboolean DropGate::OnMotion(GtkWidget*, GdkDragContext* context, gint, gint, gui
   // Whatever is offered is taken, and judged when it is dropped: the user
   // then hears why a link or a text is no game.
   GdkDragAction actions = gdk_drag_context_get_actions(context);
-  GdkDragAction action = (actions & GDK_ACTION_COPY) ? GDK_ACTION_COPY
-                                                     : gdk_drag_context_get_suggested_action(context);
+  GdkDragAction action =
+      (actions & GDK_ACTION_COPY) ? GDK_ACTION_COPY : gdk_drag_context_get_suggested_action(context);
   gdk_drag_status(context, action, time);
   return TRUE;
 }

@@ -6,8 +6,7 @@ constexpr const char* kKey = "velto-host-window";
 }
 
 HostWindow* HostWindow::Attach(GtkWindow* window) {
-  if (auto* existing = static_cast<HostWindow*>(g_object_get_data(G_OBJECT(window), kKey)))
-    return existing;
+  if (auto* existing = static_cast<HostWindow*>(g_object_get_data(G_OBJECT(window), kKey))) return existing;
   return new HostWindow(window);
 }
 
@@ -31,9 +30,7 @@ gboolean HostWindow::OnWindowState(GtkWidget*, GdkEventWindowState* event, HostW
   return FALSE;
 }
 
-HostWindow* HostWindow::FromHandle(int32_t handle) {
-  return dynamic_cast<HostWindow*>(FindWindow(handle));
-}
+HostWindow* HostWindow::FromHandle(int32_t handle) { return dynamic_cast<HostWindow*>(FindWindow(handle)); }
 
 HostWindow* HostWindow::FromWidget(GtkWidget* widget) {
   if (!widget) return nullptr;
@@ -62,7 +59,10 @@ bool HostWindow::Show(int32_t command) {
   bool wasVisible = gtk_widget_get_visible(w);
   switch (command) {
     case SW_HIDE: gtk_widget_hide(w); break;
-    case SW_SHOWMINIMIZED: case SW_MINIMIZE: case SW_SHOWMINNOACTIVE: case SW_FORCEMINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
       gtk_widget_show(w);
       gtk_window_iconify(window_);
       break;
@@ -71,15 +71,15 @@ bool HostWindow::Show(int32_t command) {
       gtk_window_maximize(window_);
       maximized_ = true;  // the window manager confirms later, if there is one
       break;
-    case SW_SHOWNORMAL: case SW_RESTORE:
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
       gtk_window_deiconify(window_);
       gtk_window_unmaximize(window_);
       maximized_ = false;
       gtk_window_present(window_);
       break;
-    case SW_SHOWNOACTIVATE: case SW_SHOWNA:
-      gtk_widget_show(w);
-      break;
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOWNA: gtk_widget_show(w); break;
     default:  // SW_SHOW, SW_SHOWDEFAULT and unknown commands
       gtk_window_present(window_);
       break;

@@ -10,9 +10,9 @@
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/gtk/bridge_host.h"
-#include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/document_caller.h"
 #include "webhost/gtk/engine_settings.h"
+#include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/web_context.h"
 #include "webhost/res/kit_resources.h"
@@ -75,9 +75,7 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
  public:
   explicit Endpoint(CHtmlCtrl* owner) : owner_(owner) {}
 
-  uint64_t PageId() const override {
-    return owner_->view_ ? webkit_web_view_get_page_id(owner_->view_) : 0;
-  }
+  uint64_t PageId() const override { return owner_->view_ ? webkit_web_view_get_page_id(owner_->view_) : 0; }
 
   Message OnRequest(const std::shared_ptr<BridgeConnection>& connection, const Message& m) override {
     if (wire::DocumentRequest document; wire::Decode(m, document)) return OnDocument(connection, m, document);
@@ -161,7 +159,6 @@ void CHtmlCtrl::SetElementEvents(std::vector<std::string> mouseDownIds, std::vec
 
 namespace {
 
-
 // Handlers of the view's signals; C callbacks, so nothing may throw out.
 gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;  // no context menu, whatever is clicked
@@ -175,9 +172,7 @@ bool CHtmlCtrl::CreateFromPlaceholder(int nID, GtkWidget* parent) {
   return Create(placeholder);
 }
 
-bool CHtmlCtrl::CreateFromPlaceholder(GtkWidget* placeholder) {
-  return placeholder && Create(placeholder);
-}
+bool CHtmlCtrl::CreateFromPlaceholder(GtkWidget* placeholder) { return placeholder && Create(placeholder); }
 
 bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   GtkWidget* parent = gtk_widget_get_parent(placeholder);
@@ -207,8 +202,9 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   // The dialog look and no scroll bars (res/kit/host_style.css).
   static const std::string kHostStyle = KitText("host_style.css");
-  WebKitUserStyleSheet* style = webkit_user_style_sheet_new(
-      kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
   webkit_user_content_manager_add_style_sheet(content, style);
   webkit_user_style_sheet_unref(style);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
@@ -233,54 +229,56 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
 
   g_signal_connect(view_, "destroy", G_CALLBACK(&CHtmlCtrl::OnViewDestroyed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
-  g_signal_connect(view_, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
-                                  WebKitPolicyDecisionType type, CHtmlCtrl* self) -> gboolean {
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-                       return self->OnResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-                     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-                     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                     NavigationRequest r;
-                     r.url = webkit_uri_request_get_uri(request);
-                     r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-                     if (r.url.rfind("file:", 0) == 0) {
-                       g_autofree gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr);
-                       if (path) r.localPath = path;
-                     }
-                     if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-                         webkit_navigation_action_is_user_gesture(action))
-                       self->lastClickedLink_ = r.url;
-                     try {
-                       if (r.newWindow) {
-                         // Never in our window: the user's browser shows it.
-                         webkit_policy_decision_ignore(decision);
-                         if (self->onNewWindow) self->onNewWindow(r.url);
-                         else OpenInDefaultBrowser(r.url);
-                         return TRUE;
-                       }
-                       if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
-                         webkit_policy_decision_ignore(decision);
-                         return TRUE;
-                       }
-                     } catch (...) {
-                       webkit_policy_decision_ignore(decision);
-                       return TRUE;
-                     }
-                     return FALSE;
-                   }),
-                   this);
-  g_signal_connect(view_, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, CHtmlCtrl* self) -> GtkWidget* {
-                     std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-                     try {
-                       if (self->onNewWindow) self->onNewWindow(url);
-                       else OpenInDefaultBrowser(url);
-                     } catch (...) {
-                     }
-                     return nullptr;
-                   }),
-                   this);
+  g_signal_connect(
+      view_, "decide-policy",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                     CHtmlCtrl* self) -> gboolean {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+          return self->OnResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        NavigationRequest r;
+        r.url = webkit_uri_request_get_uri(request);
+        r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+        if (r.url.rfind("file:", 0) == 0) {
+          g_autofree gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr);
+          if (path) r.localPath = path;
+        }
+        if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+            webkit_navigation_action_is_user_gesture(action))
+          self->lastClickedLink_ = r.url;
+        try {
+          if (r.newWindow) {
+            // Never in our window: the user's browser shows it.
+            webkit_policy_decision_ignore(decision);
+            if (self->onNewWindow) self->onNewWindow(r.url);
+            else OpenInDefaultBrowser(r.url);
+            return TRUE;
+          }
+          if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+          }
+        } catch (...) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        return FALSE;
+      }),
+      this);
+  g_signal_connect(
+      view_, "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, CHtmlCtrl* self) -> GtkWidget* {
+        std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        try {
+          if (self->onNewWindow) self->onNewWindow(url);
+          else OpenInDefaultBrowser(url);
+        } catch (...) {
+        }
+        return nullptr;
+      }),
+      this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
                      if (event != WEBKIT_LOAD_FINISHED) {
@@ -341,7 +339,8 @@ void CHtmlCtrl::OnDroppedFile(const std::string& uri, const std::string& path) {
 // whether a response is the main frame's document: the main frame stays on
 // the window's own pages.
 gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
-  if (mainFrame_ != MainFrame::OwnPagesOnly || !webkit_response_policy_decision_is_main_frame_main_resource(decision))
+  if (mainFrame_ != MainFrame::OwnPagesOnly ||
+      !webkit_response_policy_decision_is_main_frame_main_resource(decision))
     return FALSE;
   const char* requested = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   const std::string uri = requested ? requested : "";

@@ -43,7 +43,7 @@ struct NavigationRequest {
   std::string url;
   std::string localPath;  // decoded path for a file:// address, else empty
   bool newWindow = false;
-  bool dropped = false;   // a file the user dropped on the view (never loaded by itself)
+  bool dropped = false;  // a file the user dropped on the view (never loaded by itself)
 };
 
 // What the main frame may show.
@@ -57,7 +57,7 @@ struct ElementEvent {
   std::string id;
   std::string type;  // "mousedown" or "click"
   int screenX = 0, screenY = 0;
-  int button = 0;    // DOM button: 0 left, 1 middle, 2 right
+  int button = 0;  // DOM button: 0 left, 1 middle, 2 right
 };
 
 class CHtmlCtrl {

@@ -15,8 +15,8 @@ int ShowGtkMessageBox(const MessageBoxRequest& r) {
   else if ((r.type & 0xF0) == MB_ICONWARNING) type = GTK_MESSAGE_WARNING;
   else if ((r.type & 0x0F) == MB_OKCANCEL) type = GTK_MESSAGE_QUESTION;
   GtkButtonsType buttons = (r.type & 0x0F) == MB_OKCANCEL ? GTK_BUTTONS_OK_CANCEL : GTK_BUTTONS_OK;
-  GtkWidget* dialog = gtk_message_dialog_new(owner ? owner->Window() : nullptr, GTK_DIALOG_MODAL,
-                                             type, buttons, "%s", r.text.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(owner ? owner->Window() : nullptr, GTK_DIALOG_MODAL, type,
+                                             buttons, "%s", r.text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), r.caption.c_str());
   int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

@@ -12,11 +12,9 @@ gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer) {
   GtkWidget* top = gtk_widget_get_toplevel(widget);
   if (!GTK_IS_WINDOW(top)) return FALSE;
   gtk_window_begin_move_drag(GTK_WINDOW(top), static_cast<int>(event->button),
-                             static_cast<int>(event->x_root), static_cast<int>(event->y_root),
-                             event->time);
+                             static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
   return TRUE;
 }
-
 
 }  // namespace
 

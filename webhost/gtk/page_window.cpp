@@ -9,7 +9,9 @@
 namespace webhost {
 
 PageWindow::PageWindow(PageWindowLayout layout)
-    : layout_(std::move(layout)), html_(std::make_unique<CHtmlCtrl>()), loop_(g_main_loop_new(nullptr, FALSE)) {}
+    : layout_(std::move(layout)),
+      html_(std::make_unique<CHtmlCtrl>()),
+      loop_(g_main_loop_new(nullptr, FALSE)) {}
 
 PageWindow::~PageWindow() {
   if (closeSource_) g_source_remove(closeSource_);
@@ -55,7 +57,8 @@ void PageWindow::BuildTemplate() {
   if (layout_.owner) gtk_window_set_transient_for(window, layout_.owner);
   gtk_window_set_position(window, layout_.owner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, PageWindow* self) -> gboolean {
+  g_signal_connect(window_, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, PageWindow* self) -> gboolean {
                      return self->onCloseRequest && self->onCloseRequest();
                    }),
                    this);

@@ -59,7 +59,8 @@ struct PageWindowLayout {
 
 class PageWindow {
  public:
-  using MessageHandler = std::function<std::optional<intptr_t>(uint32_t msg, intptr_t wParam, intptr_t lParam)>;
+  using MessageHandler =
+      std::function<std::optional<intptr_t>(uint32_t msg, intptr_t wParam, intptr_t lParam)>;
 
   explicit PageWindow(PageWindowLayout layout);
   ~PageWindow();

@@ -64,8 +64,7 @@ WebKitWebContext* SharedWebContext() {
     });
     WebKitWebContext* ctx = webkit_web_context_new();
     ApplyEngineSettings(ctx);
-    std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext"
-                                                   : g_extensionFolder;
+    std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext" : g_extensionFolder;
     if (BridgeHost::Instance().Start()) {
       // Where a sandboxed web process must still reach.
       webkit_web_context_add_path_to_sandbox(ctx, folder.c_str(), TRUE);
@@ -76,8 +75,7 @@ WebKitWebContext* SharedWebContext() {
     webkit_web_context_register_uri_scheme(ctx, "res", ServeResource, nullptr, nullptr);
     // The program's own pages show pictures from the program folder (the
     // games' pictures), which WebKit allows only to local schemes.
-    webkit_security_manager_register_uri_scheme_as_local(
-        webkit_web_context_get_security_manager(ctx), "res");
+    webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(ctx), "res");
     return ctx;
   }();
   return context;

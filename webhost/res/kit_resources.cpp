@@ -16,8 +16,8 @@ std::string KitText(const char* name) {
   std::call_once(registered, [] { velto_kit_register_resource(); });
   const std::string path = std::string("/velto/kit/kit/") + name;
   g_autoptr(GError) error = nullptr;
-  g_autoptr(GBytes) bytes = g_resource_lookup_data(velto_kit_get_resource(), path.c_str(),
-                                                   G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  g_autoptr(GBytes) bytes =
+      g_resource_lookup_data(velto_kit_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (!bytes) {
     g_log("velto-webhost", G_LOG_LEVEL_WARNING, "kit resource %s: %s", path.c_str(),
           error ? error->message : "missing");

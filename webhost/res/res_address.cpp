@@ -19,9 +19,7 @@ bool IsResourceType(std::string_view s) {
   return true;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 bool IsValidUtf8WithNonAscii(std::string_view s) {
   bool nonAscii = false;

@@ -8,9 +8,7 @@
 
 namespace services {
 
-uint64_t DiskReserveOf(uint64_t fileSystemSize) {
-  return std::min(kDiskReserve, fileSystemSize / 10);
-}
+uint64_t DiskReserveOf(uint64_t fileSystemSize) { return std::min(kDiskReserve, fileSystemSize / 10); }
 
 bool RoomFor(int fd, uint64_t bytes) {
   struct statvfs fs {};

@@ -33,8 +33,8 @@ Downloader::Downloader(DownloaderOptions options)
 // through the queue), then the queue with what the page has not received.
 Downloader::~Downloader() = default;
 
-int Downloader::DownloadFile(const std::string& url, const std::string& fileName,
-                             const std::string& folder, int32_t idHigh, int32_t idLow) {
+int Downloader::DownloadFile(const std::string& url, const std::string& fileName, const std::string& folder,
+                             int32_t idHigh, int32_t idLow) {
   return Start(url, folder, fileName, idHigh, idLow);
 }
 
@@ -43,8 +43,8 @@ int Downloader::DownloadFile(const std::string& url, const std::string& fileName
   return Start(url, kUpdaterFolder, fileName, idHigh, idLow);
 }
 
-int Downloader::Start(const std::string& url, const std::string& folder,
-                      const std::string& fileName, int32_t idHigh, int32_t idLow) {
+int Downloader::Start(const std::string& url, const std::string& folder, const std::string& fileName,
+                      int32_t idHigh, int32_t idLow) {
   if (url.size() > kMaxDownloadUrlLength) return 0;
   const std::optional<DownloadTarget> target = MakeDownloadTarget(ProgramFolder(), folder, fileName);
   if (!target) return 0;

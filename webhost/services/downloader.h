@@ -62,8 +62,7 @@ class Downloader : private TransferEvents {
   int DownloadFile(const std::string& url, const std::string& fileName, const std::string& folder,
                    int32_t idHigh, int32_t idLow);
   // Updater: into programFolder/Downloads/fileName.
-  int DownloadFile(const std::string& url, const std::string& fileName, int32_t idHigh,
-                   int32_t idLow);
+  int DownloadFile(const std::string& url, const std::string& fileName, int32_t idHigh, int32_t idLow);
   // 1 when the key has a record (the stop then takes effect at the
   // transfer's next event), else 0.
   int PauseDownload(int32_t idHigh, int32_t idLow);
@@ -74,15 +73,15 @@ class Downloader : private TransferEvents {
  private:
   void Report(int64_t key, int32_t event, int64_t total, int64_t done) override;
   bool StopRequested(int64_t key) override;
-  int Start(const std::string& url, const std::string& folder, const std::string& fileName,
-            int32_t idHigh, int32_t idLow);
+  int Start(const std::string& url, const std::string& folder, const std::string& fileName, int32_t idHigh,
+            int32_t idLow);
   std::string ProgramFolder() const;
 
   DownloaderOptions options_;
   std::atomic<StopPolicy> stopPolicy_;
   DownloadTable table_;
   common::UiQueue pageEvents_;  // the default sink's; outlives loop_
-  TransferLoop loop_;  // last: stopped before the table and the queue go
+  TransferLoop loop_;           // last: stopped before the table and the queue go
 };
 
 // The process's downloader (one table per process), created on first use

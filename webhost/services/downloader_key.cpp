@@ -54,14 +54,12 @@ std::optional<int32_t> WholePercent(int64_t done, int64_t total) {
   return static_cast<int32_t>(percent);
 }
 
-std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolder,
-                                                 const std::string& folder,
+std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolder, const std::string& folder,
                                                  const std::string& fileName) {
   std::vector<std::string> folderParts, nameParts;
   if (!SplitRelative(Slashed(folder), folderParts)) return std::nullopt;
   const std::string name = Slashed(fileName);
-  if (!SplitRelative(name, nameParts) || nameParts.empty() || name.back() == '/')
-    return std::nullopt;
+  if (!SplitRelative(name, nameParts) || nameParts.empty() || name.back() == '/') return std::nullopt;
   DownloadTarget target;
   target.folder = Joined(programFolder, folderParts);
   // A fileName with folders of its own ("sub/a.zip") names a file below

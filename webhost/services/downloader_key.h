@@ -28,8 +28,7 @@ struct DownloadTarget {
   std::string folder;  // programFolder + folder, to be created; ends without "/"
   std::string file;    // the full path of the file
 };
-std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolder,
-                                                 const std::string& folder,
+std::optional<DownloadTarget> MakeDownloadTarget(const std::string& programFolder, const std::string& folder,
                                                  const std::string& fileName);
 
 // URLs longer than this are refused.

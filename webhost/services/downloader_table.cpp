@@ -42,8 +42,7 @@ bool DownloadTable::StopRequested(int64_t key) const {
   return it != records_.end() && it->second.stopRequest == kEventStopped;
 }
 
-std::optional<PageEvent> DownloadTable::Report(int64_t key, int32_t event, int64_t total,
-                                               int64_t done) {
+std::optional<PageEvent> DownloadTable::Report(int64_t key, int32_t event, int64_t total, int64_t done) {
   std::lock_guard lock(mutex_);
   auto it = records_.find(key);
   if (it == records_.end()) return std::nullopt;
@@ -59,10 +58,8 @@ std::optional<PageEvent> DownloadTable::Report(int64_t key, int32_t event, int64
       record.lastPercent = *percent;
       return PageEvent{event, high, low, *percent};
     }
-    case kEventComplete:
-      return PageEvent{event, high, low, 100};
-    default:
-      return PageEvent{event, high, low, 0};
+    case kEventComplete: return PageEvent{event, high, low, 100};
+    default: return PageEvent{event, high, low, 0};
   }
 }
 

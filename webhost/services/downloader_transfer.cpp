@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <strings.h>
 
 #include "platform/atomic_file.h"
 #include "webhost/services/disk_space.h"
@@ -54,8 +54,7 @@ ContentRange ParseContentRange(const std::string& value) {
 }
 
 std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' '))
-    text.pop_back();
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
   const size_t start = text.find_first_not_of(' ');
   return start == std::string::npos ? std::string() : text.substr(start);
 }

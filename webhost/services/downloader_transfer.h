@@ -65,12 +65,12 @@ class Transfer {
   CURL* curl_ = nullptr;
   curl_slist* headers_ = nullptr;
   int fd_ = -1;
-  int64_t startOffset_ = 0;  // length of the file when the transfer started
-  int64_t received_ = 0;     // body bytes written by this transfer
-  int64_t total_ = 0;        // expected size of the whole file, 0 when unknown
-  std::string contentRange_;  // of the answer being received
-  bool answered_ = false;     // AcceptAnswer ran
-  bool accepted_ = false;     // and took the answer
+  int64_t startOffset_ = 0;       // length of the file when the transfer started
+  int64_t received_ = 0;          // body bytes written by this transfer
+  int64_t total_ = 0;             // expected size of the whole file, 0 when unknown
+  std::string contentRange_;      // of the answer being received
+  bool answered_ = false;         // AcceptAnswer ran
+  bool accepted_ = false;         // and took the answer
   bool alreadyComplete_ = false;  // 416: the file already holds everything
   bool writeFailed_ = false;
   bool stopSeen_ = false;  // a body write found a stop request

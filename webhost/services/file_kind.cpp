@@ -51,8 +51,7 @@ FileKind SniffFileKind(const std::string& path) {
   };
   if (starts(reinterpret_cast<const unsigned char*>("MZ"), 2)) {
     if (HasPeSignature(fd, st.st_size)) kind = FileKind::WindowsProgram;
-  } else if (starts(reinterpret_cast<const unsigned char*>("#!"), 2) ||
-             starts(kElfMagic, sizeof kElfMagic)) {
+  } else if (starts(reinterpret_cast<const unsigned char*>("#!"), 2) || starts(kElfMagic, sizeof kElfMagic)) {
     kind = FileKind::Native;
   } else if (starts(kCompoundFileMagic, sizeof kCompoundFileMagic) && EndsWithNoCase(path, ".msi")) {
     kind = FileKind::WindowsInstaller;

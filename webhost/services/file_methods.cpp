@@ -67,8 +67,7 @@ std::string GetAppName() {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string GetConfigString(const std::string& section, const std::string& key,
-                            const std::string& file) {
+std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file) {
   return common::ReadIniString(section, key, file);
 }
 
@@ -122,8 +121,7 @@ std::string GetRegString(int root, const std::string& subkey, const std::string&
   return text;
 }
 
-bool SetRegString(int root, const std::string& subkey, const std::string& name,
-                  const std::string& text) {
+bool SetRegString(int root, const std::string& subkey, const std::string& name, const std::string& text) {
   platform::Registry registry;
   registry.SetString(root, subkey, name, text);
   return true;
@@ -135,8 +133,8 @@ std::string GetFilePath(const std::string& path) {
   bool found = ::lstat(path.c_str(), &st) == 0;
   if (!found && path.find_first_of("*?[") != std::string::npos) {
     glob_t g{};
-    found = ::glob(path.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_PERIOD, nullptr, &g) == 0 &&
-            g.gl_pathc > 0;
+    found =
+        ::glob(path.c_str(), GLOB_NOSORT | GLOB_NOESCAPE | GLOB_PERIOD, nullptr, &g) == 0 && g.gl_pathc > 0;
     ::globfree(&g);
   }
   return found ? common::PathFolderPart(path, 1) : std::string();

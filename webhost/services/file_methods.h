@@ -15,10 +15,9 @@ std::string GetAppName();
 // ReadIniString / WriteIniString of common/ini_file.h with the file as given
 // (a relative name is resolved against the state folder). SetConfigString
 // gives 1 when the value was written, else 0.
-std::string GetConfigString(const std::string& section, const std::string& key,
-                            const std::string& file);
-int SetConfigString(const std::string& section, const std::string& key,
-                    const std::string& value, const std::string& file);
+std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file);
+int SetConfigString(const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& file);
 
 // 1 on success, else 0. A read-only file (no write permission) is neither
 // deleted nor replaced.
@@ -40,8 +39,7 @@ int DeleteDirectory(const std::string& path);
 std::string GetRegString(int root, const std::string& subkey, const std::string& name);
 // Writes a string value into an existing key (never creates it). True
 // whatever happened.
-bool SetRegString(int root, const std::string& subkey, const std::string& name,
-                  const std::string& text);
+bool SetRegString(int root, const std::string& subkey, const std::string& name, const std::string& text);
 
 // When something matches `path` (wildcards allowed), the text up to and
 // including its last "/"; else the empty text.

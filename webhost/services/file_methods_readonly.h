@@ -7,8 +7,6 @@
 
 namespace services {
 
-inline bool IsReadOnlyFile(const struct stat& st) {
-  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
-}
+inline bool IsReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
 
 }  // namespace services

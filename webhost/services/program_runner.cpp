@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "common/paths.h"
@@ -103,11 +103,12 @@ StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& opti
   }
   g_autoptr(GError) error = nullptr;
   int session = 0;
-  if (!g_desktop_app_info_launch_uris_as_manager(app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD,
-                                                 NewSession, nullptr, KeepSession, &session, &error))
+  if (!g_desktop_app_info_launch_uris_as_manager(app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD, NewSession,
+                                                 nullptr, KeepSession, &session, &error))
     return Failed(StartError::CannotStart, error->message);
   if (session > 0)
-    g_child_watch_add(session, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+    g_child_watch_add(
+        session, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
   return {StartError::None, {}, session};
 }
 
@@ -128,18 +129,12 @@ StartResult LaunchDefault(const std::string& path) {
 
 StartResult StartByKind(const std::string& path, const StartOptions& options) {
   switch (ClassifyStart(path)) {
-    case StartKind::DesktopEntry:
-      return LaunchDesktopEntry(path, options);
-    case StartKind::WindowsProgram:
-      return StartThroughWine({path}, options);
-    case StartKind::WindowsInstaller:
-      return StartThroughWine({"msiexec", "/i", path}, options);
-    case StartKind::Native:
-      return StartNative(path, options);
-    case StartKind::DefaultApp:
-      return LaunchDefault(path);
-    case StartKind::Missing:
-      break;
+    case StartKind::DesktopEntry: return LaunchDesktopEntry(path, options);
+    case StartKind::WindowsProgram: return StartThroughWine({path}, options);
+    case StartKind::WindowsInstaller: return StartThroughWine({"msiexec", "/i", path}, options);
+    case StartKind::Native: return StartNative(path, options);
+    case StartKind::DefaultApp: return LaunchDefault(path);
+    case StartKind::Missing: break;
   }
   return Failed(StartError::Missing, "no such file or folder");
 }
@@ -186,10 +181,8 @@ StartResult StartProgram(const std::string& given, const StartOptions& options) 
     path = absolute;
   }
   StartResult result = StartByKind(path, options);
-  if (result.Ok())
-    g_debug("started %s", path.c_str());
-  else
-    g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
+  if (result.Ok()) g_debug("started %s", path.c_str());
+  else g_warning("cannot start %s: %s", path.c_str(), result.reason.c_str());
   return result;
 }
 

@@ -29,13 +29,11 @@ struct SpawnSetup {
 
 }  // namespace
 
-platform::Result<void> SpawnDetached(const std::vector<std::string>& args,
-                                     const std::string& workingFolder) {
+platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder) {
   return SpawnDetached(args, workingFolder, {}, nullptr);
 }
 
-platform::Result<void> SpawnDetached(const std::vector<std::string>& args,
-                                     const std::string& workingFolder,
+platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder,
                                      const std::vector<std::string>& environment, pid_t* started) {
   if (args.empty() || args[0].empty()) return platform::Failure("no program to execute", ENOENT);
   std::vector<char*> argv;
@@ -72,9 +70,10 @@ platform::Result<void> SpawnDetached(const std::vector<std::string>& args,
   }
   if (started) *started = pid;
   g_autofree gchar* command = g_strjoinv(" ", argv.data());
-  g_debug("started process %d: %s%s%s", static_cast<int>(pid), command,
-          workingFolder.empty() ? "" : " in ", workingFolder.c_str());
-  g_child_watch_add(pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  g_debug("started process %d: %s%s%s", static_cast<int>(pid), command, workingFolder.empty() ? "" : " in ",
+          workingFolder.c_str());
+  g_child_watch_add(
+      pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
   return {};
 }
 

@@ -24,13 +24,11 @@ namespace services {
 // errno of the failed step (changing into `workingFolder`, or the exec).
 // An empty `workingFolder` keeps the caller's current folder. The caller
 // logs a failure.
-platform::Result<void> SpawnDetached(const std::vector<std::string>& argv,
-                                     const std::string& workingFolder);
+platform::Result<void> SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
 
 // The same with "KEY=VALUE" entries set over this process's environment, and
 // the child's pid (its session id) in `started` when it was executed.
-platform::Result<void> SpawnDetached(const std::vector<std::string>& argv,
-                                     const std::string& workingFolder,
+platform::Result<void> SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder,
                                      const std::vector<std::string>& environment, pid_t* started);
 
 }  // namespace services

@@ -13,12 +13,10 @@ int UnzipFile(const std::string& zipPath, const std::string& destination) {
   if (destination.empty() || zipPath.empty()) return 0;
   struct stat st {};
   if (::stat(zipPath.c_str(), &st) != 0) return 0;
-  if (destination.size() < 2)
-    throw std::invalid_argument("UnzipFile: destination too short: " + destination);
+  if (destination.size() < 2) throw std::invalid_argument("UnzipFile: destination too short: " + destination);
   // The destination's parents are made here; its last level is made by the
   // extraction itself, so a trailing "/" or none both work.
-  if (!common::FolderExists(destination) &&
-      !common::CreateFolderPath(common::PathFolderPart(destination, 0)))
+  if (!common::FolderExists(destination) && !common::CreateFolderPath(common::PathFolderPart(destination, 0)))
     return 0;
 
   ZipReader reader;

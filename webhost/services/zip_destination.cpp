@@ -88,9 +88,7 @@ int ZipDestination::OpenLevels(const std::vector<std::string_view>& parts) {
   return fd;
 }
 
-bool ZipDestination::MakeFolder(std::string_view folder) {
-  return OpenLevels(NormalizeZipPath(folder)) >= 0;
-}
+bool ZipDestination::MakeFolder(std::string_view folder) { return OpenLevels(NormalizeZipPath(folder)) >= 0; }
 
 int ZipDestination::CreateFile(std::string_view path, unsigned mode, mode_t* replacedMode) {
   if (replacedMode) *replacedMode = 0;
@@ -113,8 +111,7 @@ int ZipDestination::CreateFile(std::string_view path, unsigned mode, mode_t* rep
   } else if (errno != ENOENT) {
     return -1;
   }
-  return ::openat(dirFd, fileName.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  return ::openat(dirFd, fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
 }  // namespace services

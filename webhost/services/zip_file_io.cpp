@@ -63,8 +63,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buf, uLong size) {
   char* out = static_cast<char*>(buf);
   size_t done = 0;
   while (done < size && f.position < f.size) {
-    const bool buffered =
-        f.position >= f.bufferStart && f.position < f.bufferStart + f.bufferLength;
+    const bool buffered = f.position >= f.bufferStart && f.position < f.bufferStart + f.bufferLength;
     if (!buffered) {
       if (size - done >= kReadAhead) {  // large reads skip the buffer
         const size_t n = ReadAt(f, out + done, size - done, f.position);
@@ -88,9 +87,7 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* buf, uLong size) {
 
 uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
-  return static_cast<BufferedFile*>(stream)->position;
-}
+ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) { return static_cast<BufferedFile*>(stream)->position; }
 
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   auto& f = *static_cast<BufferedFile*>(stream);
@@ -115,9 +112,7 @@ int ZCALLBACK Close(voidpf, voidpf stream) {
   return rc;
 }
 
-int ZCALLBACK TestError(voidpf, voidpf stream) {
-  return static_cast<BufferedFile*>(stream)->failed ? 1 : 0;
-}
+int ZCALLBACK TestError(voidpf, voidpf stream) { return static_cast<BufferedFile*>(stream)->failed ? 1 : 0; }
 
 }  // namespace
 

@@ -7,7 +7,10 @@
 namespace services {
 
 bool LooksLikeProgram(std::string_view head) {
-  return head.starts_with("\x7f" "ELF") || head.starts_with("#!");
+  return head.starts_with(
+             "\x7f"
+             "ELF") ||
+         head.starts_with("#!");
 }
 
 mode_t ProcessUmask() {
@@ -27,8 +30,7 @@ mode_t ProcessUmask() {
   return mask;
 }
 
-mode_t ModeWithoutArchiveMode(mode_t replacedMode, bool readOnly, std::string_view head,
-                              mode_t umask) {
+mode_t ModeWithoutArchiveMode(mode_t replacedMode, bool readOnly, std::string_view head, mode_t umask) {
   mode_t mode = replacedMode & 0777;
   if (mode == 0) {
     mode = 0666 & ~umask;

@@ -26,7 +26,6 @@ mode_t ProcessUmask();
 
 // `replacedMode`: the mode of the file that was replaced, 0 when the file is
 // new. `readOnly`: the entry's READONLY attribute (write bits cleared).
-mode_t ModeWithoutArchiveMode(mode_t replacedMode, bool readOnly, std::string_view head,
-                              mode_t umask);
+mode_t ModeWithoutArchiveMode(mode_t replacedMode, bool readOnly, std::string_view head, mode_t umask);
 
 }  // namespace services

@@ -53,8 +53,7 @@ uint32_t ZipUnixModeFromHost(uint32_t hostSystem, uint32_t a) {
   // READONLY attribute only stands for the missing bits.
   const bool readOnly = (ZipAttributesFromHost(hostSystem, a) & AttrReadOnly) != 0;
   if (ZipCarriesUnixMode(hostSystem, a)) mode = (a >> 16) & 0777;
-  if (readOnly && (ZipCarriesUnixMode(hostSystem, a) || StoresDosAttributes(hostSystem)))
-    mode &= ~0222U;
+  if (readOnly && (ZipCarriesUnixMode(hostSystem, a) || StoresDosAttributes(hostSystem))) mode &= ~0222U;
   return mode;
 }
 

@@ -68,9 +68,7 @@ size_t FirstCharLength(std::string_view s) {
   return n < s.size() ? n : s.size();
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -89,8 +87,7 @@ std::string DecodeZipName(std::string_view stored) {
 }
 
 std::string MakeSafeZipName(std::string name) {
-  static constexpr std::array<std::string_view, 4> kClimbs = {"\\..\\", "\\../", "/../",
-                                                              "/..\\"};
+  static constexpr std::array<std::string_view, 4> kClimbs = {"\\..\\", "\\../", "/../", "/..\\"};
   for (;;) {
     const size_t first = FirstCharLength(name);
     if (first > 0 && name.size() > first && name[first] == ':') {

@@ -36,8 +36,7 @@ constexpr unsigned long kFlagEncrypted = 0x1;
 bool IsEmptyArchive(const std::string& path, off_t size) {
   if (size < 22 || size > 22 + 65535) return false;
   std::string bytes;
-  if (!platform::ReadWholeFile(path, bytes) || bytes.size() != static_cast<size_t>(size))
-    return false;
+  if (!platform::ReadWholeFile(path, bytes) || bytes.size() != static_cast<size_t>(size)) return false;
   const auto le16 = [&](size_t at) {
     return static_cast<size_t>(static_cast<unsigned char>(bytes[at])) |
            static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
@@ -133,24 +132,22 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   if (const uint32_t moved = MoveTo(index); moved != ZipOk) return moved;
   unzFile uf = Archive(archive_);
   unz_file_info64 info{};
-  if (::unzGetCurrentFileInfo64(uf, &info, nameBuffer_.data(), nameBuffer_.size(), nullptr, 0,
-                                nullptr, 0) != UNZ_OK)
+  if (::unzGetCurrentFileInfo64(uf, &info, nameBuffer_.data(), nameBuffer_.size(), nullptr, 0, nullptr, 0) !=
+      UNZ_OK)
     return ZipReadFailed;
 
   // The local header (raw, so that no inflating starts) and its extra field.
   if (::unzOpenCurrentFile2(uf, nullptr, nullptr, 1) != UNZ_OK) return ZipCorrupt;
   entryOpen_ = true;
-  const int extraSize = ::unzGetLocalExtrafield(uf, extraBuffer_.data(),
-                                                static_cast<unsigned>(extraBuffer_.size()));
+  const int extraSize =
+      ::unzGetLocalExtrafield(uf, extraBuffer_.data(), static_cast<unsigned>(extraBuffer_.size()));
   CloseEntry();
   if (extraSize < 0) return ZipReadFailed;
 
   ZipItem described;
   described.index = index;
-  const size_t nameSize = info.size_filename < nameBuffer_.size() ? info.size_filename
-                                                                   : nameBuffer_.size();
-  described.name =
-      MakeSafeZipName(DecodeZipName(std::string_view(nameBuffer_.data(), nameSize)));
+  const size_t nameSize = info.size_filename < nameBuffer_.size() ? info.size_filename : nameBuffer_.size();
+  described.name = MakeSafeZipName(DecodeZipName(std::string_view(nameBuffer_.data(), nameSize)));
   const uint32_t host = static_cast<uint32_t>(info.version >> 8) & 0xFF;
   const auto external = static_cast<uint32_t>(info.external_fa);
   described.attributes = ZipAttributesFromHost(host, external);
@@ -160,8 +157,7 @@ uint32_t ZipReader::Describe(int32_t index, ZipItem& item) {
   described.unpackedSize = static_cast<uint32_t>(info.uncompressed_size);
   const uint64_t dosTime = DosDateTimeToFileTime(static_cast<uint32_t>(info.dosDate));
   described.accessTime = described.creationTime = described.writeTime = dosTime;
-  ApplyExtendedTimestamp(std::string_view(extraBuffer_.data(), static_cast<size_t>(extraSize)),
-                         described);
+  ApplyExtendedTimestamp(std::string_view(extraBuffer_.data(), static_cast<size_t>(extraSize)), described);
 
   cached_ = described;
   cachedEncrypted_ = (info.flag & kFlagEncrypted) != 0;
@@ -214,8 +210,8 @@ uint32_t ZipReader::ExtractItem(int32_t index, const std::string& name) {
   // Archives packed on Windows carry no mode: keep the replaced file's, or
   // make a new program executable.
   if (result == ZipOk && !item.unixModeKnown &&
-      ::fchmod(fd, ModeWithoutArchiveMode(replacedMode, (item.unixMode & 0222) == 0, head,
-                                          ProcessUmask())) != 0)
+      ::fchmod(fd, ModeWithoutArchiveMode(replacedMode, (item.unixMode & 0222) == 0, head, ProcessUmask())) !=
+          0)
     result = ZipWriteFailed;
   if (result == ZipOk) {
     const struct timespec times[2] = {FileTimeToTimespec(item.accessTime),
@@ -236,8 +232,7 @@ uint32_t ZipReader::CopyEntryTo(int fd, uint64_t declaredSize, std::string& head
     if (n > 0) {
       copied += static_cast<uint64_t>(n);
       if (head.size() < kProgramHeadSize)
-        head.append(copyBuffer_.get(),
-                    std::min(static_cast<size_t>(n), kProgramHeadSize - head.size()));
+        head.append(copyBuffer_.get(), std::min(static_cast<size_t>(n), kProgramHeadSize - head.size()));
       // More than the entry declared, or the disk filling meanwhile: the
       // partial entry is removed so that the disk stays usable.
       if (copied > declaredSize || !RoomFor(fd, static_cast<uint64_t>(n)) ||

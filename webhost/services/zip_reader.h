@@ -15,14 +15,14 @@ namespace services {
 // Results of the reader's operations; 0 is success.
 enum ZipResult : uint32_t {
   ZipOk = 0x0,
-  ZipCannotOpen = 0x200,       // a file cannot be opened or created
-  ZipWriteFailed = 0x400,      // writing an extracted file failed
-  ZipCorrupt = 0x700,          // an entry's local header cannot be read
-  ZipReadFailed = 0x800,       // reading the archive failed
-  ZipEncrypted = 0x1000,       // the entry needs a password (none is known)
-  ZipBadArgument = 0x10000,    // no archive open, index out of range
-  ZipNotAReader = 0x80000,     // kept for the numbering; a C++ reader is always one
-  ZipAlreadyOpen = 0x1000000,  // Open on a reader that has an archive
+  ZipCannotOpen = 0x200,         // a file cannot be opened or created
+  ZipWriteFailed = 0x400,        // writing an extracted file failed
+  ZipCorrupt = 0x700,            // an entry's local header cannot be read
+  ZipReadFailed = 0x800,         // reading the archive failed
+  ZipEncrypted = 0x1000,         // the entry needs a password (none is known)
+  ZipBadArgument = 0x10000,      // no archive open, index out of range
+  ZipNotAReader = 0x80000,       // kept for the numbering; a C++ reader is always one
+  ZipAlreadyOpen = 0x1000000,    // Open on a reader that has an archive
   ZipInflateFailed = 0x5000000,  // inflating failed, stopped short or the CRC differs
 };
 

@@ -104,9 +104,9 @@ wire::Tagged ScriptToWire(JSCValue* v) {
   if (jsc_value_is_number(v)) return {ValueTag::Number, jsc_value_to_double(v), ""};
   if (jsc_value_is_boolean(v)) return {ValueTag::Boolean, jsc_value_to_boolean(v) ? 1.0 : 0.0, ""};
   if (jsc_value_is_string(v)) return StringToWire(v);
-  const ValueTag tag = jsc_value_is_array(v)                               ? ValueTag::Array
+  const ValueTag tag = jsc_value_is_array(v)                            ? ValueTag::Array
                        : jsc_value_object_is_instance_of(v, "Document") ? ValueTag::Document
-                                                                         : ValueTag::Object;
+                                                                        : ValueTag::Object;
   g_autofree char* text = jsc_value_to_string(v);
   return {tag, 0, text ? text : ""};
 }
@@ -185,8 +185,8 @@ gboolean ExternalSetProperty(JSCClass*, JSCContext*, gpointer, const char*, JSCV
   return TRUE;  // the bridge's members cannot be replaced
 }
 
-JSCClassVTable kExternalVTable = {ExternalGetProperty, ExternalSetProperty, nullptr,
-                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+JSCClassVTable kExternalVTable = {
+    ExternalGetProperty, ExternalSetProperty, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 void InstallExternal(JSCContext* ctx, uint64_t pageId) {
   auto* klass = static_cast<JSCClass*>(g_object_get_data(G_OBJECT(ctx), "velto-external-class"));
@@ -264,10 +264,10 @@ JSCValue* OnElementEvent(GPtrArray* args, gpointer data) {
     auto arg = [&](guint i) { return static_cast<JSCValue*>(g_ptr_array_index(args, i)); };
     g_autofree char* id = jsc_value_to_string(arg(0));
     g_autofree char* type = jsc_value_to_string(arg(1));
-    g_channel->Request(wire::Encode(wire::EventRequest{id ? id : "", type ? type : "",
-                                                       jsc_value_to_int32(arg(2)), jsc_value_to_int32(arg(3)),
-                                                       jsc_value_to_int32(arg(4))},
-                                    {pageId, page->serial}));
+    g_channel->Request(
+        wire::Encode(wire::EventRequest{id ? id : "", type ? type : "", jsc_value_to_int32(arg(2)),
+                                        jsc_value_to_int32(arg(3)), jsc_value_to_int32(arg(4))},
+                     {pageId, page->serial}));
   }
   return jsc_value_new_undefined(ctx);
 }
@@ -293,8 +293,7 @@ void InstallElementEvents(JSCContext* ctx, uint64_t pageId, const std::vector<st
 
 // ---- documents ----------------------------------------------------------------
 
-void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, WebKitFrame* frame,
-                           gpointer) {
+void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, WebKitFrame* frame, gpointer) {
   g_autoptr(JSCContext) ctx = webkit_frame_get_js_context_for_script_world(frame, world);
   if (!webkit_frame_is_main_frame(frame)) {
     InstallFrameDialogs(ctx);
@@ -308,9 +307,9 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* webPage, Web
   page.serial++;
   const char* uri = webkit_frame_get_uri(frame);
   wire::DocumentReply bridge;
-  if (!wire::Decode(g_channel->Request(wire::Encode(wire::DocumentRequest{uri ? uri : ""},
-                                                    {pageId, page.serial})),
-                    bridge))
+  if (!wire::Decode(
+          g_channel->Request(wire::Encode(wire::DocumentRequest{uri ? uri : ""}, {pageId, page.serial})),
+          bridge))
     return;
   page.methods = std::move(bridge.methods);
   if (!page.methods.empty()) InstallExternal(ctx, pageId);
@@ -329,12 +328,11 @@ Message RunPageFunction(const Message& m, const wire::PageCallRequest& call) {
   if (!jsc_value_is_function(fn)) return answer(false);
   g_autoptr(GPtrArray) argv = g_ptr_array_new_with_free_func(g_object_unref);
   for (const wire::PageCallArg& a : call.args) {
-    if (const auto* i = std::get_if<int32_t>(&a))
-      g_ptr_array_add(argv, jsc_value_new_number(ctx, *i));
+    if (const auto* i = std::get_if<int32_t>(&a)) g_ptr_array_add(argv, jsc_value_new_number(ctx, *i));
     else if (const auto* t = std::get_if<wire::PageText>(&a))
-      g_ptr_array_add(argv, t->escaped ? StringFromEscaped(ctx, t->text) : jsc_value_new_string(ctx, t->text.c_str()));
-    else
-      g_ptr_array_add(argv, jsc_value_new_undefined(ctx));
+      g_ptr_array_add(
+          argv, t->escaped ? StringFromEscaped(ctx, t->text) : jsc_value_new_string(ctx, t->text.c_str()));
+    else g_ptr_array_add(argv, jsc_value_new_undefined(ctx));
   }
   // The function may navigate the page away: the context lives on until here.
   g_autoptr(JSCContext) held = JSC_CONTEXT(g_object_ref(ctx));
@@ -361,8 +359,7 @@ gboolean OnSocketReadable(gint, GIOCondition condition, gpointer) {
 
 void OnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_object_weak_ref(
-      G_OBJECT(page),
-      [](gpointer id, GObject*) { g_pages.erase(GPOINTER_TO_SIZE(id)); },
+      G_OBJECT(page), [](gpointer id, GObject*) { g_pages.erase(GPOINTER_TO_SIZE(id)); },
       GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
 }
 
@@ -406,8 +403,8 @@ platform::Result<void> ConnectBridge(GVariant* data) {
 
 }  // namespace
 
-extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
-    WebKitWebExtension* extension, const GVariant* userData) {
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                               const GVariant* userData) {
   auto* data = const_cast<GVariant*>(userData);
   gboolean verbose = FALSE;
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT) &&

@@ -17,10 +17,10 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 
 struct MessageBoxRequest {
-  int32_t owner = 0;     // window-table handle of the owning window, 0 for none
+  int32_t owner = 0;  // window-table handle of the owning window, 0 for none
   std::string text;
-  std::string caption;   // empty: the application's name
-  int type = MB_OK;      // MB_ buttons and icon
+  std::string caption;  // empty: the application's name
+  int type = MB_OK;     // MB_ buttons and icon
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;

@@ -16,19 +16,14 @@ void AddGetVersion(MethodTable& t) {
   t.AddInt("GetVersion", {}, [](Args) { return 1; });
 }
 void AddMoveWindow(MethodTable& t) {
-  t.AddVoid("MoveWindow", {}, [](Args a) {
-    SendWindowMessage(a.Context().parentWindow, WM_SYSCOMMAND, kMoveByCaption, 0);
-  });
+  t.AddVoid("MoveWindow", {},
+            [](Args a) { SendWindowMessage(a.Context().parentWindow, WM_SYSCOMMAND, kMoveByCaption, 0); });
 }
 void AddCloseWindow(MethodTable& t) {
-  t.AddVoid("CloseWindow", {}, [](Args a) {
-    SendWindowMessage(a.Context().parentWindow, WM_CLOSE, 0, 0);
-  });
+  t.AddVoid("CloseWindow", {}, [](Args a) { SendWindowMessage(a.Context().parentWindow, WM_CLOSE, 0, 0); });
 }
 void AddShowParentWindow(MethodTable& t) {
-  t.AddVoid("ShowParentWindow", {}, [](Args a) {
-    ShowTableWindow(a.Context().parentWindow, SW_SHOWNORMAL);
-  });
+  t.AddVoid("ShowParentWindow", {}, [](Args a) { ShowTableWindow(a.Context().parentWindow, SW_SHOWNORMAL); });
 }
 void AddGetMainWindow(MethodTable& t) {
   t.AddInt("GetMainWindow", {}, [](Args) { return MainWindow(); });
@@ -57,8 +52,7 @@ void AddMaxOrNormalWindow(MethodTable& t) {
 }
 void AddSetCallBack(MethodTable& t) {
   t.AddInt("SetCallBack", {ArgKind::Object}, [](Args a) {
-    if (a.Object(0).isDocument && a.Context().document)
-      RegisterCallbackDocument(a.Context().document);
+    if (a.Object(0).isDocument && a.Context().document) RegisterCallbackDocument(a.Context().document);
     return 0;
   });
 }
@@ -74,12 +68,12 @@ struct KitMethod {
 };
 
 constexpr KitMethod kKitMethods[] = {
-    {"GetVersion", AddGetVersion},       {"MoveWindow", AddMoveWindow},
-    {"CloseWindow", AddCloseWindow},     {"ShowParentWindow", AddShowParentWindow},
-    {"GetMainWindow", AddGetMainWindow}, {"SendMessage", AddSendMessage},
+    {"GetVersion", AddGetVersion},         {"MoveWindow", AddMoveWindow},
+    {"CloseWindow", AddCloseWindow},       {"ShowParentWindow", AddShowParentWindow},
+    {"GetMainWindow", AddGetMainWindow},   {"SendMessage", AddSendMessage},
     {"ShowPageWindow", AddShowPageWindow}, {"GetParentWindow", AddGetParentWindow},
-    {"ShowWindow", AddShowWindow},       {"MaxOrNormalWindow", AddMaxOrNormalWindow},
-    {"SetCallBack", AddSetCallBack},     {"TestCall", AddTestCall},
+    {"ShowWindow", AddShowWindow},         {"MaxOrNormalWindow", AddMaxOrNormalWindow},
+    {"SetCallBack", AddSetCallBack},       {"TestCall", AddTestCall},
 };
 
 }  // namespace
