@@ -114,14 +114,13 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
   flush(nullptr, "");
 
   if (s.cancelled) {
-    g_log_structured("velto-launcher", G_LOG_LEVEL_INFO, "MESSAGE", "folder scan of %s cancelled",
-                     run->root.c_str());
+    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE", "folder scan of %s cancelled", run->root.c_str());
     return;
   }
   if (s.rootUnreadable)
-    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s cannot be read",
+    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s cannot be read",
                      run->root.c_str());
-  g_log_structured("velto-launcher", G_LOG_LEVEL_INFO, "MESSAGE",
+  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                    "folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
                    run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped,
                    s.counts.unreadableFolders, s.hitEntryLimit ? ", stopped at the name limit" : "",
@@ -166,8 +165,7 @@ bool FolderScanner::Start(const std::string& folder) {
   ReapFinished();
   struct stat st {};
   if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_log_structured("velto-launcher", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s is no folder",
-                     folder.c_str());
+    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s is no folder", folder.c_str());
     return false;
   }
   auto run = std::make_shared<Run>();

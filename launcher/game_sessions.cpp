@@ -9,7 +9,7 @@
 
 namespace launcher {
 namespace {
-constexpr char kLogDomain[] = "velto-launcher";
+constexpr char kLogDomain[] = "Velto";
 }
 
 GameSessions::GameSessions(const PageSlot* page, std::string gameDataIni, std::string procRoot)

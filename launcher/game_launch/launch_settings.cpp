@@ -21,7 +21,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-constexpr char kLogDomain[] = "velto-launcher";
+constexpr char kLogDomain[] = "Velto";
 
 // HOME as it is now (GLib keeps the first answer of g_get_home_dir).
 std::string Home() {

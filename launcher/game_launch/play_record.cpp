@@ -8,7 +8,7 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "velto-launcher";
+constexpr char kLogDomain[] = "Velto";
 
 int64_t StoredSeconds(JsonObject* record) {
   JsonNode* node = json_object_get_member(record, "PlayTime");
