@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "common/own_environment.h"
+
 namespace common {
 namespace {
 
@@ -88,8 +90,6 @@ constexpr bool TableInIdOrder() {
 static_assert(TableInIdOrder(), "kUiTexts needs one line per TextId, in the enum's order");
 
 UiLanguage g_language = UiLanguage::Chinese;
-// LANGUAGE as the user had it (nullopt: not set), once ApplyUiLanguage ran.
-std::optional<std::string> g_userLanguage;
 bool g_applied = false;
 
 // "zh_CN.UTF-8@mod" -> "zh_CN"; "zh" -> "zh".
@@ -164,8 +164,8 @@ UiLanguage ApplyUiLanguage() {
   g_applied = true;
   const UiLanguageChoice choice = ChooseUiLanguage([](const char* name) { return g_getenv(name); });
   g_language = choice.language;
-  if (const char* own = g_getenv("LANGUAGE")) g_userLanguage = own;
-  g_setenv("LANGUAGE", choice.gettextLanguage.c_str(), TRUE);
+  // What we start gets the user's own LANGUAGE back.
+  SetOwnVariable("LANGUAGE", choice.gettextLanguage.c_str());
   // gettext reads no LANGUAGE in the "C" locale (also when the locale asked
   // for is not installed); C.UTF-8 is always there and reads it.
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
@@ -179,21 +179,5 @@ UiLanguage ApplyUiLanguage() {
 UiLanguage CurrentUiLanguage() { return g_language; }
 
 void SetUiLanguage(UiLanguage language) { g_language = language; }
-
-gchar** UserEnviron() {
-  gchar** env = g_get_environ();
-  if (!g_applied) return env;
-  return g_userLanguage ? g_environ_setenv(env, "LANGUAGE", g_userLanguage->c_str(), TRUE)
-                        : g_environ_unsetenv(env, "LANGUAGE");
-}
-
-GAppLaunchContext* UserLaunchContext() {
-  GAppLaunchContext* context = g_app_launch_context_new();
-  if (g_applied) {
-    if (g_userLanguage) g_app_launch_context_setenv(context, "LANGUAGE", g_userLanguage->c_str());
-    else g_app_launch_context_unsetenv(context, "LANGUAGE");
-  }
-  return context;
-}
 
 }  // namespace common

@@ -13,7 +13,8 @@
 //
 //   common::ApplyUiLanguage();          // after gtk_init, before any window
 //   ShowMessageBox({.., common::UiText(common::TextId::RunFailed), ..});
-//   // children started by the programs get the user's own LANGUAGE back:
+//   // children started by the programs get the user's own LANGUAGE back
+//   // (common/own_environment.h):
 //   g_auto(GStrv) env = common::UserEnviron();
 #include <gio/gio.h>
 #include <glib.h>
@@ -94,11 +95,5 @@ UiLanguage ApplyUiLanguage();
 UiLanguage CurrentUiLanguage();
 // For tests.
 void SetUiLanguage(UiLanguage language);
-
-// This process's environment with LANGUAGE as the user had it, for the
-// programs and games we start (g_strfreev it).
-gchar** UserEnviron();
-// A launch context that gives what GIO starts the user's own LANGUAGE.
-GAppLaunchContext* UserLaunchContext();
 
 }  // namespace common

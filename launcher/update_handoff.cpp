@@ -1,5 +1,6 @@
 #include "launcher/update_handoff.h"
 
+#include "common/own_environment.h"
 #include "common/release_signature.h"
 #include "common/ui_text.h"
 

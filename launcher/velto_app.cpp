@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "webhost/gtk/engine_settings.h"
 #include "webhost/window/message_box.h"
 
 namespace launcher {
@@ -22,6 +23,7 @@ namespace launcher {
 int CVeltoApp::InitInstance(int argc, char** argv) {
   // `--verbose`: the debug lines of the log on stderr (platform/log.h).
   platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
+  webhost::LeaveOpenGlToWebProcesses();
   // WebKit has one rendering mode: there is no browser-mode value to set.
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
   if (!instance) {

@@ -2,6 +2,7 @@
 
 #include "launcher/velto_dlg.h"
 
+#include "common/own_environment.h"
 #include "common/paths.h"
 #include "common/state_folder.h"
 #include "common/tools_server.h"

@@ -13,6 +13,7 @@
 #include "common/ui_text.h"
 #include "pageprogram/test_message_boxes.h"
 #include "platform/log.h"
+#include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/window/message_box.h"
@@ -31,6 +32,7 @@ bool StartHttpLibrary() {
 
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog) {
   platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
+  webhost::LeaveOpenGlToWebProcesses();
   if (!gtk_init_check(&argc, &argv)) {
     g_warning("cannot open the display");
     return 1;

@@ -1,4 +1,5 @@
 #include "common/ui_text.h"
+#include "common/own_environment.h"
 
 #include <gtest/gtest.h>
 

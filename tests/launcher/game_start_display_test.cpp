@@ -314,7 +314,8 @@ TEST_F(GameStartDisplayTest, PlayTimeReachesTheRecordWhenTheWholeGameEnded) {
 TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
   const std::string game = Folder(work_ / "游戏") + "/args.sh";
   const std::string marker = work_ / "args-marker";
-  WriteFile(game, "#!/bin/sh\necho \"$PWD|$#|$1|$2|$3|$VELTO_GAME_MODE\" > '" + marker + "'\n");
+  WriteFile(game,
+            "#!/bin/sh\necho \"$PWD|$#|$1|$2|$3|$VELTO_GAME_MODE|${GDK_GL-unset}\" > '" + marker + "'\n");
   ::chmod(game.c_str(), 0755);
   const std::string runIn = Folder(work_ / "运行 目录");
   Page page;
@@ -347,7 +348,7 @@ TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
                 runIn + "\"}");
   EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
   ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
-  EXPECT_EQ(ReadFile(marker), runIn + "|3|-w|two words|$HOME;id|fast 1\n");
+  EXPECT_EQ(ReadFile(marker), runIn + "|3|-w|two words|$HOME;id|fast 1|unset\n");
 
   // Opened again, the dialog shows what is stored; emptied, the record has
   // no settings and the game starts as before.
@@ -360,7 +361,7 @@ TEST_F(GameStartDisplayTest, LaunchSettingsFromTheDialogReachTheGame) {
   ::unlink(marker.c_str());
   page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
   ASSERT_TRUE(WaitFor([&] { return ReadFile(marker).find('\n') != std::string::npos; }));
-  EXPECT_EQ(ReadFile(marker), work_ / "游戏" + "|0||||\n");
+  EXPECT_EQ(ReadFile(marker), work_ / "游戏" + "|0|||||unset\n");
 }
 
 // A Windows game with its own Wine prefix, arguments, variable and working

@@ -101,6 +101,13 @@ if (T.page === '104') {
 
   release = true;
   ASSERT_EQ(launcher.WaitResult("loaded"), "1");
+  // The window's process shows frames that web processes drew on the CPU: it
+  // loads no OpenGL driver (with a software driver, some 25 MB).
+  g_autofree char* maps = nullptr;
+  ASSERT_TRUE(g_file_get_contents(("/proc/" + std::to_string(launcher.pid()) + "/maps").c_str(), &maps,
+                                  nullptr, nullptr));
+  for (const char* driver : {"/dri/", "libEGL_mesa", "libGLX_mesa", "libLLVM"})
+    EXPECT_EQ(std::string(maps).find(driver), std::string::npos) << driver;
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
   auto [screenW, screenH] = launcher_test::ScreenSize();
   auto g = WindowGeometry(window);

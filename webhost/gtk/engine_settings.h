@@ -4,6 +4,8 @@
 // little and never go back. What is chosen here was measured with the start
 // benchmark (bench/start.sh) against a bare web view of default settings.
 //
+//   webhost::LeaveOpenGlToWebProcesses();    // first in main, before gtk_init
+//   ...
 //   WebKitWebContext* ctx = webkit_web_context_new();
 //   webhost::ApplyEngineSettings(ctx);
 //   ...
@@ -11,6 +13,15 @@
 #include <webkit2/webkit2.h>
 
 namespace webhost {
+
+// Keeps this process (the program's windows) from loading an OpenGL driver:
+// pages are drawn by the web processes on the CPU, and the windows show
+// their frames with cairo, so the driver that GTK's and the engine's probes
+// would load (with a software driver, LLVM: some 25 MB) does nothing here.
+// Web processes still load theirs. Changes the environment (GDK_GL stays
+// set; the programs we start get the user's own, common/own_environment.h):
+// call before gtk_init and before any thread is started.
+void LeaveOpenGlToWebProcesses();
 
 // The context: a document viewer's cache (no page or resource caches).
 void ApplyEngineSettings(WebKitWebContext* context);

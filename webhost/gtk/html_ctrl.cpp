@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "common/own_environment.h"
 #include "common/ui_text.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"

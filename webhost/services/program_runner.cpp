@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/own_environment.h"
 #include "common/paths.h"
 #include "common/ui_text.h"
 #include "webhost/services/file_kind.h"

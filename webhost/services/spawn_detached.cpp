@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "common/own_environment.h"
 #include "common/ui_text.h"
 
 namespace services {
