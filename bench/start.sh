@@ -83,8 +83,13 @@ measure() {
       > "$work/floor.out" 2>/dev/null &
     floor_pid=$!
     local end=$((SECONDS + 90))  # a loaded machine may take long
-    while ((SECONDS < end)) && [[ ! -s $work/floor.out ]]; do sleep 0.05; done
-    t1=$(head -1 "$work/floor.out")
+    # Only the report's line counts: the engine's processes share the
+    # program's standard output and may print there too.
+    t1=""
+    while ((SECONDS < end)) && [[ -z $t1 ]]; do
+      sleep 0.05
+      t1=$(grep -m1 -E '^[0-9]+$' "$work/floor.out" || true)
+    done
     cpu_ms=$(tree_cpu_ms "$floor_pid")
   else
     start_launcher "$work/prog$kind"
