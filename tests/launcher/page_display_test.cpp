@@ -973,6 +973,11 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
 
   // While filtered: no reordering, and a refresh keeps the filter (a game
   // added is matched by its pinyin as soon as its name has been read).
+  // Reordering comes with the script that loads once the pointer is over
+  // the game lists.
+  const auto at = launcher_test::WindowGeometry(window);
+  launcher_test::Shell("xdotool mousemove " + std::to_string(at.x + 60) + " " + std::to_string(at.y + 330));
+  ASSERT_TRUE(WaitFor([&] { return page.Do("String(gridDragReady)") == "true"; }));
   ASSERT_EQ(
       page.Do(
           "$('#SearchGame').val('xj'); applySearch('xj'); $('#sortable2').sortable('option', 'disabled')"),
