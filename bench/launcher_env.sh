@@ -20,6 +20,9 @@ begin_launcher_bench() {
   launcher_pid="" wm_pid=""
   trap launcher_bench_cleanup EXIT
   start_window_manager
+  # Idle means untouched: the pointer rests in a corner, over no window
+  # (over the game lists the main page would load its drag support).
+  xdotool mousemove 0 0 2>/dev/null || true
   mkdir -p "$work/config" "$work/runtime"
   chmod 700 "$work/runtime"
 }

@@ -9,6 +9,7 @@
 #   while) and has been still for a few seconds; memory is the tree's PSS as
 #   if nothing else ran (tree_alone: each resident page counted once), as PSS
 #   itself moves with whatever else runs on the machine;
+#   (SOAK_ONLY=settings or plugin: that window only, to tell them apart);
 # - idle_cpu_percent: the CPU time of the whole tree over IDLE_SECONDS of a
 #   freshly started launcher left alone, in percent of one core.
 set -euo pipefail
@@ -42,7 +43,8 @@ stop() {
     pkill -TERM -f "$work/prog/Velto" 2>/dev/null || true
     wait "$launcher_pid" 2>/dev/null || true
   fi
-  kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
+  kill -9 "$launcher_pid" 2>/dev/null || true  # gone already after a wrapper's regular end
+  wait "$launcher_pid" 2>/dev/null || true
   launcher_pid=""
   sleep 0.5
 }
@@ -99,7 +101,8 @@ if (location.href.slice(-3) === '103') window.addEventListener('load', function 
 if (location.href.slice(-3) === '104') window.addEventListener('load', function () {
   function put(key, value) { window.external.SetConfigString('bench', key, String(value), '$work/result.ini'); }
   function phase(name, count, next) {
-    var settingsLeft = count, pluginsLeft = count;
+    var settingsLeft = '${SOAK_ONLY:-}' === 'plugin' ? 0 : count;
+    var pluginsLeft = '${SOAK_ONLY:-}' === 'settings' ? 0 : count;
     (function settings() {
       if (settingsLeft-- > 0) { window.external.web_OpenSetWnd(); setTimeout(settings, 20); return; }
       (function plugins() {
