@@ -67,13 +67,13 @@ PY
 }
 
 # start_launcher PROG: starts PROG/Velto in the private folders with the
-# benchmark's page script ($work/script.js) and no reachable tools server;
-# sets launcher_pid. The script reports into $work/result.ini.
+# benchmark's page script ($work/script.js) and the tools server on
+# loopback port $tools_port (default 9: none reachable); sets launcher_pid. The script reports into $work/result.ini.
 # LAUNCHER_BENCH_ENV: NAME=VALUE words given to the launcher only (to try an
 # engine switch against the same floor).
 start_launcher() {
   rm -f "$work/result.ini"
-  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=9 \
+  XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime VELTO_TOOLS_HOST=127.0.0.1 VELTO_TOOLS_PORT=${tools_port:-9} \
     VELTO_TEST_SCRIPT=$work/script.js env ${LAUNCHER_BENCH_ENV:-} "$1/Velto" >/dev/null 2>&1 &
   launcher_pid=$!
 }
