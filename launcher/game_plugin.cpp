@@ -29,6 +29,9 @@ bool GamePlugin::OnInitDialog() {
   // The server's page may lead to its other pages; only the page it was
   // opened on keeps the bridge.
   window_.Html().SetMainFrame(webhost::MainFrame::Any);
+  // The server's page runs in a web process of its own: a window reopened
+  // soon after takes the last one's view and process back.
+  window_.Html().SetShelf("plug-in");
   if (!window_.Create()) return false;
   window_.Navigate(common::GamePluginUrl());
   window_.Show();

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <set>
 
 #include "common/ini_file.h"
 #include "platform/registry.h"
@@ -45,6 +46,23 @@ struct ScopedConfig : testing_support::ScopedEnv {
 int PortOf(const std::string& url) {
   std::string rest = url.substr(url.rfind(':') + 1);
   return std::stoi(rest.substr(0, rest.find('/')));
+}
+
+// The web processes the launcher started (its children of that name).
+std::set<std::string> WebProcesses(pid_t launcher) {
+  std::set<std::string> found;
+  g_autofree gchar* children = nullptr;
+  const std::string list =
+      "/proc/" + std::to_string(launcher) + "/task/" + std::to_string(launcher) + "/children";
+  if (!g_file_get_contents(list.c_str(), &children, nullptr, nullptr)) return found;
+  g_auto(GStrv) pids = g_strsplit(g_strstrip(children), " ", -1);
+  for (gchar** p = pids; *p && **p; ++p) {
+    g_autofree gchar* comm = nullptr;
+    if (g_file_get_contents(("/proc/" + std::string(*p) + "/comm").c_str(), &comm, nullptr, nullptr) &&
+        g_str_has_prefix(comm, "WebKitWebProces"))
+      found.insert(*p);
+  }
+  return found;
 }
 
 // Records AddMethod and AlertBox calls of the launcher into T's "calls".
@@ -276,23 +294,25 @@ if (T.page === '103') window.addEventListener('load', function () {
 
 TEST_F(LauncherDisplayTest, PluginWindowsAndTheMainWindowsOperations) {
   std::atomic<bool> release{false};
+  std::atomic<int> served{0};
   std::string results;  // set before the first plug-in page is asked for
   HttpTestServer server([&](const HttpRequest& r, HttpConnection& c) {
     if (r.target != "/Velto/GamePlugin/index.html") return testing_support::SendAnswer(c, 404, "", "");
     WaitFor([&] { return release.load(); }, 60s);
     // The page has the web control's bridge: it reports and shows its window.
-    testing_support::SendAnswer(
-        c, 200, "Content-Type: text/html; charset=utf-8\r\n",
-        "<html><body>plug-in<script>var x = window.external;"
-        "x.SetConfigString('t', 'pluginBridge', [x.GetVersion(), typeof x.DownloadFile].join(','), '" +
-            results +
-            "');"
-            "x.ShowParentWindow();</script></body></html>");
+    testing_support::SendAnswer(c, 200, "Content-Type: text/html; charset=utf-8\r\n",
+                                "<html><body>plug-in<script>var x = window.external;"
+                                "x.SetConfigString('t', 'pluginBridge" +
+                                    std::to_string(++served) +
+                                    "', [x.GetVersion(), typeof x.DownloadFile].join(','), '" + results +
+                                    "');"
+                                    "x.ShowParentWindow();</script></body></html>");
   });
   LauncherProcess launcher(R"JS(
 var x = window.external;
 if (T.page === '104') window.addEventListener('load', function () {
   T.put('plugins', [x.OpenGamePlugin(), x.OpenGamePlugin()].join(','));
+  T.when('again', function () { T.put('reopened', x.OpenGamePlugin()); });
   T.when('min', function () { x.web_MinWindow(); T.put('minimised', 1); });
   T.when('hide', function () { x.web_HideWindow(); T.put('hidden', 1); });
   T.when('close', function () { x.web_CloseWindow(); });
@@ -309,7 +329,8 @@ if (T.page === '104') window.addEventListener('load', function () {
 
   release = true;
   for (const auto& w : plugins) EXPECT_TRUE(WaitFor([&] { return WindowState(w) == "Normal"; })) << w;
-  EXPECT_EQ(launcher.Result("pluginBridge"), "1,function");
+  EXPECT_EQ(launcher.Result("pluginBridge1"), "1,function");
+  EXPECT_EQ(launcher.Result("pluginBridge2"), "1,function");
   auto [screenW, screenH] = launcher_test::ScreenSize();
   auto g = WindowGeometry(plugins.front());
   EXPECT_NEAR(g.x, (screenW - 860) / 2, 1);
@@ -319,6 +340,17 @@ if (T.page === '104') window.addEventListener('load', function () {
   Shell("xdotool windowactivate --sync " + plugins.front() + " key --clearmodifiers alt+F4");
   ASSERT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "游戏插件", 860, 600).size() == 1; }));
   EXPECT_TRUE(launcher.Running());
+  // Opened again, a window takes the closed one's view back: the same page,
+  // bridge and first show, and no web process started for it.
+  const auto processes = WebProcesses(launcher.pid());
+  launcher.Tell("again", "1");
+  ASSERT_EQ(launcher.WaitResult("reopened"), "true");
+  ASSERT_TRUE(WaitFor([&] { return !launcher.Result("pluginBridge3").empty(); }));
+  EXPECT_EQ(launcher.Result("pluginBridge3"), "1,function");
+  ASSERT_TRUE(
+      WaitFor([&] { return (plugins = FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 2; }));
+  for (const auto& w : plugins) EXPECT_TRUE(WaitFor([&] { return WindowState(w) == "Normal"; })) << w;
+  EXPECT_EQ(WebProcesses(launcher.pid()), processes);
 
   const std::string main = MainWindow(launcher);
   ASSERT_TRUE(WaitFor([&] { return WindowState(main) == "Normal"; }));

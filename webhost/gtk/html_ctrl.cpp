@@ -15,6 +15,7 @@
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/host_window.h"
+#include "webhost/gtk/view_shelf.h"
 #include "webhost/gtk/web_context.h"
 #include "webhost/res/kit_resources.h"
 #include "webhost/window/message_box.h"
@@ -200,16 +201,21 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   }
   std::string name = gtk_widget_get_name(placeholder);
 
-  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-  // The dialog look and no scroll bars (res/kit/host_style.css).
-  static const std::string kHostStyle = KitText("host_style.css");
-  WebKitUserStyleSheet* style =
-      webkit_user_style_sheet_new(kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-  webkit_user_content_manager_add_style_sheet(content, style);
-  webkit_user_style_sheet_unref(style);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
-                                       "user-content-manager", content, nullptr));
+  g_autoptr(WebKitWebView) shelved = shelf_.empty() ? nullptr : TakeShelvedView(shelf_);
+  if (shelved) {
+    view_ = shelved;
+  } else {
+    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+    // The dialog look and no scroll bars (res/kit/host_style.css).
+    static const std::string kHostStyle = KitText("host_style.css");
+    WebKitUserStyleSheet* style =
+        webkit_user_style_sheet_new(kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content, style);
+    webkit_user_style_sheet_unref(style);
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                         "user-content-manager", content, nullptr));
+  }
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // A document restored from the page cache would come back without its
@@ -401,6 +407,16 @@ void CHtmlCtrl::OnViewDestroyed(GtkWidget* view, gpointer self) {
   BridgeHost::Instance().RemoveEndpoint(ctrl->endpoint_.get());
   g_signal_handlers_disconnect_by_data(view, ctrl);
   ctrl->view_ = nullptr;
+}
+
+void CHtmlCtrl::ShelveView() {
+  if (shelf_.empty() || !view_) return;
+  g_autoptr(WebKitWebView) view = WEBKIT_WEB_VIEW(g_object_ref(view_));
+  Detach();
+  current_ = nullptr;
+  if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view)))
+    gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view));
+  webhost::ShelveView(shelf_, view);
 }
 
 void CHtmlCtrl::Detach() {

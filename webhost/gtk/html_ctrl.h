@@ -17,6 +17,7 @@
 //   ctrl->SetMethodTable(table);                  // before Navigate
 //   ctrl->onBeforeNavigate = [](const NavigationRequest& r) { return true; };
 //   ctrl->SetDrops(Drops::FilesOnly);             // default: Drops::None
+//   ctrl->SetShelf("plug-in");                    // default: a new view every time
 //   ctrl->onDocumentComplete = [](const std::string& url) { ... };
 //   ctrl->SetElementEvents({"header"}, {"ButtonOK"});
 //   ctrl->onElementEvent = [](const ElementEvent& e) { ... };
@@ -93,6 +94,12 @@ class CHtmlCtrl {
   // Files only: a dropped file reaches onBeforeNavigate with `dropped` set,
   // anything else dropped reaches onRefusedDrop.
   void SetDrops(Drops policy);
+  // Windows of one kind whose pages run in a process of their own (another
+  // site): the view is shelved when the window closes (ShelveView, called
+  // by the window while it is being destroyed) and the next control of the
+  // kind takes it back (view_shelf.h). Before Create.
+  void SetShelf(std::string kind) { shelf_ = std::move(kind); }
+  void ShelveView();
 
   // "OnCallBack"(code) on the page in the process-wide slot.
   bool FireCallBack(int32_t code) { return common::FireCallBack(code); }
@@ -137,6 +144,7 @@ class CHtmlCtrl {
   std::vector<std::string> mouseDownIds_, clickIds_;
   std::shared_ptr<common::PageCaller> current_;
   std::unique_ptr<Endpoint> endpoint_;
+  std::string shelf_;
 };
 
 }  // namespace webhost

@@ -86,6 +86,8 @@ void PageWindow::BuildTemplate() {
 }
 
 void PageWindow::OnDestroy(GtkWidget*, PageWindow* self) {
+  // Before the window takes its children down with it.
+  self->html_->ShelveView();
   self->window_ = nullptr;
   self->host_ = nullptr;
   if (self->closeSource_) {

@@ -1,0 +1,105 @@
+#define G_LOG_DOMAIN "Velto-Web"
+
+#include "webhost/gtk/view_shelf.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+
+namespace webhost {
+
+namespace {
+
+struct Shelved {
+  WebKitWebView* view = nullptr;
+  guint timer = 0;
+  gulong ended = 0;  // the view's web process has ended
+};
+
+struct Lost {
+  std::string kind;
+  WebKitWebView* view;  // compared only: it may be gone
+};
+
+std::map<std::string, Shelved>& Shelf() {
+  static auto* shelf = new std::map<std::string, Shelved>();
+  return *shelf;
+}
+
+void LetGo(Shelved& s) {
+  if (s.timer) g_source_remove(s.timer);
+  g_signal_handler_disconnect(s.view, s.ended);
+  gtk_widget_destroy(GTK_WIDGET(s.view));
+  g_object_unref(s.view);
+}
+
+void LetGoOf(const std::string& kind) {
+  auto it = Shelf().find(kind);
+  if (it == Shelf().end()) return;
+  Shelved s = it->second;
+  Shelf().erase(it);
+  LetGo(s);
+}
+
+void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
+  const std::string& kind = *static_cast<std::string*>(data);
+  g_message("a shelved %s view lost its web process; let go", kind.c_str());
+  // Not from inside the view's own signal.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer d) -> gboolean {
+        auto* lost = static_cast<Lost*>(d);
+        auto it = Shelf().find(lost->kind);
+        if (it != Shelf().end() && it->second.view == lost->view) LetGoOf(lost->kind);
+        return G_SOURCE_REMOVE;
+      },
+      new Lost{kind, view}, +[](gpointer d) { delete static_cast<Lost*>(d); });
+}
+
+}  // namespace
+
+void ShelveView(const std::string& kind, WebKitWebView* view) {
+  LetGoOf(kind);
+  Shelved s;
+  s.view = WEBKIT_WEB_VIEW(g_object_ref_sink(view));
+  // The empty page ends whatever the last one still did (timers, loads).
+  webkit_web_view_stop_loading(view);
+  webkit_web_view_load_uri(view, "about:blank");
+  auto* key = new std::string(kind);
+  s.timer = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, kShelvedViewSeconds,
+      +[](gpointer data) -> gboolean {
+        auto* k = static_cast<std::string*>(data);
+        auto it = Shelf().find(*k);
+        if (it == Shelf().end()) return G_SOURCE_REMOVE;
+        it->second.timer = 0;
+        LetGoOf(*k);
+        return G_SOURCE_REMOVE;
+      },
+      key, +[](gpointer data) { delete static_cast<std::string*>(data); });
+  s.ended = g_signal_connect_data(
+      view, "web-process-terminated", G_CALLBACK(OnProcessEnded), new std::string(kind),
+      +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
+  Shelf()[kind] = s;
+}
+
+WebKitWebView* TakeShelvedView(const std::string& kind) {
+  auto it = Shelf().find(kind);
+  if (it == Shelf().end()) return nullptr;
+  if (webkit_web_view_is_loading(it->second.view)) {
+    // Closed and reopened at once: a new view rather than one mid-load.
+    LetGoOf(kind);
+    return nullptr;
+  }
+  Shelved s = it->second;
+  Shelf().erase(it);
+  if (s.timer) g_source_remove(s.timer);
+  g_signal_handler_disconnect(s.view, s.ended);
+  return s.view;
+}
+
+void ClearViewShelf() {
+  while (!Shelf().empty()) LetGoOf(Shelf().begin()->first);
+}
+
+}  // namespace webhost
