@@ -30,10 +30,38 @@ class ViewShelfDisplay : public testing::Test {
     auto complete = std::make_shared<bool>(false);
     window->Html().onDocumentComplete = [complete](const std::string&) { *complete = true; };
     if (!window->Create()) return nullptr;
+    // What an owner adds to its view: it must not pile up in a shelved one.
+    g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+        "window.added = (window.added || 0) + 1;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(window->Html().View()),
+                                           script);
     window->Navigate(WebFixture::ResUrl("1"));
     window->Show();
     if (!RunUntil([&] { return *complete && window->Html().CurrentDocument(); })) return nullptr;
     return window;
+  }
+  static std::string Evaluate(WebKitWebView* view, const char* script) {
+    struct Answer {
+      bool done = false;
+      std::string text = "<none>";
+    };
+    auto answer = std::make_shared<Answer>();
+    webkit_web_view_evaluate_javascript(
+        view, script, -1, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* r, gpointer data) {
+          std::unique_ptr<std::shared_ptr<Answer>> held(static_cast<std::shared_ptr<Answer>*>(data));
+          g_autoptr(JSCValue) value =
+              webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), r, nullptr);
+          if (value) {
+            g_autofree gchar* text = jsc_value_to_string(value);
+            (*held)->text = text;
+          }
+          (*held)->done = true;
+        },
+        new std::shared_ptr<Answer>(answer));
+    RunUntil([&] { return answer->done; });
+    return answer->text;
   }
   // Closes it the way the desktop or the page does: the window goes first.
   static void Close(std::unique_ptr<PageWindow> window) {
@@ -72,6 +100,7 @@ TEST_F(ViewShelfDisplay, TheNextWindowOfTheKindTakesTheViewBack) {
   ASSERT_TRUE(second->Html().CurrentDocument()->CallPageFunction("Args", {1, std::string("b"), 3}));
   EXPECT_TRUE(RunUntil([&] { return reports_.count("args") > 0; }));
   EXPECT_EQ(reports_["args"], "number:1,string:b,number:3");
+  EXPECT_EQ(Evaluate(view, "String(window.added)"), "1") << "the first window's script is gone";
   EXPECT_TRUE(RunUntil([&] {
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(view), &a);

@@ -414,6 +414,9 @@ void CHtmlCtrl::ShelveView() {
   g_autoptr(WebKitWebView) view = WEBKIT_WEB_VIEW(g_object_ref(view_));
   Detach();
   current_ = nullptr;
+  // Back as it was made: the owner's user scripts and CORS allow list go.
+  webkit_user_content_manager_remove_all_scripts(webkit_web_view_get_user_content_manager(view));
+  webkit_web_view_set_cors_allowlist(view, nullptr);
   if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view)))
     gtk_container_remove(GTK_CONTAINER(parent), GTK_WIDGET(view));
   webhost::ShelveView(shelf_, view);

@@ -97,7 +97,8 @@ class CHtmlCtrl {
   // Windows of one kind whose pages run in a process of their own (another
   // site): the view is shelved when the window closes (ShelveView, called
   // by the window while it is being destroyed) and the next control of the
-  // kind takes it back (view_shelf.h). Before Create.
+  // kind takes it back (view_shelf.h) as it was made: without the user
+  // scripts and CORS allow list its owner gave it. Before Create.
   void SetShelf(std::string kind) { shelf_ = std::move(kind); }
   void ShelveView();
 

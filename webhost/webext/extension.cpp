@@ -36,10 +36,14 @@ struct PageState {
   JSCContext* context = nullptr;  // main frame, current document
   std::vector<std::string> methods;
   std::map<std::string, JSCValue*> functions;  // canonical name -> function
+  // The kit's scripts compiled in `context`, by file name (ContextFunction).
+  std::map<std::string, JSCValue*> kitFunctions;
 
   void Reset(JSCContext* newContext) {
     for (auto& f : functions) g_object_unref(f.second);
     functions.clear();
+    for (auto& f : kitFunctions) g_object_unref(f.second);
+    kitFunctions.clear();
     methods.clear();
     if (context) g_object_unref(context);
     context = newContext;
@@ -70,12 +74,20 @@ const std::string& KitScript(const char* name) {
   return it->second;
 }
 
-JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* scriptName) {
-  auto* fn = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(ctx), key));
-  if (!fn) {
-    fn = jsc_context_evaluate(ctx, KitScript(scriptName).c_str(), -1);
-    g_object_set_data_full(G_OBJECT(ctx), key, fn, g_object_unref);
+// A new reference. Cached in the state of the page whose document `ctx` is,
+// never on the context itself: a value holds its context, so a context
+// holding a value would keep itself, its document and all its script heap
+// for the life of the process.
+JSCValue* ContextFunction(JSCContext* ctx, const char* scriptName) {
+  PageState* owner = nullptr;
+  for (auto& [id, page] : g_pages)
+    if (page.context == ctx) owner = &page;
+  if (owner) {
+    auto cached = owner->kitFunctions.find(scriptName);
+    if (cached != owner->kitFunctions.end()) return JSC_VALUE(g_object_ref(cached->second));
   }
+  JSCValue* fn = jsc_context_evaluate(ctx, KitScript(scriptName).c_str(), -1);
+  if (owner && fn) owner->kitFunctions[scriptName] = JSC_VALUE(g_object_ref(fn));
   return fn;
 }
 
@@ -83,8 +95,9 @@ JSCValue* ContextFunction(JSCContext* ctx, const char* key, const char* scriptNa
 // EscapedString.
 wire::Tagged StringToWire(JSCValue* v) {
   JSCContext* ctx = jsc_value_get_context(v);
-  g_autoptr(JSCValue) escaped = jsc_value_function_call(
-      ContextFunction(ctx, "velto-escape", "escape_bytes.js"), JSC_TYPE_VALUE, v, G_TYPE_NONE);
+  g_autoptr(JSCValue) escape = ContextFunction(ctx, "escape_bytes.js");
+  g_autoptr(JSCValue) escaped =
+      escape ? jsc_value_function_call(escape, JSC_TYPE_VALUE, v, G_TYPE_NONE) : nullptr;
   const bool plain = !escaped || !jsc_value_is_string(escaped);
   g_autofree char* text = jsc_value_to_string(plain ? v : escaped);
   return {plain ? ValueTag::String : ValueTag::EscapedString, 0, text ? text : ""};
@@ -93,8 +106,8 @@ wire::Tagged StringToWire(JSCValue* v) {
 // A script string from escaped wire text.
 JSCValue* StringFromEscaped(JSCContext* ctx, const std::string& escaped) {
   g_autoptr(JSCValue) text = jsc_value_new_string(ctx, escaped.c_str());
-  JSCValue* out = jsc_value_function_call(ContextFunction(ctx, "velto-unescape", "unescape_bytes.js"),
-                                          JSC_TYPE_VALUE, text, G_TYPE_NONE);
+  g_autoptr(JSCValue) unescape = ContextFunction(ctx, "unescape_bytes.js");
+  JSCValue* out = unescape ? jsc_value_function_call(unescape, JSC_TYPE_VALUE, text, G_TYPE_NONE) : nullptr;
   return out ? out : jsc_value_new_string(ctx, "");
 }
 
