@@ -166,7 +166,8 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
   // write is lost between another's read and rename.
   platform::FileLock lock(path);
   std::string text;
-  if (!platform::ReadWholeFile(path, text) && errno != ENOENT) {
+  const bool existed = platform::ReadWholeFile(path, text);
+  if (!existed && errno != ENOENT) {
     g_warning("%s cannot be read (%s); [%s] %s was not written", path.c_str(), g_strerror(errno),
               section.c_str(), key.c_str());
     return false;
@@ -177,6 +178,8 @@ bool WriteIniString(const std::string& section, const std::string& key, const st
               path.c_str());
     return false;
   }
+  // The file says so already: no write (and no wait for the disk).
+  if (existed && *updated == text) return true;
   if (!platform::WriteFileAtomically(path, *updated)) {
     g_warning("[%s] %s of %s could not be written (%s)", section.c_str(), key.c_str(), path.c_str(),
               g_strerror(errno));

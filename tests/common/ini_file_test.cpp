@@ -110,6 +110,25 @@ TEST_F(IniFileTest, FailedWriteInReadOnlyFolderKeepsOldFile) {
   EXPECT_EQ(common::ReadIniString("a", "k", file), "old");
 }
 
+// Pages write the same values at every start: the file is left as it is,
+// then, and only a change replaces it.
+TEST_F(IniFileTest, AnUnchangedValueIsNotWrittenAgain) {
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(common::WriteIniString("a", "k", "", file)) << "an empty value still makes the file";
+  ASSERT_NE(inode(), 0u);
+  ASSERT_TRUE(common::WriteIniString("a", "k", "v", file));
+  const auto written = inode();
+  EXPECT_TRUE(common::WriteIniString("a", "k", "v", file));
+  EXPECT_TRUE(common::WriteIniString("A", "K", "v", file)) << "the same key in other case";
+  EXPECT_EQ(inode(), written);
+  ASSERT_TRUE(common::WriteIniString("a", "k", "w", file));
+  EXPECT_NE(inode(), written);
+  EXPECT_EQ(common::ReadIniString("a", "k", file), "w");
+}
+
 TEST_F(IniFileTest, RelativeNameMeansProgramFolder) {
   common::OverrideModulePathForTesting(tmp / "Velto");
   ASSERT_TRUE(common::WriteIniString("s", "k", "v", "config.ini"));
