@@ -68,7 +68,8 @@ PY
 
 # start_launcher PROG: starts PROG/Velto in the private folders with the
 # benchmark's page script ($work/script.js) and the tools server on
-# loopback port $tools_port (default 9: none reachable); sets launcher_pid. The script reports into $work/result.ini.
+# loopback port $tools_port (default 9: none reachable); sets launcher_pid.
+# The script reports into $work/result.ini.
 # LAUNCHER_BENCH_ENV: NAME=VALUE words given to the launcher only (to try an
 # engine switch against the same floor).
 start_launcher() {

@@ -13,12 +13,8 @@ namespace {
 struct Shelved {
   WebKitWebView* view = nullptr;
   guint timer = 0;
-  gulong ended = 0;  // the view's web process has ended
-};
-
-struct Lost {
-  std::string kind;
-  WebKitWebView* view;  // compared only: it may be gone
+  gulong endedHandler = 0;
+  bool ended = false;  // its web process has ended: never taken back
 };
 
 std::map<std::string, Shelved>& Shelf() {
@@ -28,7 +24,7 @@ std::map<std::string, Shelved>& Shelf() {
 
 void LetGo(Shelved& s) {
   if (s.timer) g_source_remove(s.timer);
-  g_signal_handler_disconnect(s.view, s.ended);
+  g_signal_handler_disconnect(s.view, s.endedHandler);
   gtk_widget_destroy(GTK_WIDGET(s.view));
   g_object_unref(s.view);
 }
@@ -43,17 +39,10 @@ void LetGoOf(const std::string& kind) {
 
 void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
   const std::string& kind = *static_cast<std::string*>(data);
-  g_message("a shelved %s view lost its web process; let go", kind.c_str());
-  // Not from inside the view's own signal.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      +[](gpointer d) -> gboolean {
-        auto* lost = static_cast<Lost*>(d);
-        auto it = Shelf().find(lost->kind);
-        if (it != Shelf().end() && it->second.view == lost->view) LetGoOf(lost->kind);
-        return G_SOURCE_REMOVE;
-      },
-      new Lost{kind, view}, +[](gpointer d) { delete static_cast<Lost*>(d); });
+  auto it = Shelf().find(kind);
+  if (it == Shelf().end() || it->second.view != view) return;
+  g_message("a shelved %s view lost its web process", kind.c_str());
+  it->second.ended = true;
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ void ShelveView(const std::string& kind, WebKitWebView* view) {
         return G_SOURCE_REMOVE;
       },
       key, +[](gpointer data) { delete static_cast<std::string*>(data); });
-  s.ended = g_signal_connect_data(
+  s.endedHandler = g_signal_connect_data(
       view, "web-process-terminated", G_CALLBACK(OnProcessEnded), new std::string(kind),
       +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); }, GConnectFlags(0));
   Shelf()[kind] = s;
@@ -86,15 +75,16 @@ void ShelveView(const std::string& kind, WebKitWebView* view) {
 WebKitWebView* TakeShelvedView(const std::string& kind) {
   auto it = Shelf().find(kind);
   if (it == Shelf().end()) return nullptr;
-  if (webkit_web_view_is_loading(it->second.view)) {
-    // Closed and reopened at once: a new view rather than one mid-load.
+  if (it->second.ended || webkit_web_view_is_loading(it->second.view)) {
+    // A new view rather than one without a process or mid-load (closed
+    // and reopened at once).
     LetGoOf(kind);
     return nullptr;
   }
   Shelved s = it->second;
   Shelf().erase(it);
   if (s.timer) g_source_remove(s.timer);
-  g_signal_handler_disconnect(s.view, s.ended);
+  g_signal_handler_disconnect(s.view, s.endedHandler);
   return s.view;
 }
 
