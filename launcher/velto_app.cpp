@@ -38,8 +38,6 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // Softpick or Update left half done.
   platform::RemoveStaleTempFiles(common::GetStatePath());
   platform::RemoveStaleTempFiles(platform::Registry::DefaultFolder());
-  // Before any thread exists: the update hand-off and the downloads use curl.
-  curl_global_init(CURL_GLOBAL_DEFAULT);
   gtk_init(&argc, &argv);
   // The pages, the native texts and GTK's own speak the user's language.
   common::ApplyUiLanguage();
@@ -51,6 +49,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // A later launcher of this session asks us to come forward.
   InstanceRequests requests(*instance, [&dialog](const std::string& token) { dialog.BringForward(token); });
   dialog.DoModal();
+  // libcurl is loaded by the first download only (platform/curl_library.h).
   curl_global_cleanup();
   return 0;
 }

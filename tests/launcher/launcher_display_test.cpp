@@ -126,6 +126,9 @@ if (T.page === '104') {
                                   nullptr, nullptr));
   for (const char* driver : {"/dri/", "libEGL_mesa", "libGLX_mesa", "libLLVM"})
     EXPECT_EQ(std::string(maps).find(driver), std::string::npos) << driver;
+  // Nor, before its first download, libcurl and its TLS libraries.
+  for (const char* library : {"libcurl", "libssl", "libcrypto.so", "libgnutls"})
+    EXPECT_EQ(std::string(maps).find(library), std::string::npos) << library;
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
   auto [screenW, screenH] = launcher_test::ScreenSize();
   auto g = WindowGeometry(window);

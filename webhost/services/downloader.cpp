@@ -1,7 +1,5 @@
 #include "webhost/services/downloader.h"
 
-#include <mutex>
-
 #include "common/page_call.h"
 #include "common/paths.h"
 #include "common/state_folder.h"
@@ -13,15 +11,10 @@ namespace {
 // The updater's downloads go below the program folder in this folder.
 constexpr char kUpdaterFolder[] = "Downloads";
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 Downloader::Downloader(DownloaderOptions options)
-    : options_((InitCurlOnce(), std::move(options))), stopPolicy_(options_.stopPolicy) {
+    : options_(std::move(options)), stopPolicy_(options_.stopPolicy) {
   if (!options_.sink)
     options_.sink = [this](int32_t event, int32_t high, int32_t low, int32_t percent) {
       // Posted, not run here: the worker never waits for the page.
