@@ -41,7 +41,10 @@ CVeltoDlg::CVeltoDlg(const SettingsStore& settings)
                .mainWindow = true,
                .firstShow = webhost::FirstShow::MinimisedUntilComplete}) {}
 
-CVeltoDlg::~CVeltoDlg() { tray_.Remove(); }
+CVeltoDlg::~CVeltoDlg() {
+  if (traySource_) g_source_remove(traySource_);
+  tray_.Remove();
+}
 
 void CVeltoDlg::DoModal() {
   if (!OnInitDialog()) return;
@@ -74,14 +77,39 @@ bool CVeltoDlg::OnInitDialog() {
   html.onRefusedDrop = [this] { PostDroppedFile(""); };
   html.onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
   html.onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
+  // The tray icon comes once the page is on screen: setting it up (its
+  // menu, the bus, the host or the XEmbed fallback) takes tens of
+  // milliseconds of this thread that the web process's start needs more.
+  html.onDocumentComplete = [this](const std::string&) {
+    if (!trayStarted_) ScheduleTray(kTrayAfterPageMs);
+  };
   if (!window_.Create()) return false;
   PrepareOwnPage(html.View());
   WatchCaptionPresses();
-  // The page first: the web process starts loading it while the tray and
-  // the window are set up.
   window_.Navigate(OwnPageAddress("104"));
-  InitTray();
+  // A page that never completes still gets the icon.
+  ScheduleTray(kTrayLatestMs);
   return true;
+}
+
+void CVeltoDlg::ScheduleTray(unsigned delayMs) {
+  if (traySource_) g_source_remove(traySource_);
+  traySource_ = g_timeout_add(
+      delayMs,
+      +[](gpointer self) {
+        static_cast<CVeltoDlg*>(self)->traySource_ = 0;
+        static_cast<CVeltoDlg*>(self)->EnsureTray();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void CVeltoDlg::EnsureTray() {
+  if (traySource_) g_source_remove(traySource_);
+  traySource_ = 0;
+  if (trayStarted_) return;
+  trayStarted_ = true;
+  InitTray();
 }
 
 void CVeltoDlg::WatchCaptionPresses() {
@@ -151,6 +179,9 @@ void CVeltoDlg::OnCommand(int id) {
 }
 
 void CVeltoDlg::OnCancel() {
+  if (traySource_) g_source_remove(traySource_);
+  traySource_ = 0;
+  trayStarted_ = true;  // and never comes
   tray_.Remove();
   // An open settings window ends with us.
   if (settingsWindow_) settingsWindow_->EndDialog();
@@ -217,6 +248,7 @@ void CVeltoDlg::Minimize() { window_.Host()->Show(webhost::SW_MINIMIZE); }
 void CVeltoDlg::Hide() {
   // Hidden without an icon in a tray, the window could not be brought back:
   // it is minimised instead.
+  EnsureTray();
   if (tray_.IsShown()) {
     window_.Host()->Show(webhost::SW_HIDE);
     return;

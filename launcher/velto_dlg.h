@@ -49,6 +49,8 @@ class CVeltoDlg : private MainWindowActions {
   void Toggle();
   bool IsWindowVisible() const;
   void InitTray();
+  void ScheduleTray(unsigned delayMs);
+  void EnsureTray();  // now, when not yet
   void WatchCaptionPresses();
 
   // MainWindowActions
@@ -65,6 +67,10 @@ class CVeltoDlg : private MainWindowActions {
   const SettingsStore& settings_;
   PageSlot page_;
   platform::TrayIcon tray_{"Velto"};
+  static constexpr unsigned kTrayAfterPageMs = 1000;
+  static constexpr unsigned kTrayLatestMs = 5000;
+  guint traySource_ = 0;
+  bool trayStarted_ = false;
   CDialogSet* settingsWindow_ = nullptr;  // while the settings window runs
   // Last: the page and its bridge go before what the bridge works with.
   webhost::PageWindow window_;
