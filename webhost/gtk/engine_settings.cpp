@@ -42,7 +42,12 @@ void LeaveOpenGlToWebProcesses() {
 }
 
 void ApplyEngineSettings(WebKitWebContext* context) {
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Not a document viewer's cache: with no room for resources that no
+  // document holds, a page's scripts and pictures fetched ahead by the
+  // engine's preload scanner were dropped and fetched again, one by one, as
+  // the parser reached them (measured: 5 % of the main page's start, and a
+  // little more memory than keeping them).
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 }
 
 void ApplyViewSettings(WebKitSettings* settings) {

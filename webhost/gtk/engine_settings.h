@@ -23,7 +23,9 @@ namespace webhost {
 // call before gtk_init and before any thread is started.
 void LeaveOpenGlToWebProcesses();
 
-// The context: a document viewer's cache (no page or resource caches).
+// The context: a document browser's cache (resources kept while memory
+// allows; pages are never kept for going back, see ApplyViewSettings'
+// callers).
 void ApplyEngineSettings(WebKitWebContext* context);
 
 // Each view: drawn without accelerated compositing (no GPU work for pages
