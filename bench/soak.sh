@@ -4,9 +4,11 @@
 #   launcher's process tree grows over opening and closing the settings
 #   window and a game plug-in window (from the loopback test tools server)
 #   SOAK_REOPENS times each, after a few openings of each to warm up; both
-#   figures are taken once the tree is back to the processes it had before
-#   (windows still closing on a loaded machine keep their web process for a
-#   while) and has been still for a few seconds; memory is the tree's PSS as
+#   figures are taken once the tree is back to the processes it had when the
+#   page had loaded (a closed window's view kept for the next window of its
+#   kind, webhost/gtk/view_shelf.h, is let go after a minute; windows still
+#   closing on a loaded machine keep their web process for a while) and has
+#   been still for a few seconds; memory is the tree's PSS as
 #   if nothing else ran (tree_alone: each resident page counted once), as PSS
 #   itself moves with whatever else runs on the machine;
 #   (SOAK_ONLY=settings or plugin: that window only, to tell them apart);
@@ -66,12 +68,19 @@ tree_ticks() {  # user + system clock ticks of the tree, the ended children's in
   echo "$ticks"
 }
 
-# Waits (at most SECONDS) until the tree has at most COUNT processes.
+# Waits (at most SECONDS) until the tree has had at most COUNT processes
+# for 5 s on end (a window opened last may not have its process yet).
 settle() {  # COUNT SECONDS
-  local n end=$((SECONDS + $2))
+  local n end=$((SECONDS + $2)) since=""
   while ((SECONDS < end)); do
     n=$(tree_pids "$launcher_pid" | wc -w)
-    ((n <= $1)) && return 0
+    if ((n > $1)); then
+      since=""
+    elif [[ -z $since ]]; then
+      since=$SECONDS
+    elif ((SECONDS - since >= 5)); then
+      return 0
+    fi
     sleep 0.2
   done
   echo "the tree kept $n processes (more than $1): windows still open" >&2
@@ -100,6 +109,7 @@ if (location.href.slice(-3) === '103') window.addEventListener('load', function 
 });
 if (location.href.slice(-3) === '104') window.addEventListener('load', function () {
   function put(key, value) { window.external.SetConfigString('bench', key, String(value), '$work/result.ini'); }
+  put('loaded', 1);
   function phase(name, count, next) {
     var settingsLeft = '${SOAK_ONLY:-}' === 'plugin' ? 0 : count;
     var pluginsLeft = '${SOAK_ONLY:-}' === 'settings' ? 0 : count;
@@ -111,23 +121,28 @@ if (location.href.slice(-3) === '104') window.addEventListener('load', function 
       })();
     })();
   }
-  phase('warm', $WARM_UP, function () {
-    var go = setInterval(function () {
-      if (T_go()) { clearInterval(go); phase('soaked', $REOPENS); }
+  function when(key, then) {  // once the benchmark has written KEY=1 to go.ini
+    var wait = setInterval(function () {
+      if (window.external.GetConfigString('bench', key, '$work/go.ini') === '1') { clearInterval(wait); then(); }
     }, 100);
+  }
+  when('warm', function () {
+    phase('warm', $WARM_UP, function () { when('go', function () { phase('soaked', $REOPENS); }); });
   });
-  function T_go() { return window.external.GetConfigString('bench', 'go', '$work/go.ini') === '1'; }
 });
 JS
 start
+[[ -n $(wait_result loaded 60) ]] || { echo "the page did not load" >&2; exit 1; }
+processes=$(tree_pids "$launcher_pid" | wc -w)  # before any window opens
+printf '[bench]\nwarm=1\n' > "$work/go.ini"
 [[ -n $(wait_result warm 300) ]] || { echo "the warm-up did not end" >&2; exit 1; }
+settle "$processes" 150
 sleep 3
-processes=$(tree_pids "$launcher_pid" | wc -w)
 before=$(tree_alone "$launcher_pid") before_pss=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"
-printf '[bench]\ngo=1\n' > "$work/go.ini"
+printf '[bench]\nwarm=1\ngo=1\n' > "$work/go.ini"
 [[ -n $(wait_result soaked $((REOPENS * 3 + 120))) ]] || { echo "the reopening did not end" >&2; exit 1; }
-settle "$processes" 60
+settle "$processes" 150
 sleep 3
 after=$(tree_alone "$launcher_pid") after_pss=$(tree_pss "$launcher_pid")
 show_tree "$launcher_pid"

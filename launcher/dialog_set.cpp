@@ -19,6 +19,9 @@ CDialogSet::CDialogSet(const SettingsStore& settings, GtkWindow* owner)
                .dialog = true}) {}
 
 void CDialogSet::DoModal() {
+  // Its page runs in a process of its own (the main page's waits for this
+  // window): a reopened window takes the last one's view and process back.
+  window_.Html().SetShelf("settings");
   window_.Html().SetMethodTable(BuildSettingsWindowTable(settings_, [this] { EndDialog(); }));
   if (!window_.Create()) return;
   PrepareOwnPage(window_.Html().View());

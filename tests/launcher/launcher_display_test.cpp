@@ -239,10 +239,12 @@ if (T.page === '104') window.addEventListener('load', function () {
   x.web_SaveIcon('/no/such/game.exe', 'Pic001');
   T.put('openSet', 'waiting');
   T.put('openSet', x.web_OpenSetWnd());
+  T.when('again', function () { T.put('openSetAgain', x.web_OpenSetWnd()); });
 });
 if (T.page === '103') window.addEventListener('load', function () {
   T.put('settingsRun', x.GetConfigString('system', 'run', ''));
   T.put('settingsName', x.GetAppName());
+  T.put('settingsOpening', T.get('again') || 'first');
   T.when('closeSettings', function () { x.CloseWindow(); });
 });
 )JS");
@@ -293,6 +295,16 @@ if (T.page === '103') window.addEventListener('load', function () {
   launcher.Tell("closeSettings", "1");
   EXPECT_TRUE(launcher.WaitResultContains("openSet", "true")) << "web_OpenSetWnd returns once it closed";
   EXPECT_TRUE(WaitFor([&] { return FindWindows(launcher.pid(), "系统设置", 462, 312).empty(); }));
+
+  // Opened again (it closes itself at once this time), the window takes the
+  // closed one's view back: its page and bridge work, and no web process
+  // was started for it.
+  const auto processes = WebProcesses(launcher.pid());
+  launcher.Tell("again", "1");
+  EXPECT_TRUE(launcher.WaitResultContains("openSetAgain", "true"));
+  EXPECT_EQ(launcher.Result("settingsOpening"), "1");
+  EXPECT_EQ(launcher.Result("settingsName"), "Velto");
+  EXPECT_EQ(WebProcesses(launcher.pid()), processes);
 }
 
 TEST_F(LauncherDisplayTest, PluginWindowsAndTheMainWindowsOperations) {
