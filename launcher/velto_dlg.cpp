@@ -42,7 +42,7 @@ CVeltoDlg::CVeltoDlg(const SettingsStore& settings)
                .firstShow = webhost::FirstShow::MinimisedUntilComplete}) {}
 
 CVeltoDlg::~CVeltoDlg() {
-  if (traySource_) g_source_remove(traySource_);
+  CancelTraySchedule();
   tray_.Remove();
 }
 
@@ -93,7 +93,7 @@ bool CVeltoDlg::OnInitDialog() {
 }
 
 void CVeltoDlg::ScheduleTray(unsigned delayMs) {
-  if (traySource_) g_source_remove(traySource_);
+  CancelTraySchedule();
   traySource_ = g_timeout_add(
       delayMs,
       +[](gpointer self) {
@@ -104,9 +104,13 @@ void CVeltoDlg::ScheduleTray(unsigned delayMs) {
       this);
 }
 
-void CVeltoDlg::EnsureTray() {
+void CVeltoDlg::CancelTraySchedule() {
   if (traySource_) g_source_remove(traySource_);
   traySource_ = 0;
+}
+
+void CVeltoDlg::EnsureTray() {
+  CancelTraySchedule();
   if (trayStarted_) return;
   trayStarted_ = true;
   InitTray();
@@ -179,8 +183,7 @@ void CVeltoDlg::OnCommand(int id) {
 }
 
 void CVeltoDlg::OnCancel() {
-  if (traySource_) g_source_remove(traySource_);
-  traySource_ = 0;
+  CancelTraySchedule();
   trayStarted_ = true;  // and never comes
   tray_.Remove();
   // An open settings window ends with us.

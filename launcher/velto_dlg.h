@@ -50,6 +50,7 @@ class CVeltoDlg : private MainWindowActions {
   bool IsWindowVisible() const;
   void InitTray();
   void ScheduleTray(unsigned delayMs);
+  void CancelTraySchedule();
   void EnsureTray();  // now, when not yet
   void WatchCaptionPresses();
 

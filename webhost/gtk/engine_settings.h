@@ -23,9 +23,8 @@ namespace webhost {
 // call before gtk_init and before any thread is started.
 void LeaveOpenGlToWebProcesses();
 
-// The context: a document browser's cache (resources kept while memory
-// allows; pages are never kept for going back, see ApplyViewSettings'
-// callers).
+// The context: a document browser's cache (a page's resources are kept
+// while memory allows; no view keeps pages for going back).
 void ApplyEngineSettings(WebKitWebContext* context);
 
 // Each view: drawn without accelerated compositing (no GPU work for pages
