@@ -22,19 +22,22 @@ std::map<std::string, Shelved>& Shelf() {
   return *shelf;
 }
 
-void LetGo(Shelved& s) {
+// Takes the view off the shelf, its timer and handler gone; the reference
+// is the caller's.
+WebKitWebView* Unshelve(std::map<std::string, Shelved>::iterator it) {
+  Shelved s = it->second;
+  Shelf().erase(it);
   if (s.timer) g_source_remove(s.timer);
   g_signal_handler_disconnect(s.view, s.endedHandler);
-  gtk_widget_destroy(GTK_WIDGET(s.view));
-  g_object_unref(s.view);
+  return s.view;
 }
 
 void LetGoOf(const std::string& kind) {
   auto it = Shelf().find(kind);
   if (it == Shelf().end()) return;
-  Shelved s = it->second;
-  Shelf().erase(it);
-  LetGo(s);
+  WebKitWebView* view = Unshelve(it);
+  gtk_widget_destroy(GTK_WIDGET(view));
+  g_object_unref(view);
 }
 
 void OnProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data) {
@@ -81,11 +84,7 @@ WebKitWebView* TakeShelvedView(const std::string& kind) {
     LetGoOf(kind);
     return nullptr;
   }
-  Shelved s = it->second;
-  Shelf().erase(it);
-  if (s.timer) g_source_remove(s.timer);
-  g_signal_handler_disconnect(s.view, s.endedHandler);
-  return s.view;
+  return Unshelve(it);
 }
 
 void ClearViewShelf() {
