@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 #include "common/ini_file.h"
 #include "platform/registry.h"
@@ -47,6 +48,11 @@ int PortOf(const std::string& url) {
   std::string rest = url.substr(url.rfind(':') + 1);
   return std::stoi(rest.substr(0, rest.find('/')));
 }
+
+// A closed window's view loads an empty page on the shelf; a window of its
+// kind opened during that load makes a view of its own (view_shelf.h). The
+// load takes milliseconds; a loaded machine gets a second.
+void LetTheShelvedViewSettle() { std::this_thread::sleep_for(1s); }
 
 // The web processes the launcher started (its children of that name).
 std::set<std::string> WebProcesses(pid_t launcher) {
@@ -299,6 +305,7 @@ if (T.page === '103') window.addEventListener('load', function () {
   // Opened again (it closes itself at once this time), the window takes the
   // closed one's view back: its page and bridge work, and no web process
   // was started for it.
+  LetTheShelvedViewSettle();
   const auto processes = WebProcesses(launcher.pid());
   launcher.Tell("again", "1");
   EXPECT_TRUE(launcher.WaitResultContains("openSetAgain", "true"));
@@ -357,6 +364,7 @@ if (T.page === '104') window.addEventListener('load', function () {
   EXPECT_TRUE(launcher.Running());
   // Opened again, a window takes the closed one's view back: the same page,
   // bridge and first show, and no web process started for it.
+  LetTheShelvedViewSettle();
   const auto processes = WebProcesses(launcher.pid());
   launcher.Tell("again", "1");
   ASSERT_EQ(launcher.WaitResult("reopened"), "true");
