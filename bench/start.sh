@@ -30,11 +30,14 @@ make_program_folder "$work/prog100" 100
 make_program_folder "$work/prog10000" 10000
 
 # Reports, in the page, the time at which the 7th game's name (游戏7, in the
-# recent row) is shown and two frames have been drawn after it.
+# recent row) is shown and two frames have been drawn after it. Shown means on
+# screen: the launcher's window is minimised until its page has loaded, and
+# the engine still runs the page's frames then, unseen.
 drawn_script() {  # REPORT-STATEMENT (with TIME for the time)
   cat <<JS
 (function () {
   function shown() {
+    if (document.visibilityState !== 'visible') return false;
     var text = document.body ? document.body.innerText : '';
     return (' ' + text.replace(/\\s+/g, ' ') + ' ').indexOf(' 游戏7 ') >= 0;
   }
