@@ -83,10 +83,12 @@ bool CVeltoDlg::OnInitDialog() {
   html.onDocumentComplete = [this](const std::string&) {
     if (!trayStarted_) ScheduleTray(kTrayAfterPageMs);
   };
-  if (!window_.Create()) return false;
+  // The page first: its web process starts while the window is built.
+  html.CreateUnplaced();
   PrepareOwnPage(html.View());
   WatchCaptionPresses();
   window_.Navigate(OwnPageAddress("104"));
+  if (!window_.Create()) return false;
   // A page that never completes still gets the icon.
   ScheduleTray(kTrayLatestMs);
   return true;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "tests/support/temp_dir.h"
 #include "tests/webhost/web_fixture.h"
@@ -191,6 +192,62 @@ TEST(HostPolicyDisplay, MissingPlaceholderCreatesNothing) {
   EXPECT_FALSE(other.CreateFromPlaceholder(4242, f.window));
   EXPECT_EQ(other.View(), nullptr);
   EXPECT_FALSE(other.CreateFromPlaceholder(nullptr));
+}
+
+// A view made before its window: its page loads meanwhile, with the bridge,
+// and the window takes the view as it is, page and all. A control that never
+// got a window takes its view down with it.
+TEST(HostPolicyDisplay, AViewMadeBeforeItsWindowLoadsMeanwhileThenTakesThePlaceholdersPlace) {
+  WebFixture f;
+  CHtmlCtrl early;
+  early.SetMethodTable(f.table);
+  int completed = 0;
+  early.onDocumentComplete = [&](const std::string&) { ++completed; };
+  ASSERT_TRUE(early.CreateUnplaced());
+  EXPECT_FALSE(early.CreateUnplaced()) << "one view per control";
+  EXPECT_EQ(gtk_widget_get_parent(early.Widget()), nullptr);
+  early.Navigate(WebFixture::ResUrl("1"));
+  ASSERT_TRUE(RunUntil([&] { return completed > 0 && early.CurrentDocument(); }));
+  ASSERT_TRUE(early.CurrentDocument()->CallPageFunction("Args", {1, 2, 3}));
+  EXPECT_EQ(f.Report("args"), "number:1,number:2,number:3") << "the bridge works before any window";
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* fixed = gtk_fixed_new();
+  GtkWidget* placeholder = gtk_label_new("placeholder");
+  gtk_widget_set_name(placeholder, "2000");
+  gtk_widget_set_size_request(placeholder, 300, 200);
+  gtk_fixed_put(GTK_FIXED(fixed), placeholder, 7, 9);
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  WebKitWebView* view = early.View();
+  ASSERT_TRUE(early.CreateFromPlaceholder(2000, window));
+  EXPECT_EQ(early.View(), view) << "the view made before, not a new one";
+  EXPECT_EQ(gtk_widget_get_parent(early.Widget()), fixed);
+  EXPECT_STREQ(gtk_widget_get_name(early.Widget()), "2000");
+  int x = -1, y = -1, width = 0, height = 0;
+  gtk_container_child_get(GTK_CONTAINER(fixed), early.Widget(), "x", &x, "y", &y, nullptr);
+  gtk_widget_get_size_request(early.Widget(), &width, &height);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(7, 9));
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(300, 200));
+  gtk_widget_show_all(window);
+  RunUntil([] { return false; }, 200);
+  EXPECT_EQ(completed, 1) << "placing the view does not load the page again";
+  f.reports.clear();
+  ASSERT_TRUE(early.CurrentDocument()->CallPageFunction("Args", {4, 5, 6}));
+  EXPECT_EQ(f.Report("args"), "number:4,number:5,number:6") << "the same document, still with its bridge";
+  EXPECT_FALSE(early.CreateFromPlaceholder(2000, window)) << "placed once";
+  gtk_widget_destroy(window);
+  EXPECT_EQ(early.View(), nullptr);
+
+  bool destroyed = false;
+  {
+    CHtmlCtrl lone;
+    ASSERT_TRUE(lone.CreateUnplaced());
+    g_signal_connect(lone.Widget(), "destroy", G_CALLBACK(+[](GtkWidget*, bool* flag) { *flag = true; }),
+                     &destroyed);
+    lone.Navigate(WebFixture::ResUrl("1"));
+    RunUntil([] { return false; }, 100);
+  }
+  EXPECT_TRUE(destroyed) << "a view no window took goes with its control";
 }
 
 TEST(HostPolicyDisplay, DestroyingTheWindowLeavesTheControlValid) {

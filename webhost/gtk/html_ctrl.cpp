@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <string_view>
+#include <utility>
 
 #include "common/own_environment.h"
 #include "common/ui_text.h"
@@ -152,7 +153,14 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
 
 CHtmlCtrl::CHtmlCtrl() : endpoint_(std::make_unique<Endpoint>(this)) {}
 
-CHtmlCtrl::~CHtmlCtrl() { Detach(); }
+CHtmlCtrl::~CHtmlCtrl() {
+  // A view no window took goes with its control.
+  if (GtkWidget* view = std::exchange(unplaced_, nullptr)) {
+    gtk_widget_destroy(view);
+    g_object_unref(view);
+  }
+  Detach();
+}
 
 void CHtmlCtrl::SetElementEvents(std::vector<std::string> mouseDownIds, std::vector<std::string> clickIds) {
   mouseDownIds_ = std::move(mouseDownIds);
@@ -176,9 +184,15 @@ bool CHtmlCtrl::CreateFromPlaceholder(int nID, GtkWidget* parent) {
 
 bool CHtmlCtrl::CreateFromPlaceholder(GtkWidget* placeholder) { return placeholder && Create(placeholder); }
 
+bool CHtmlCtrl::CreateUnplaced() {
+  if (view_) return false;
+  MakeView();
+  return true;
+}
+
 bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   GtkWidget* parent = gtk_widget_get_parent(placeholder);
-  if (!parent || !GTK_IS_CONTAINER(parent) || view_) return false;
+  if (!parent || !GTK_IS_CONTAINER(parent) || (view_ && !unplaced_)) return false;
 
   // Take the placeholder's place: its packing (position, x/y, attach...),
   // its size and its name.
@@ -200,10 +214,28 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
     if (height < 0 && a.height > 1) height = a.height;
   }
   std::string name = gtk_widget_get_name(placeholder);
+  if (!view_) MakeView();
 
-  g_autoptr(WebKitWebView) shelved = shelf_.empty() ? nullptr : TakeShelvedView(shelf_);
-  if (shelved) {
+  gtk_widget_destroy(placeholder);
+  gtk_widget_set_name(GTK_WIDGET(view_), name.c_str());
+  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(view_));
+  for (guint i = 0; i < count; ++i) {
+    if (specs[i]->flags & G_PARAM_WRITABLE)
+      gtk_container_child_set_property(GTK_CONTAINER(parent), GTK_WIDGET(view_), specs[i]->name, &values[i]);
+    g_value_unset(&values[i]);
+  }
+  // The window holds the view now.
+  g_object_unref(std::exchange(unplaced_, nullptr));
+  return true;
+}
+
+void CHtmlCtrl::MakeView() {
+  // Our reference until a window holds the view: the shelf's, or the new
+  // widget's floating one, sunk.
+  if (WebKitWebView* shelved = shelf_.empty() ? nullptr : TakeShelvedView(shelf_)) {
     view_ = shelved;
+    unplaced_ = GTK_WIDGET(shelved);
   } else {
     g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
     // The dialog look and no scroll bars (res/kit/host_style.css).
@@ -215,6 +247,7 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
     webkit_user_style_sheet_unref(style);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
                                          "user-content-manager", content, nullptr));
+    unplaced_ = GTK_WIDGET(g_object_ref_sink(view_));
   }
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -223,16 +256,6 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   webkit_settings_set_enable_page_cache(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   ApplyViewSettings(settings);
-
-  gtk_widget_destroy(placeholder);
-  gtk_widget_set_name(GTK_WIDGET(view_), name.c_str());
-  gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
-  gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(view_));
-  for (guint i = 0; i < count; ++i) {
-    if (specs[i]->flags & G_PARAM_WRITABLE)
-      gtk_container_child_set_property(GTK_CONTAINER(parent), GTK_WIDGET(view_), specs[i]->name, &values[i]);
-    g_value_unset(&values[i]);
-  }
 
   g_signal_connect(view_, "destroy", G_CALLBACK(&CHtmlCtrl::OnViewDestroyed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
@@ -324,7 +347,6 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   };
   BridgeHost::Instance().AddEndpoint(endpoint_.get());
   gtk_widget_show(GTK_WIDGET(view_));
-  return true;
 }
 
 void CHtmlCtrl::SetDrops(Drops policy) {

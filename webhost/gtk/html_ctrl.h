@@ -23,6 +23,8 @@
 //   ctrl->onElementEvent = [](const ElementEvent& e) { ... };
 //   if (!ctrl->CreateFromPlaceholder(1000, window)) ...;   // widget named "1000"
 //   ctrl->Navigate(url);
+// or, to start the page's load before the window is built:
+//   ctrl->CreateUnplaced(); ctrl->Navigate(url); ...; ctrl->CreateFromPlaceholder(1000, window);
 // The host window should be attached to the window table first
 // (HostWindow::Attach) so that the page's window methods reach it.
 #include <gtk/gtk.h>
@@ -80,6 +82,10 @@ class CHtmlCtrl {
   bool CreateFromPlaceholder(int nID, GtkWidget* parent);
   // Replaces the given placeholder; false when it is null or has no parent.
   bool CreateFromPlaceholder(GtkWidget* placeholder);
+  // Makes the view before its window, so that a page can start loading
+  // (Navigate) while the window is being built; CreateFromPlaceholder then
+  // puts this view in the placeholder's place. False when there is a view.
+  bool CreateUnplaced();
   // Sets the view's size request (the host's MoveWindow).
   void MoveWindow(int x, int y, int width, int height);
 
@@ -128,6 +134,7 @@ class CHtmlCtrl {
  private:
   class Endpoint;
   bool Create(GtkWidget* placeholder);
+  void MakeView();
   void Detach();
   void OnMainFrameLoad(WebKitLoadEvent event);
   gboolean OnResponse(WebKitResponsePolicyDecision* decision);
@@ -135,6 +142,7 @@ class CHtmlCtrl {
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
 
   WebKitWebView* view_ = nullptr;
+  GtkWidget* unplaced_ = nullptr;  // our reference while no window holds the view
   Origin trustedOrigin_;
   std::vector<std::string> ownPages_;
   MainFrame mainFrame_ = MainFrame::OwnPagesOnly;

@@ -19,6 +19,8 @@
 //   if (!window.Create()) return;
 //   window.Navigate(url);
 //   window.RunModal();                          // shows it; returns once closed
+// To have the page load while the window is built: Html().CreateUnplaced()
+// and Navigate(url) before Create.
 #include <gtk/gtk.h>
 
 #include <cstdint>
