@@ -8,9 +8,13 @@
 #   page had loaded (a closed window's view kept for the next window of its
 #   kind, webhost/gtk/view_shelf.h, is let go after a minute; windows still
 #   closing on a loaded machine keep their web process for a while) and has
-#   been still for a few seconds; memory is the tree's PSS as
-#   if nothing else ran (tree_alone: each resident page counted once), as PSS
-#   itself moves with whatever else runs on the machine;
+#   been still for a few seconds; nothing else starts or ends meanwhile, so
+#   the PSS of both figures is shared the same way, but for what the tree
+#   shares with the X server: cairo's pool of window images in shared memory,
+#   whose resident part grows with the drawing (any drawing, not per window)
+#   up to the pool's fixed size, half of it the server's;
+#   reopen_growth_alone_mb, printed before it: the same growth with each
+#   resident page of the tree counted once (tree_alone), that pool whole;
 #   (SOAK_ONLY=settings or plugin: that window only, to tell them apart);
 # - idle_cpu_percent: the CPU time of the whole tree over IDLE_SECONDS of a
 #   freshly started launcher left alone, in percent of one core.
@@ -150,5 +154,6 @@ echo "after warm-up $((before / 1024)) MiB alone (pss $((before_pss / 1024)) MiB
      "after $REOPENS reopenings of each window $((after / 1024)) MiB alone (pss $((after_pss / 1024)) MiB)"
 stop
 
-awk -v a="$after" -v b="$before" 'BEGIN { printf "reopen_growth_mb: %.1f\n", (a - b) / 1024 }'
+awk -v a="$after" -v b="$before" 'BEGIN { printf "reopen_growth_alone_mb: %.1f\n", (a - b) / 1024 }'
+awk -v a="$after_pss" -v b="$before_pss" 'BEGIN { printf "reopen_growth_mb: %.1f\n", (a - b) / 1024 }'
 echo "idle_cpu_percent: $idle_cpu"
