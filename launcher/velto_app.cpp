@@ -11,7 +11,6 @@
 #include "launcher/instance_requests.h"
 #include "launcher/velto_dlg.h"
 #include "platform/atomic_file.h"
-#include "platform/icons/program_icons.h"
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
@@ -42,8 +41,6 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // The pages, the native texts and GTK's own speak the user's language.
   common::ApplyUiLanguage();
   webhost::SetApplicationName(common::GetModuleName());
-  // The program's icon for every window, the taskbar and the switcher.
-  platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");
 
   CVeltoDlg dialog(settings_);
   // A later launcher of this session asks us to come forward.

@@ -88,6 +88,8 @@ bool CVeltoDlg::OnInitDialog() {
   PrepareOwnPage(html.View());
   WatchCaptionPresses();
   window_.Navigate(OwnPageAddress("104"));
+  // The program's icon for every window, the taskbar and the switcher.
+  platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");
   if (!window_.Create()) return false;
   // A page that never completes still gets the icon.
   ScheduleTray(kTrayLatestMs);
