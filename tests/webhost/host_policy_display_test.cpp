@@ -211,13 +211,8 @@ TEST(HostPolicyDisplay, AViewMadeBeforeItsWindowLoadsMeanwhileThenTakesThePlaceh
   ASSERT_TRUE(early.CurrentDocument()->CallPageFunction("Args", {1, 2, 3}));
   EXPECT_EQ(f.Report("args"), "number:1,number:2,number:3") << "the bridge works before any window";
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* fixed = gtk_fixed_new();
-  GtkWidget* placeholder = gtk_label_new("placeholder");
-  gtk_widget_set_name(placeholder, "2000");
-  gtk_widget_set_size_request(placeholder, 300, 200);
-  gtk_fixed_put(GTK_FIXED(fixed), placeholder, 7, 9);
-  gtk_container_add(GTK_CONTAINER(window), fixed);
+  GtkWidget* window = WindowWithPlaceholder("2000", 7, 9, 300, 200);
+  GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(window));
   WebKitWebView* view = early.View();
   ASSERT_TRUE(early.CreateFromPlaceholder(2000, window));
   EXPECT_EQ(early.View(), view) << "the view made before, not a new one";

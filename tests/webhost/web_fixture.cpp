@@ -29,6 +29,17 @@ void StartKit() {
   (void)started;
 }
 
+GtkWidget* WindowWithPlaceholder(const char* name, int x, int y, int width, int height) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* fixed = gtk_fixed_new();
+  GtkWidget* placeholder = gtk_label_new("placeholder");
+  gtk_widget_set_name(placeholder, name);
+  gtk_widget_set_size_request(placeholder, width, height);
+  gtk_fixed_put(GTK_FIXED(fixed), placeholder, x, y);
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  return window;
+}
+
 WebFixture::WebFixture() {
   StartKit();
   previousBox_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
@@ -57,14 +68,8 @@ WebFixture::WebFixture() {
     if (onBlock) onBlock();
   });
 
-  window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  window = WindowWithPlaceholder("1000", 10, 20, 600, 400);
   gtk_window_set_default_size(GTK_WINDOW(window), 640, 480);
-  GtkWidget* fixed = gtk_fixed_new();
-  GtkWidget* placeholder = gtk_label_new("placeholder");
-  gtk_widget_set_name(placeholder, "1000");
-  gtk_widget_set_size_request(placeholder, 600, 400);
-  gtk_fixed_put(GTK_FIXED(fixed), placeholder, 10, 20);
-  gtk_container_add(GTK_CONTAINER(window), fixed);
   host = HostWindow::Attach(GTK_WINDOW(window));
   host->onMessage = [this](uint32_t msg, intptr_t w, intptr_t) -> std::optional<intptr_t> {
     messages.push_back({msg, w});

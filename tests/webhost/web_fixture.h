@@ -19,6 +19,9 @@ namespace webhost::test {
 bool RunUntil(const std::function<bool()>& done, int limitMs = 20000);
 // Starts GTK and points the kit at the build's web extension (once).
 void StartKit();
+// A top-level window (not shown) holding, in a GtkFixed at x,y, a
+// placeholder widget of the given size named `name`.
+GtkWidget* WindowWithPlaceholder(const char* name, int x, int y, int width, int height);
 
 class WebFixture {
  public:
