@@ -999,6 +999,47 @@ TEST_F(PageDisplayTest, TypingFiltersTheGridByNameAndPinyin) {
             ",false");
 }
 
+// A large library shows the first rows of its grid at once and makes the
+// other items just after. A search, the keyboard, a scroll to the end or a
+// drag before then sees every game, and the grid ends in the stored order.
+TEST_F(PageDisplayTest, ALargeGridMadeAfterItsFirstRowsLosesNoGame) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  std::string data, ids;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string n = std::to_string(i);
+    data += (i > 1 ? "," : "") + ("\"Game" + n + "\":{\"Name\":\"G" + n + "\",\"Type\":\"1\",\"Path\":\"/g/" +
+                                  n + "\",\"Img\":\"\"}");
+    ids += (i > 1 ? "," : "") + n;
+  }
+  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  page.process().Start();
+  const std::string grid = "$('#sortable2 > li').map(function () { return this.id; }).get().join(',')";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(grid) == ids; })) << "every game, in the stored order";
+  ASSERT_EQ(page.Do("loadGridDrag(); 'loading'"), "loading");
+  ASSERT_TRUE(WaitFor([&] { return page.Do("String(gridDragReady)") == "true"; }));
+
+  struct Case {
+    const char* what;
+    const char* use;  // an expression, run right after the grid was made again as at the start
+    const char* seen;
+  };
+  for (const Case& c : {
+           Case{"search", "applySearch('G39'), gridItems().length", "11"},
+           Case{"keyboard", "gridItems().length", "400"},
+           Case{"scroll to the end",
+                "showGridRows(-5220, -5220), $('#sortable2 > li.inview').last().attr('id')", "400"},
+           Case{"drag", "$('#sortable2').trigger('sortstart'), $('#sortable2 > li').length", "400"},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(page.Do("RefreshData(true); var made = $('#sortable2 > li').length; var seen = (" +
+                      std::string(c.use) + "); made + '/' + seen"),
+              std::string("35/") + c.seen);
+    EXPECT_EQ(page.Do("$('#sortable2').trigger('sortstop'); applySearch(''); " + grid), ids);
+  }
+}
+
 // "添加文件夹" on a generated tree: the launcher's scan lists the games with
 // their own pictures, never the installers, uninstallers, redistributables
 // and helpers beside them (by name or by version information); a game of the

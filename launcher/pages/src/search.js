@@ -121,6 +121,7 @@ function readNameSlice() {
 }
 
 function finishSearchReading() {
+  finishGridItems();
   searchIndex = buildSearchIndex(document.getElementById("sortable2").children);
   if (searchQuery !== "") applySearch(searchQuery);
   var callbacks = searchReadyCallbacks;
@@ -151,6 +152,7 @@ function PrepareSearch(done) {
 var searchMatches = null;
 
 function gridItems() {
+  finishGridItems();
   return searchMatches !== null ? searchMatches : document.getElementById("sortable2").children;
 }
 
@@ -191,6 +193,7 @@ function matchGridItems(grid) {
     enableGridDrag(grid, true);
     return;
   }
+  finishGridItems();
   if (searchIndex === null) searchIndex = buildSearchIndex(grid.children);
   var forms = searchQueryForms(searchQuery);
   var matches = [];
