@@ -1038,6 +1038,12 @@ TEST_F(PageDisplayTest, ALargeGridMadeAfterItsFirstRowsLosesNoGame) {
               std::string("35/") + c.seen);
     EXPECT_EQ(page.Do("$('#sortable2').trigger('sortstop'); applySearch(''); " + grid), ids);
   }
+
+  // The keyboard's jump from the last game to the first lays out the rows
+  // it lands on, not every row between.
+  EXPECT_EQ(page.Do("focusTile(gridItems()[399]); focusTile(gridItems()[0]);"
+                    " $('#sortable2 > li.inview').length + '/' + gridTop"),
+            "35/0");
 }
 
 // "添加文件夹" on a generated tree: the launcher's scan lists the games with
