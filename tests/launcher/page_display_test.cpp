@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ini_file.h"
@@ -1044,6 +1045,64 @@ TEST_F(PageDisplayTest, ALargeGridMadeAfterItsFirstRowsLosesNoGame) {
   EXPECT_EQ(page.Do("focusTile(gridItems()[399]); focusTile(gridItems()[0]);"
                     " $('#sortable2 > li.inview').length + '/' + gridTop"),
             "35/0");
+}
+
+// A game whose picture is missing shows the default picture and nothing
+// else, also when its picture fails only after the grid was drawn (a row
+// scrolled into view): the engine's frame around a broken picture must not
+// stay on screen. Such a tile looks exactly like one whose picture failed
+// before the first frame.
+TEST_F(PageDisplayTest, AMissingPictureScrolledIntoViewLeavesNoFrame) {
+  DrivenLauncher page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  std::string data, ids;
+  for (int i = 1; i <= 2000; ++i) {
+    const std::string n = std::to_string(i);
+    data += (i > 1 ? "," : "") + ("\"Game" + n + "\":{\"Name\":\"G\",\"Type\":\"1\",\"Path\":\"/g/" + n +
+                                  "\",\"Img\":\"GamePic/missing" + n + ".png\"}");
+    ids += (i > 1 ? "," : "") + n;
+  }
+  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  page.process().Start();
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool mousemove 0 0");
+  const std::string pending =
+      "$('#sortable2 li.inview img').filter(function () {"
+      " return !(this.complete && this.naturalWidth > 0); }).length";
+  const auto at = launcher_test::WindowGeometry(window);
+  // A screenshot, a few frames after the pictures in view have loaded.
+  auto screen = [&](const std::string& name) {
+    EXPECT_TRUE(WaitFor([&] { return page.Do(pending) == "0"; }));
+    std::this_thread::sleep_for(500ms);
+    const std::string shot = dir + name + ".png";
+    Shell("import -window root " + shot);
+    return shot;
+  };
+  // The picture of the game at `item` in `shot`, with a margin of 3 pixels.
+  auto picture = [&](const std::string& shot, int item) {
+    const std::string box =
+        page.Do("var r = document.querySelectorAll('#sortable2 > li')[" + std::to_string(item) +
+                "].querySelector('img').getBoundingClientRect();"
+                " [r.width + 6, r.height + 6, r.left - 3, r.top - 3].join(',')");
+    int w = 0, h = 0, x = 0, y = 0;
+    EXPECT_EQ(std::sscanf(box.c_str(), "%d,%d,%d,%d", &w, &h, &x, &y), 4) << box;
+    const std::string out = dir + "game" + std::to_string(item) + ".png";
+    Shell("convert " + shot + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+          std::to_string(at.x + x) + "+" + std::to_string(at.y + y) + " +repage " + out);
+    return out;
+  };
+  const std::string early = picture(screen("start"), 0);
+  // Ten rows down: rows whose pictures are asked for only now.
+  ASSERT_EQ(
+      page.Do("gridTop = -950; showGridRows(gridTop, gridTop); $('#sortable2').css('top', gridTop); 'moved'"),
+      "moved");
+  const std::string moved = screen("moved");
+  for (int item = 70; item < 91; ++item) {  // rows 10 to 12
+    EXPECT_EQ(Shell("sh -c 'compare -metric AE " + early + " " + picture(moved, item) + " null: 2>&1'"), "0")
+        << "game " << item + 1;
+  }
 }
 
 // "添加文件夹" on a generated tree: the launcher's scan lists the games with

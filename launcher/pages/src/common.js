@@ -46,6 +46,21 @@ function fileUrl(path) {
   return "file://" + parts.join("/");
 }
 
+/* Shows the default picture in the place of `img`, whose own picture could
+ * not be loaded. A new element rather than a new source: the engine draws a
+ * frame around a broken picture and, once only the source changes, can
+ * leave parts of that frame on screen. */
+function showDefaultPicture(img) {
+  if (!img.parentNode) {
+    img.src = "PNG/#163";
+    return;
+  }
+  var fallback = document.createElement("img");
+  fallback.alt = img.alt;
+  fallback.src = "PNG/#163";
+  img.parentNode.replaceChild(fallback, img);
+}
+
 /* True when a SetConfigString answer says the value is on disk (hosts that
  * answer nothing count as written). */
 function written(answer) {

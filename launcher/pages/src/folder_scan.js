@@ -83,7 +83,7 @@ function makeFoundRow(game) {
   img.alt = "";
   img.onerror = function () {
     this.onerror = null;
-    this.src = "PNG/#163";
+    showDefaultPicture(this);
   };
   img.src = game.icon ? String(game.icon) : "PNG/#163";
   var title = document.createElement("span");
