@@ -200,6 +200,19 @@ class PageDisplayTest : public launcher_test::DisplayFixture {
     common::WriteIniString("system", "setup", "false", folder + "config.ini");
     common::WriteIniString("system", "showAutoRun", "false", folder + "config.ini");
   }
+  // Writes a library of games 1 to `games`, in that order, each with the
+  // record members that `members` gives for its number; returns the ids.
+  static std::string WriteLibrary(const std::string& folder, int games,
+                                  const std::function<std::string(const std::string&)>& members) {
+    std::string data, ids;
+    for (int i = 1; i <= games; ++i) {
+      const std::string n = std::to_string(i);
+      data += (i > 1 ? ",\"Game" : "\"Game") + n + "\":{" + members(n) + "}";
+      ids += (i > 1 ? "," : "") + n;
+    }
+    WriteFile(folder + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+    return ids;
+  }
 };
 
 TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
@@ -1007,14 +1020,9 @@ TEST_F(PageDisplayTest, ALargeGridMadeAfterItsFirstRowsLosesNoGame) {
   DrivenLauncher page;
   const std::string dir = page.folder();
   QuietStart(dir);
-  std::string data, ids;
-  for (int i = 1; i <= 400; ++i) {
-    const std::string n = std::to_string(i);
-    data += (i > 1 ? "," : "") + ("\"Game" + n + "\":{\"Name\":\"G" + n + "\",\"Type\":\"1\",\"Path\":\"/g/" +
-                                  n + "\",\"Img\":\"\"}");
-    ids += (i > 1 ? "," : "") + n;
-  }
-  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  const std::string ids = WriteLibrary(dir, 400, [](const std::string& n) {
+    return "\"Name\":\"G" + n + "\",\"Type\":\"1\",\"Path\":\"/g/" + n + "\",\"Img\":\"\"";
+  });
   page.process().Start();
   const std::string grid = "$('#sortable2 > li').map(function () { return this.id; }).get().join(',')";
   EXPECT_TRUE(WaitFor([&] { return page.Do(grid) == ids; })) << "every game, in the stored order";
@@ -1056,14 +1064,9 @@ TEST_F(PageDisplayTest, AMissingPictureScrolledIntoViewLeavesNoFrame) {
   DrivenLauncher page;
   const std::string dir = page.folder();
   QuietStart(dir);
-  std::string data, ids;
-  for (int i = 1; i <= 2000; ++i) {
-    const std::string n = std::to_string(i);
-    data += (i > 1 ? "," : "") + ("\"Game" + n + "\":{\"Name\":\"G\",\"Type\":\"1\",\"Path\":\"/g/" + n +
-                                  "\",\"Img\":\"GamePic/missing" + n + ".png\"}");
-    ids += (i > 1 ? "," : "") + n;
-  }
-  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  WriteLibrary(dir, 2000, [](const std::string& n) {
+    return "\"Name\":\"G\",\"Type\":\"1\",\"Path\":\"/g/" + n + "\",\"Img\":\"GamePic/missing" + n + ".png\"";
+  });
   page.process().Start();
   const std::string window = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
