@@ -121,8 +121,7 @@ function readNameSlice() {
 }
 
 function finishSearchReading() {
-  finishGridItems();
-  searchIndex = buildSearchIndex(document.getElementById("sortable2").children);
+  searchIndex = buildSearchIndex(allGridItems());
   if (searchQuery !== "") applySearch(searchQuery);
   var callbacks = searchReadyCallbacks;
   searchReadyCallbacks = [];
@@ -152,8 +151,14 @@ function PrepareSearch(done) {
 var searchMatches = null;
 
 function gridItems() {
+  return searchMatches !== null ? searchMatches : allGridItems();
+}
+
+/* Every item of the grid, in the library's order (those not made yet at the
+ * page's start are made first). */
+function allGridItems() {
   finishGridItems();
-  return searchMatches !== null ? searchMatches : document.getElementById("sortable2").children;
+  return document.getElementById("sortable2").children;
 }
 
 /* Called by RefreshData after the grid was rebuilt from the library. */
@@ -193,8 +198,7 @@ function matchGridItems(grid) {
     enableGridDrag(grid, true);
     return;
   }
-  finishGridItems();
-  if (searchIndex === null) searchIndex = buildSearchIndex(grid.children);
+  if (searchIndex === null) searchIndex = buildSearchIndex(allGridItems());
   var forms = searchQueryForms(searchQuery);
   var matches = [];
   var i, entry;
