@@ -22,6 +22,7 @@ std::optional<std::string> ToolsScheme() { return Read("VELTO_TOOLS_SCHEME"); }
 std::optional<std::string> ToolsHost() { return Read("VELTO_TOOLS_HOST"); }
 std::optional<std::string> ToolsPort() { return Read("VELTO_TOOLS_PORT"); }
 std::optional<std::string> AdHost() { return Read("VELTO_AD_HOST"); }
+std::optional<std::string> Bubblewrap() { return Read("VELTO_TEST_BWRAP"); }
 std::optional<std::string> UpdatePublicKey() { return Read("VELTO_UPDATE_PUBLIC_KEY"); }
 
 }  // namespace common::test_hooks

@@ -39,6 +39,10 @@ std::optional<std::string> ToolsHost();
 std::optional<std::string> ToolsPort();
 std::optional<std::string> AdHost();
 
+// VELTO_TEST_BWRAP: the program that the web sandbox's check runs in place
+// of bubblewrap (a failing stand-in: the sandbox cannot be used).
+std::optional<std::string> Bubblewrap();
+
 // VELTO_UPDATE_PUBLIC_KEY: the release key (hex) for a build made without
 // one; a build's own key always wins.
 std::optional<std::string> UpdatePublicKey();

@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "webhost/gtk/engine_settings.h"
+#include "webhost/gtk/web_sandbox.h"
 #include "webhost/window/message_box.h"
 
 namespace launcher {
@@ -29,6 +30,8 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
     platform::SingleInstance::NotifyRunning(kInstanceLockName, platform::SingleInstance::StartupToken());
     return 0;
   }
+  // Answers while the window is being built, before the first web process.
+  webhost::StartWebSandboxCheck();
   // Before the store builds its paths: a read-only program folder sends this
   // user's state to a folder of their own.
   common::SelectStateFolder();

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
+#include "webhost/gtk/web_sandbox.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/window/message_box.h"
 
@@ -33,6 +34,7 @@ bool StartHttpLibrary() {
 int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog) {
   platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
   webhost::LeaveOpenGlToWebProcesses();
+  webhost::StartWebSandboxCheck();
   if (!gtk_init_check(&argc, &argv)) {
     g_warning("cannot open the display");
     return 1;

@@ -27,6 +27,7 @@ using launcher_test::LauncherProcess;
 using launcher_test::Shell;
 using launcher_test::SpinUntil;
 using launcher_test::WaitFor;
+using launcher_test::WebProcesses;
 using launcher_test::WindowGeometry;
 using launcher_test::WindowState;
 using testing_support::DragFileOnto;
@@ -53,23 +54,6 @@ int PortOf(const std::string& url) {
 // kind opened during that load makes a view of its own (view_shelf.h). The
 // load takes milliseconds; a loaded machine gets a second.
 void LetTheShelvedViewSettle() { std::this_thread::sleep_for(1s); }
-
-// The web processes the launcher started (its children of that name).
-std::set<std::string> WebProcesses(pid_t launcher) {
-  std::set<std::string> found;
-  g_autofree gchar* children = nullptr;
-  const std::string list =
-      "/proc/" + std::to_string(launcher) + "/task/" + std::to_string(launcher) + "/children";
-  if (!g_file_get_contents(list.c_str(), &children, nullptr, nullptr)) return found;
-  g_auto(GStrv) pids = g_strsplit(g_strstrip(children), " ", -1);
-  for (gchar** p = pids; *p && **p; ++p) {
-    g_autofree gchar* comm = nullptr;
-    if (g_file_get_contents(("/proc/" + std::string(*p) + "/comm").c_str(), &comm, nullptr, nullptr) &&
-        g_str_has_prefix(comm, "WebKitWebProces"))
-      found.insert(*p);
-  }
-  return found;
-}
 
 // Records AddMethod and AlertBox calls of the launcher into T's "calls".
 constexpr char kRecordPageCalls[] = R"JS(

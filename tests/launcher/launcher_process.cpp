@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "common/ini_file.h"
@@ -126,6 +127,30 @@ int LauncherProcess::WaitExit(std::chrono::milliseconds limit) {
 }
 
 bool LauncherProcess::Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+std::set<pid_t> WebProcesses(pid_t launcher) {
+  std::set<pid_t> found;
+  std::vector<pid_t> tree{launcher};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(tree[i]) + "/task", error)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t child; children >> child;) tree.push_back(child);
+    }
+  }
+  for (pid_t pid : tree) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name.rfind("WebKitWebProces", 0) == 0) found.insert(pid);
+  }
+  return found;
+}
+
+std::string PidNamespace(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", error).string();
+}
 
 std::string Shell(const std::string& command) {
   std::string out;

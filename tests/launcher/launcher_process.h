@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ class LauncherProcess {
   int toolsPort_;
   pid_t pid_ = -1;
 };
+
+// The launcher's web processes: its descendants of that name (with the
+// engine's sandbox, bubblewrap's processes stand between).
+std::set<pid_t> WebProcesses(pid_t launcher);
+// The PID namespace of a process ("pid:[N]"; "" when it is gone).
+std::string PidNamespace(pid_t pid);
 
 // X11 helpers over xdotool and xprop.
 std::string Shell(const std::string& command);

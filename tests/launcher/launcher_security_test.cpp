@@ -1,12 +1,14 @@
 // The real launcher attacked as an outsider would: drops that are no files
 // (a "javascript:" or "data:" address, HTML, text), other addresses for the
 // main frame, and a hostile ad server on loopback. Nothing of theirs may
-// reach the page's bridge; the page stays.
+// reach the page's bridge; the page stays. And the pages run in the
+// engine's sandbox wherever it can work.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 #include "tests/launcher/display_fixture.h"
@@ -17,8 +19,10 @@
 namespace {
 
 using launcher_test::LauncherProcess;
+using launcher_test::PidNamespace;
 using launcher_test::SpinUntil;
 using launcher_test::WaitFor;
+using launcher_test::WebProcesses;
 using launcher_test::WindowGeometry;
 using launcher_test::WindowState;
 using testing_support::DragOffer;
@@ -207,6 +211,36 @@ TEST_F(LauncherSecurityTest, AHostileAdServerCannotLeaveItsFrame) {
   // Dismissed at once, as by the user: no box was shown, or the script
   // would still wait for it.
   EXPECT_EQ(count("dialogs=%2Cfalse%2C"), count("done=1"));
+}
+
+// The web processes run in the engine's sandbox (bubblewrap's PID namespace,
+// among others), so that a page that took its web process over would still
+// not reach the user's processes and files. Where bubblewrap cannot make its
+// namespaces, the engine would start no web process at all: the launcher
+// runs them without it, and its page comes as before.
+TEST_F(LauncherSecurityTest, WebProcessesRunInTheSandboxWhereBubblewrapWorks) {
+  // Whether it works on this machine, asked as the launcher asks.
+  const bool works = std::system(
+                         "/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all "
+                         "--die-with-parent true >/dev/null 2>&1") == 0;
+  struct Case {
+    const char* what;
+    const char* bubblewrap;  // the check's stand-in, "" for the real one
+    bool sandboxed;
+  };
+  const Case cases[] = {
+      {"this machine's bubblewrap", "", works},
+      {"a bubblewrap that cannot make namespaces", "/bin/false", false},
+  };
+  for (const auto& c : cases) {
+    LauncherProcess launcher(kPage);
+    if (*c.bubblewrap) launcher.AddEnv(std::string("VELTO_TEST_BWRAP=") + c.bubblewrap);
+    launcher.Start();
+    ASSERT_EQ(launcher.WaitResult("ready"), "1") << c.what << ": the page came";
+    const auto web = WebProcesses(launcher.pid());
+    ASSERT_FALSE(web.empty()) << c.what;
+    for (pid_t pid : web) EXPECT_EQ(PidNamespace(pid) != PidNamespace(launcher.pid()), c.sandboxed) << c.what;
+  }
 }
 
 }  // namespace

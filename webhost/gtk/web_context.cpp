@@ -8,6 +8,7 @@
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/gtk/ui_thread.h"
+#include "webhost/gtk/web_sandbox.h"
 #include "webhost/res/res_address.h"
 #include "webhost/window/window_table.h"
 
@@ -63,6 +64,7 @@ WebKitWebContext* SharedWebContext() {
           heap, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     });
     WebKitWebContext* ctx = webkit_web_context_new();
+    ApplyWebSandbox(ctx);
     ApplyEngineSettings(ctx);
     std::string folder = g_extensionFolder.empty() ? common::GetModulePath(0) + "webext" : g_extensionFolder;
     if (BridgeHost::Instance().Start()) {
