@@ -3,7 +3,11 @@
 # in alternating rounds of one run under Xvfb with openbox:
 # - floor: bench_floor_view, a bare GTK window with one web view of the
 #   engine's default settings loading one local page that lists the games;
-# - the launcher with 100 games, and with 10,000 games.
+# - the launcher with 100 games, and with 10,000 games; its web processes run
+#   in the engine's sandbox (bubblewrap), the floor's do not (the engine's
+#   default for this API). The launcher with 100 games is also started with
+#   the sandbox's check failing (VELTO_TEST_BWRAP=/bin/false), which leaves
+#   it out: start_unsandboxed_vs_floor_ratio shows what the sandbox costs.
 # Start: from starting the process to the 7th game's name being in the page's
 # text and two frames drawn after it (the page reports the time); besides the
 # wall time, the CPU time (user + system) the process tree has spent by then,
@@ -76,8 +80,8 @@ tree_cpu_ms() {
 floor_pid=""
 trap 'kill -9 $floor_pid 2>/dev/null; launcher_bench_cleanup' EXIT
 
-# One start of KIND (floor, 100, 10000): sets started_ms, cpu_ms, pss_kb and
-# alone_kb (tree_alone).
+# One start of KIND (floor, 100, 10000, 100u: 100 games without the sandbox):
+# sets started_ms, cpu_ms, pss_kb and alone_kb (tree_alone).
 measure() {
   local kind=$1 t0 t1
   t0=$(date +%s%3N)
@@ -95,7 +99,9 @@ measure() {
     done
     cpu_ms=$(tree_cpu_ms "$floor_pid")
   else
-    start_launcher "$work/prog$kind"
+    local games=${kind%u} extra=${LAUNCHER_BENCH_ENV:-}
+    [[ $kind == *u ]] && extra+=" VELTO_TEST_BWRAP=/bin/false"
+    LAUNCHER_BENCH_ENV=$extra start_launcher "$work/prog$games"
     t1=$(wait_result drawn 90)
     cpu_ms=$(tree_cpu_ms "$launcher_pid")
   fi
@@ -117,7 +123,7 @@ measure() {
 declare -A starts cpus pss alone
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 for round in $(seq "$ROUNDS"); do
-  for kind in floor 100 10000; do
+  for kind in floor 100 10000 100u; do
     measure "$kind"
     starts[$kind]+="$started_ms " cpus[$kind]+="$cpu_ms " pss[$kind]+="$pss_kb " alone[$kind]+="$alone_kb "
     declare "ms_$kind=$started_ms" "cpu_$kind=$cpu_ms" "pss_$kind=$pss_kb" "alone_$kind=$alone_kb"
@@ -125,6 +131,7 @@ for round in $(seq "$ROUNDS"); do
          "($((alone_kb / 1024)) MiB alone)"
   done
   r_start+="$(ratio "$ms_100" "$ms_floor") " r_cpu+="$(ratio "$cpu_100" "$cpu_floor") "
+  r_unsandboxed+="$(ratio "$ms_100u" "$ms_floor") "
   r_pss+="$(ratio "$pss_100" "$pss_floor") " r_alone+="$(ratio "$alone_100" "$alone_floor") "
   r_10k+="$(ratio "$ms_10000" "$ms_100") " r_10k_cpu+="$(ratio "$cpu_10000" "$cpu_100") "
 done
@@ -136,11 +143,14 @@ echo "floor: drawn after $(med "${starts[floor]}") ms ($(med "${cpus[floor]}") m
 echo "launcher, 100 games: drawn after $(med "${starts[100]}") ms ($(med "${cpus[100]}") ms CPU)," \
      "pss $(mib "${pss[100]}") MiB ($(mib "${alone[100]}") MiB alone)"
 echo "launcher, 10000 games: drawn after $(med "${starts[10000]}") ms ($(med "${cpus[10000]}") ms CPU)"
+echo "launcher, 100 games, no sandbox: drawn after $(med "${starts[100u]}") ms ($(med "${cpus[100u]}") ms CPU)," \
+     "pss $(mib "${pss[100u]}") MiB"
 echo "per-round start ratios: $r_start"
 echo "per-round CPU ratios: $r_cpu"
 printf 'start_cpu_vs_floor_ratio: %.2f\n' "$(med "$r_cpu")"
 printf 'start_10000_vs_100_cpu_ratio: %.2f\n' "$(med "$r_10k_cpu")"
 printf 'memory_alone_vs_floor_ratio: %.2f\n' "$(med "$r_alone")"
+printf 'start_unsandboxed_vs_floor_ratio: %.2f\n' "$(med "$r_unsandboxed")"
 printf 'start_vs_floor_ratio: %.2f\n' "$(med "$r_start")"
 printf 'pss_vs_floor_ratio: %.2f\n' "$(med "$r_pss")"
 printf 'start_10000_vs_100_ratio: %.2f\n' "$(med "$r_10k")"
