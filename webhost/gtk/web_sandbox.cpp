@@ -23,11 +23,15 @@ constexpr auto kCheckLimit = std::chrono::seconds(3);
 
 struct Check {
   bool started = false;
-  GPid pid = 0;                        // the running check
-  std::optional<std::string> failure;  // why the check could not even start
+  GPid pid = 0;  // the running check
   bool answered = false;
   std::optional<std::string> reason;  // the answer: why the sandbox cannot be used
 };
+
+void Answer(Check& check, const std::optional<std::string>& reason) {
+  check.answered = true;
+  check.reason = reason;
+}
 
 Check& TheCheck() {
   static Check check;
@@ -49,8 +53,7 @@ std::optional<std::string> AnswerOf(int status) {
          std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
 }
 
-std::optional<std::string> WaitForCheck(Check& check) {
-  if (check.failure) return check.failure;
+std::optional<std::string> WaitForCheck(const Check& check) {
   const auto end = std::chrono::steady_clock::now() + kCheckLimit;
   int status = 0;
   for (;;) {
@@ -72,16 +75,11 @@ void StartWebSandboxCheck() {
   Check& check = TheCheck();
   if (check.started) return;
   check.started = true;
-  if (EngineSandboxesItsOwnWay()) {
-    check.answered = true;
-    return;
-  }
+  if (EngineSandboxesItsOwnWay()) return Answer(check, std::nullopt);
   // The tests put a failing stand-in in its place (common/test_hooks.h).
   const std::string bubblewrap = common::test_hooks::Bubblewrap().value_or(kBubblewrap);
-  if (!g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE)) {
-    check.failure = std::string(kDbusProxy) + " is missing";
-    return;
-  }
+  if (!g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE))
+    return Answer(check, std::string(kDbusProxy) + " is missing");
   // What the engine asks of bubblewrap for a web process: new user, PID,
   // network, IPC and UTS namespaces, its own /proc and /dev.
   const char* argv[] = {
@@ -92,24 +90,19 @@ void StartWebSandboxCheck() {
                      static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
                                               G_SPAWN_STDERR_TO_DEV_NULL),
                      nullptr, nullptr, &check.pid, &error))
-    check.failure = "bubblewrap cannot be run: " + std::string(error->message);
+    Answer(check, "bubblewrap cannot be run: " + std::string(error->message));
 }
 
 std::optional<std::string> WebSandboxUnavailableReason() {
   Check& check = TheCheck();
   StartWebSandboxCheck();
-  if (!check.answered) {
-    check.reason = WaitForCheck(check);
-    check.answered = true;
-  }
+  if (!check.answered) Answer(check, WaitForCheck(check));
   return check.reason;
 }
 
 void ApplyWebSandbox(WebKitWebContext* context) {
   if (const auto reason = WebSandboxUnavailableReason()) {
-    static bool told = false;
-    if (!told) g_warning("web pages run without the engine's sandbox: %s", reason->c_str());
-    told = true;
+    g_warning("web pages run without the engine's sandbox: %s", reason->c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);

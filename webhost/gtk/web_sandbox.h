@@ -28,7 +28,8 @@ void StartWebSandboxCheck();
 std::optional<std::string> WebSandboxUnavailableReason();
 
 // Turns the sandbox on for `context` when it can be used, else logs the
-// reason (once per process). Call before the context starts a web process.
+// reason. Call before the context starts a web process (the kit makes one
+// context per process: SharedWebContext).
 void ApplyWebSandbox(WebKitWebContext* context);
 
 }  // namespace webhost
