@@ -155,6 +155,31 @@ if (T.page === '104') {
   EXPECT_EQ(WindowGeometry(window).x, before.x);
 }
 
+// The ad frame is the only part of the main page that comes from the
+// network. An ad server that takes the request and never answers must not
+// keep the window minimised: the window shows, and the frame still asks.
+TEST_F(LauncherDisplayTest, AnAdServerThatNeverAnswersDoesNotHoldTheWindow) {
+  std::atomic<bool> release{false};
+  std::atomic<int> asked{0};
+  HttpTestServer server([&](const HttpRequest& request, HttpConnection& c) {
+    if (request.target.rfind("/www/delivery/ajs.php", 0) == 0) ++asked;
+    WaitFor([&] { return release.load(); }, 60s);
+    testing_support::SendAnswer(c, 404, "", "");
+  });
+  LauncherProcess launcher(R"JS(
+if (T.page === '104') window.addEventListener('load', function () { T.put('loaded', '1'); });
+)JS");
+  launcher.AddEnv("VELTO_AD_HOST=127.0.0.1:" + std::to_string(PortOf(server.Url("/"))));
+  common::WriteIniString("system", "setup", "false", launcher.folder() / "config.ini");  // no guide
+  launcher.Start();
+  EXPECT_EQ(launcher.WaitResult("loaded"), "1");
+  const std::string window = MainWindow(launcher);
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 10s)) << "shown without the ad";
+  EXPECT_TRUE(WaitFor([&] { return asked.load() > 0; }, 10s)) << "the frame still asks for its ad";
+  release = true;
+}
+
 TEST_F(LauncherDisplayTest, TheGuardRefusesOtherPagesAndDroppedFilesBecomeGames) {
   LauncherProcess launcher(std::string("if (T.page === '104') {") + kRecordPageCalls + R"JS(
   function press(id) { var e = document.createElement('div'); e.id = id; document.body.appendChild(e); e.click(); }
