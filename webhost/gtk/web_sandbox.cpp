@@ -85,10 +85,13 @@ void StartWebSandboxCheck() {
   const char* argv[] = {
       bubblewrap.c_str(), "--ro-bind",         "/",    "/",    "--proc", "/proc", "--dev", "/dev",
       "--unshare-all",    "--die-with-parent", "true", nullptr};
+  // Descriptors left open: GLib then starts it with posix_spawn, without
+  // copying this process (a fork cost some 5 ms here, on the way to the
+  // first web process). Every descriptor of ours is close-on-exec.
   g_autoptr(GError) error = nullptr;
   if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                              G_SPAWN_STDERR_TO_DEV_NULL),
+                     static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
+                                              G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
                      nullptr, nullptr, &check.pid, &error))
     Answer(check, "bubblewrap cannot be run: " + std::string(error->message));
 }
