@@ -10,6 +10,7 @@ ensure_display() {
   fi
   [[ -x $BUILD_DIR/Velto/Velto ]] || cmake --build "$BUILD_DIR" --target Velto >/dev/null
   [[ -x $BUILD_DIR/bench/bench_tree_memory ]] || cmake --build "$BUILD_DIR" --target bench_tree_memory >/dev/null
+  [[ -x $BUILD_DIR/bench/bench_wait_line ]] || cmake --build "$BUILD_DIR" --target bench_wait_line >/dev/null
 }
 
 # begin_launcher_bench NAME: a work folder ($work, removed at exit with the
@@ -80,13 +81,12 @@ start_launcher() {
 }
 
 # wait_result KEY SECONDS: prints the value the page reported for KEY, or
-# nothing when it did not report within SECONDS.
+# nothing when it did not report within SECONDS. Waits without polling: a
+# polling loop's forks would load the machine whose start is being timed.
 wait_result() {
-  for _ in $(seq $(($2 * 20))); do
-    grep -q "^$1=" "$work/result.ini" 2>/dev/null && break
-    sleep 0.05
-  done
-  sed -n "s/^$1=//p" "$work/result.ini" 2>/dev/null || true
+  local line
+  line=$("$BUILD_DIR/bench/bench_wait_line" "$work/result.ini" "^$1=" "$2") || true
+  echo "${line#"$1="}"
 }
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }

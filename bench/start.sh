@@ -89,14 +89,10 @@ measure() {
     XDG_RUNTIME_DIR=$work/runtime "$BUILD_DIR/bench/bench_floor_view" "$work/floor.html" "$work/floor.js" \
       > "$work/floor.out" 2>/dev/null &
     floor_pid=$!
-    local end=$((SECONDS + 90))  # a loaded machine may take long
     # Only the report's line counts: the engine's processes share the
-    # program's standard output and may print there too.
-    t1=""
-    while ((SECONDS < end)) && [[ -z $t1 ]]; do
-      sleep 0.05
-      t1=$(grep -m1 -E '^[0-9]+$' "$work/floor.out" || true)
-    done
+    # program's standard output and may print there too. A loaded machine
+    # may take long.
+    t1=$("$BUILD_DIR/bench/bench_wait_line" "$work/floor.out" '^[0-9]+$' 90) || true
     cpu_ms=$(tree_cpu_ms "$floor_pid")
   else
     local games=${kind%u} extra=${LAUNCHER_BENCH_ENV:-}
