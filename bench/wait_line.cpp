@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
       std::printf("%s\n", line->c_str());
       return 0;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return 1;
     pollfd fd{watch, POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(left.count())) > 0) {
