@@ -7,7 +7,8 @@
 //   bench_wait_line FILE PATTERN SECONDS
 //
 // PATTERN is a POSIX extended regular expression. Prints the first matching
-// whole line (one that ends in a newline) and exits 0; exits 1 when none came within SECONDS, 2 on bad usage.
+// whole line (one that ends in a newline) and exits 0; exits 1 when none came
+// within SECONDS, 2 on bad usage.
 // The file may not exist yet: its folder is watched (inotify), so a file
 // written in place or renamed into place is seen alike.
 #include <poll.h>
