@@ -25,16 +25,20 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   platform::InstallLogWriter(platform::TakeVerboseOption(argc, argv));
   webhost::LeaveOpenGlToWebProcesses();
   // WebKit has one rendering mode: there is no browser-mode value to set.
-  auto instance = platform::SingleInstance::Acquire(kInstanceLockName);
+  // Before the store builds its paths: a read-only program folder sends this
+  // user's state to a folder of their own. Chosen before the instance lock,
+  // whose last resorts are that folder and the program folder: two launchers
+  // never run on one library.
+  common::SelectStateFolder();
+  const std::vector<std::string> lockFolders{common::GetStatePath(), common::GetModulePath(0)};
+  auto instance = platform::SingleInstance::Acquire(kInstanceLockName, lockFolders);
   if (!instance) {
-    platform::SingleInstance::NotifyRunning(kInstanceLockName, platform::SingleInstance::StartupToken());
+    platform::SingleInstance::NotifyRunning(kInstanceLockName, platform::SingleInstance::StartupToken(),
+                                            lockFolders);
     return 0;
   }
   // Answers while the window is being built, before the first web process.
   webhost::StartWebSandboxCheck();
-  // Before the store builds its paths: a read-only program folder sends this
-  // user's state to a folder of their own.
-  common::SelectStateFolder();
   settings_ = SettingsStore();
   // Temporary files of writes that a killed launcher, plug-in window,
   // Softpick or Update left half done.

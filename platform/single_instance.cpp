@@ -7,9 +7,11 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,39 +58,65 @@ Result<int> Listen(const std::string& sockPath) {
   return fd;
 }
 
-// Where the lock and the socket live: the session's runtime folder, or,
-// when that one is unsafe (planted by another user), a private folder of
-// ours that is not, so that two launchers never run unguarded.
-std::string InstanceFolder() {
+// Where the lock and the socket may live, in order: the session's runtime
+// folder, or when that one is unsafe (planted by another user) a private
+// cache folder of ours, then the caller's folders (the library's own state
+// folder, the program folder). A launcher of this library that meets none of
+// them could not write the library either.
+// `skipped` gets why there is no private folder, if so.
+std::vector<std::string> InstanceFolders(const std::vector<std::string>& fallbacks,
+                                         std::string* skipped = nullptr) {
+  std::vector<std::string> folders;
   std::string folder = SessionRuntimeFolder();
   if (folder.empty()) folder = PrivateCacheFolder();
-  return folder;
+  if (!folder.empty()) folders.push_back(folder);
+  else if (skipped)
+    *skipped = "the session's runtime folder is not ours alone and the cache folder cannot be had";
+  for (std::string f : fallbacks) {
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    if (!f.empty() && std::find(folders.begin(), folders.end(), f) == folders.end()) folders.push_back(f);
+  }
+  return folders;
+}
+
+// The lock file, opened: a regular file (a link, a FIFO or a folder of that
+// name is no lock).
+Result<int> OpenLock(const std::string& lockPath) {
+  // O_CLOEXEC: games started by the launcher must not inherit the lock.
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return Failure::FromErrno("open " + lockPath);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Failure(lockPath + " is not a regular file");
+  }
+  return fd;
 }
 
 }  // namespace
 
-std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name) {
-  const std::string folder = InstanceFolder();
-  if (folder.empty()) {
-    g_warning("no private folder for the single-instance lock; running without it");
-    return SingleInstance(-1, -1, {});
+std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name,
+                                                      const std::vector<std::string>& fallbackFolders) {
+  std::string refused;  // why each folder tried could not hold the lock
+  for (const std::string& folder : InstanceFolders(fallbackFolders, &refused)) {
+    const std::string lockPath = folder + "/" + name + ".lock";
+    Result<int> lock = OpenLock(lockPath);
+    if (!lock) {
+      refused += (refused.empty() ? "" : "; ") + lock.reason();
+      continue;
+    }
+    if (::flock(lock.value(), LOCK_EX | LOCK_NB) != 0) {
+      ::close(lock.value());
+      return std::nullopt;
+    }
+    if (!refused.empty()) g_warning("single-instance lock in %s: %s", folder.c_str(), refused.c_str());
+    const std::string sockPath = folder + "/" + name + ".sock";
+    Result<int> listening = Listen(sockPath);
+    if (!listening) g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
+    return SingleInstance(lock.value(), listening.value_or(-1), sockPath);
   }
-  const std::string lockPath = folder + "/" + name + ".lock";
-  // O_CLOEXEC: games started by the launcher must not inherit the lock.
-  int lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFd < 0) {
-    g_warning("the single-instance lock %s cannot be opened (%s); running without it", lockPath.c_str(),
-              g_strerror(errno));
-    return SingleInstance(-1, -1, {});
-  }
-  if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(lockFd);
-    return std::nullopt;
-  }
-  const std::string sockPath = folder + "/" + name + ".sock";
-  Result<int> listening = Listen(sockPath);
-  if (!listening) g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
-  return SingleInstance(lockFd, listening.value_or(-1), sockPath);
+  g_warning("no folder can hold the single-instance lock (%s); running without it", refused.c_str());
+  return SingleInstance(-1, -1, {});
 }
 
 std::string SingleInstance::StartupToken() {
@@ -97,17 +125,30 @@ std::string SingleInstance::StartupToken() {
   return {};
 }
 
-bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken) {
-  auto asked = AskRunning(name, activationToken);
+bool SingleInstance::NotifyRunning(const std::string& name, const std::string& activationToken,
+                                   const std::vector<std::string>& fallbackFolders) {
+  auto asked = AskRunning(name, activationToken, fallbackFolders);
   if (asked) g_debug("asked the running launcher to come forward");
   else g_warning("the running launcher could not be asked to come forward: %s", asked.reason().c_str());
   return asked.ok();
 }
 
-Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken) {
-  const std::string folder = InstanceFolder();
-  if (folder.empty()) return Failure("no private folder for the single-instance socket");
-  const std::string sockPath = folder + "/" + name + ".sock";
+Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken,
+                                        const std::vector<std::string>& fallbackFolders) {
+  // The running one listens in the first folder whose lock it holds.
+  std::string sockPath;
+  for (const std::string& folder : InstanceFolders(fallbackFolders)) {
+    const std::string lockPath = folder + "/" + name + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    if (held) {
+      sockPath = folder + "/" + name + ".sock";
+      break;
+    }
+  }
+  if (sockPath.empty()) return Failure("no folder holds the running launcher's lock");
   sockaddr_un addr;
   if (!FillAddress(sockPath, addr)) return Failure(sockPath + " is too long for a socket address");
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -6,13 +6,15 @@
 // later process's activation token (startup id), which desktops with focus
 // stealing prevention want before they let a window come forward:
 //
-//   auto instance = SingleInstance::Acquire("VELTOMutex");
-//   if (!instance) return SingleInstance::NotifyRunning("VELTOMutex", StartupToken());
+//   auto instance = SingleInstance::Acquire("VELTOMutex", {stateFolder, programFolder});
+//   if (!instance)
+//     return SingleInstance::NotifyRunning("VELTOMutex", StartupToken(), {stateFolder, programFolder});
 //   ...
 //   std::string token;
 //   if (instance->AcceptRequest(&token)) Present(window, token);
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -23,13 +25,20 @@ class SingleInstance {
   // Takes the lock. Returns nullopt when another process of this session
   // holds it. When the session's runtime folder is unsafe (planted by
   // another user), lock and socket live in a private cache folder instead
-  // (PrivateCacheFolder). Only when no private folder can be had at all does
-  // the caller run as the only instance (an empty object; logged). A socket
-  // that cannot listen is logged too (later starts then cannot raise us).
-  static std::optional<SingleInstance> Acquire(const std::string& name);
+  // (PrivateCacheFolder); when that cannot be had either (an unwritable
+  // XDG_CACHE_HOME), in the first of `fallbackFolders` that can hold them
+  // (the launcher passes its state folder, then its program folder), so
+  // that two launchers of one library still meet (logged with the reasons).
+  // Only when no folder at all can hold the lock does the caller run as the
+  // only instance (an empty object; logged). A socket that cannot listen is
+  // logged too (later starts then cannot raise us).
+  static std::optional<SingleInstance> Acquire(const std::string& name,
+                                               const std::vector<std::string>& fallbackFolders = {});
   // Asks the running instance to come forward, handing over the activation
-  // token (may be empty). False when nobody answers (logged with the reason).
-  static bool NotifyRunning(const std::string& name, const std::string& activationToken = {});
+  // token (may be empty), in the folder whose lock it holds (the same folders
+  // as Acquire). False when nobody answers (logged with the reason).
+  static bool NotifyRunning(const std::string& name, const std::string& activationToken = {},
+                            const std::vector<std::string>& fallbackFolders = {});
   // This process's activation token: XDG_ACTIVATION_TOKEN (Wayland) or
   // DESKTOP_STARTUP_ID (X11), "" when it was started without one.
   static std::string StartupToken();
@@ -56,7 +65,8 @@ class SingleInstance {
   static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
 
  private:
-  static Result<void> AskRunning(const std::string& name, const std::string& activationToken);
+  static Result<void> AskRunning(const std::string& name, const std::string& activationToken,
+                                 const std::vector<std::string>& fallbackFolders);
   SingleInstance(int lockFd, int listenFd, std::string sockPath)
       : lockFd_(lockFd), listenFd_(listenFd), sockPath_(std::move(sockPath)) {}
   int lockFd_ = -1;

@@ -233,6 +233,33 @@ TEST(SingleInstance, UnsafeRuntimeFolderStillKeepsOneLauncher) {
   ::waitpid(first, nullptr, 0);
 }
 
+// No private folder at all: the temporary fallback planted and the cache
+// folder unwritable (a file, so that root cannot write it either). The
+// launchers meet in their library's state folder (the copied program folder)
+// and the second still gives way.
+TEST(SingleInstance, PlantedRuntimeFolderAndUnwritableCacheStillKeepOneLauncher) {
+  TempDir tmp, elsewhere;
+  testing_support::WriteFile(tmp / "cache", "");
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (tmp / ("velto-" + std::to_string(::getuid()))).c_str()), 0);
+  launcher_test::LauncherProcess launcher("");
+  for (const std::string& entry : std::vector<std::string>{"XDG_RUNTIME_DIR=", "TMPDIR=" + tmp.path(),
+                                                           "XDG_CACHE_HOME=" + (tmp / "cache")})
+    launcher.AddEnv(entry);
+  launcher.Start();
+  const std::string lock = launcher.folder() / "VELTOMutex.lock";
+  ASSERT_TRUE(WaitForFile(launcher.folder() / "VELTOMutex.sock", 20s)) << "first launcher listening";
+  const pid_t second = launcher.StartAnother();
+  ASSERT_GT(second, 0);
+  const int status = WaitExit(second, 20s);
+  EXPECT_NE(status, -1) << "the second launcher must give way";
+  if (status == -1) ::kill(second, SIGKILL), ::waitpid(second, nullptr, 0);
+  EXPECT_TRUE(launcher.Running()) << "the first keeps running";
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_TRUE(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) << "the first holds the library's lock";
+  if (fd >= 0) ::close(fd);
+  EXPECT_FALSE(testing_support::Exists(elsewhere / "VELTOMutex.lock")) << "nothing in the planted folder";
+}
+
 // A client that connects to the instance socket and sends nothing (or
 // sends slowly) never holds the UI; a real request is still served.
 TEST(SingleInstance, SilentClientsNeverBlockTheUi) {
