@@ -18,9 +18,24 @@ size_t CharacterCount(const std::string& text) {
   return count;
 }
 
-bool Importable(const platform::RegValue& value) {
-  return value.IsString() && CharacterCount(value.name) <= kMaxImportChars &&
-         CharacterCount(value.data) <= kMaxImportChars;
+// Why a queued value is not handed to the page, "" when it is.
+std::string SkipReason(const platform::RegValue& value) {
+  if (!value.IsString()) return "its value is not a string";
+  if (CharacterCount(value.name) > kMaxImportChars)
+    return "its name is longer than " + std::to_string(kMaxImportChars) + " characters";
+  if (CharacterCount(value.data) > kMaxImportChars)
+    return "its path is longer than " + std::to_string(kMaxImportChars) + " characters";
+  return {};
+}
+
+// A value the launcher does not add stays in the key, where the installer
+// (or the user) can see it; the log says why, once for each import.
+bool Importable(const platform::RegValue& value, const std::string& store) {
+  const std::string reason = SkipReason(value);
+  if (reason.empty()) return true;
+  g_warning("queued game \"%s\" in %s not added and left queued: %s", value.name.c_str(), store.c_str(),
+            reason.c_str());
+  return false;
 }
 
 }  // namespace
@@ -36,8 +51,12 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user, c
   const auto values = machine.Values(platform::LocalMachine, kImportKey);
   if (!values) return;
   std::vector<platform::RegValue> given;
+  bool skipped = false;
   for (const platform::RegValue& value : *values) {
-    if (!Importable(value)) continue;
+    if (!Importable(value, MachineRegistryFolder())) {
+      skipped = true;
+      continue;
+    }
     const auto known = user.GetValue(platform::CurrentUser, kImportedKey, value.name);
     if (known && known->IsString() && known->data == value.data) continue;
     addMethod(value.data, "1", value.name);
@@ -49,7 +68,8 @@ void ImportMachineGames(platform::Registry& machine, platform::Registry& user, c
   std::vector<platform::RegValue> landed;
   for (const platform::RegValue& value : given)
     if (saved && saved->count(LibraryPathKey(value.data))) landed.push_back(value);
-  if (landed.size() == given.size() && machine.DeleteKey(platform::LocalMachine, kImportKey)) return;
+  if (landed.size() == given.size() && !skipped && machine.DeleteKey(platform::LocalMachine, kImportKey))
+    return;
   if (landed.empty()) return;
   bool remembered = user.CreateKey(platform::CurrentUser, kImportedKey);
   for (const platform::RegValue& value : landed)
@@ -66,8 +86,12 @@ void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addM
   const auto values = registry.Values(platform::LocalMachine, kImportKey);
   if (!values) return;
   std::vector<const platform::RegValue*> handed;
+  size_t skipped = 0;
   for (const platform::RegValue& value : *values) {
-    if (!Importable(value)) continue;
+    if (!Importable(value, "the user's store")) {
+      ++skipped;
+      continue;
+    }
     addMethod(value.data, "1", value.name);
     handed.push_back(&value);
   }
@@ -75,13 +99,15 @@ void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addM
   std::vector<const platform::RegValue*> landed, waiting;
   for (const platform::RegValue* value : handed)
     (saved && saved->count(LibraryPathKey(value->data)) ? landed : waiting).push_back(value);
-  if (waiting.empty()) {
+  if (waiting.empty() && skipped == 0) {
     if (!registry.DeleteKey(platform::LocalMachine, kImportKey))
       g_warning("the imported games stay queued: the import key could not be deleted");
     return;
   }
   for (const platform::RegValue* value : landed)
-    registry.DeleteValue(platform::LocalMachine, kImportKey, value->name);
+    if (!registry.DeleteValue(platform::LocalMachine, kImportKey, value->name))
+      g_warning("imported game \"%s\" stays queued: its value could not be deleted", value->name.c_str());
+  if (waiting.empty()) return;
   g_warning("%zu of %zu queued games are not in the saved library; they stay queued", waiting.size(),
             handed.size());
 }

@@ -29,8 +29,9 @@ using LibraryPathsCall = std::function<std::optional<std::set<std::string>>()>;
 
 // Calls addMethod(data, "1", name) for each string value of the key in stored
 // order, skipping values that are not strings or whose name or data is longer
-// than kMaxImportChars characters. Then, when the library holds every game
-// handed over (added now or already there), deletes the key; otherwise
+// than kMaxImportChars characters: those stay in the key, each logged once
+// with its reason. Then, when the library holds every game handed over (added
+// now or already there) and nothing was skipped, deletes the key; otherwise
 // removes only the values of the games it holds and keeps the others queued
 // for the next start (logged). Does nothing when the key is missing.
 void ImportRegistryGames(platform::Registry& registry, const AddMethodCall& addMethod,

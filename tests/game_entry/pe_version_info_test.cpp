@@ -92,6 +92,31 @@ TEST(PeVersionInfoTest, DamagedBlocksEndTheWalkInsideTheData) {
   }
 }
 
+// A child may end exactly where its parent ends, not one byte later: the
+// two cases differ only in the child's wLength. The data goes on past the
+// root, so that the byte after the parent is there to be (wrongly) read.
+TEST(PeVersionInfoTest, AChildEndsWithinItsParentToTheByte) {
+  const std::string good = Described(u"Star Quest Setup");
+  const size_t stringFileInfo = 92;  // as above
+  const size_t rootLength = static_cast<unsigned char>(good[0]) | static_cast<unsigned char>(good[1]) << 8;
+  ASSERT_EQ(rootLength, good.size());
+  const std::string data = good + std::string(8, '\0');
+  struct Case {
+    const char* what;
+    size_t childLength;
+    const char* description;
+  } cases[] = {
+      {"ends with its parent", rootLength - stringFileInfo, "Star Quest Setup"},
+      {"one byte past its parent", rootLength - stringFileInfo + 1, ""},
+  };
+  for (const Case& c : cases) {
+    const auto info =
+        ParseVersionResource(WithLength(data, stringFileInfo, static_cast<uint16_t>(c.childLength)));
+    ASSERT_TRUE(info) << c.what << ": the root itself is sound";
+    EXPECT_EQ(info->fileDescription, c.description) << c.what;
+  }
+}
+
 TEST(PeVersionInfoTest, FindsTheResourceInAProgram) {
   const std::string version = Described(u"Star Quest Setup");
   struct Case {

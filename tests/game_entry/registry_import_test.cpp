@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -47,7 +48,9 @@ TEST(RegistryImportTest, ImportsEachStringValueInOrderThenDeletesTheKey) {
   EXPECT_TRUE(Import(registry).empty()) << "each game is imported once";
 }
 
-TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
+// What the launcher does not add stays queued, where the installer can see
+// it, and the log says why once per start; the rest is added and leaves.
+TEST(RegistryImportTest, NonStringsAndOverlongValuesStayQueued) {
   testing_support::TempDir dir;
   platform::Registry registry(dir.path());
   ASSERT_TRUE(registry.CreateKey(platform::LocalMachine, kImportKey));
@@ -61,16 +64,44 @@ TEST(RegistryImportTest, SkipsNonStringsAndOverlongValues) {
     return s;
   }();
   ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "long", tooLong));
+  ASSERT_TRUE(
+      registry.SetString(platform::LocalMachine, kImportKey, "installer", "/" + std::string(299, 'b')));
   ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, std::string(260, 'n'), "/g.exe"));
   ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "fits", longest));
   ASSERT_TRUE(registry.SetString(platform::LocalMachine, kImportKey, "wide", wideLongest));
   platform::RegValue expand{"Expand", platform::RegValue::Type::ExpandString, "%HOME%/g.exe"};
   ASSERT_TRUE(registry.SetValue(platform::LocalMachine, kImportKey, expand));
 
-  EXPECT_EQ(Import(registry),
-            (std::vector<Call>{
-                {longest, "1", "fits"}, {wideLongest, "1", "wide"}, {"%HOME%/g.exe", "1", "Expand"}}));
-  EXPECT_FALSE(registry.KeyExists(platform::LocalMachine, kImportKey));
+  struct Skipped {
+    std::string name, reason;
+  };
+  const std::vector<Skipped> skipped{{"Count", "its value is not a string"},
+                                     {"long", "its path is longer than 259 characters"},
+                                     {"installer", "its path is longer than 259 characters"},
+                                     {std::string(260, 'n'), "its name is longer than 259 characters"}};
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    platform::LogCapture log;
+    const auto calls = Import(registry);
+    if (start == 1)
+      EXPECT_EQ(calls,
+                (std::vector<Call>{
+                    {longest, "1", "fits"}, {wideLongest, "1", "wide"}, {"%HOME%/g.exe", "1", "Expand"}}));
+    else EXPECT_TRUE(calls.empty()) << "what was added left the queue";
+    std::vector<std::string> queued;
+    if (auto values = registry.Values(platform::LocalMachine, kImportKey))
+      for (const auto& v : *values) queued.push_back(v.name);
+    std::vector<std::string> expected;
+    for (const Skipped& k : skipped) {
+      expected.push_back(k.name);
+      int lines = 0;
+      for (const auto& line : log.Lines())
+        lines += line.message.find("\"" + k.name + "\"") != std::string::npos &&
+                 line.message.find(k.reason) != std::string::npos;
+      EXPECT_EQ(lines, 1) << k.name.substr(0, 12) << ": " << k.reason;
+    }
+    EXPECT_EQ(queued, expected);
+  }
 }
 
 // The same with the machine-wide store; the library saves every game too.
@@ -101,6 +132,20 @@ TEST(RegistryImportTest, MachineStoreThatCanBeEmptiedIsImportedAndDeleted) {
             (std::vector<Call>{{"/opt/games/star.exe", "1", "星际"}, {"/opt/games/go.exe", "1", "Go"}}));
   EXPECT_FALSE(machine.KeyExists(platform::LocalMachine, kImportKey));
   EXPECT_FALSE(user.KeyExists(platform::CurrentUser, game_entry::kImportedKey)) << "nothing to remember";
+}
+
+// The same for the machine-wide store: a value it does not add keeps the key.
+TEST(RegistryImportTest, MachineStoreKeepsWhatItDoesNotAdd) {
+  testing_support::TempDir machineDir, userDir;
+  platform::Registry machine(machineDir.path()), user(userDir.path());
+  QueueTwoGames(machine);
+  const std::string tooLong = "/" + std::string(299, 'b');
+  ASSERT_TRUE(machine.SetString(platform::LocalMachine, kImportKey, "installer", tooLong));
+  EXPECT_EQ(ImportMachine(machine, user).size(), 2u);
+  const auto kept = machine.GetValue(platform::LocalMachine, kImportKey, "installer");
+  ASSERT_TRUE(kept.has_value()) << "the key and the value stay";
+  EXPECT_EQ(kept->data, tooLong);
+  EXPECT_TRUE(ImportMachine(machine, user).empty()) << "the two added are not offered again";
 }
 
 // An installer's queue in a store that the user can read but not change: each

@@ -160,14 +160,53 @@ TEST_F(RegistryTest, AnUnreadableRootFileIsNeverWrittenOver) {
   EXPECT_EQ(testing_support::ReadFile(file + "/inside"), "kept");
   ::unlink((file + "/inside").c_str());
   ::rmdir(file.c_str());
+}
 
-  if (::geteuid() == 0) return;
-  testing_support::WriteFile(file, "[Software]\n\"v\"=\"1\"\n");
-  ::chmod(file.c_str(), 0200);
-  EXPECT_FALSE(reg.CreateKey(platform::LocalMachine, kImportKey));
-  EXPECT_FALSE(reg.SetString(platform::LocalMachine, "Software", "w", "2"));
-  ::chmod(file.c_str(), 0600);
-  EXPECT_EQ(testing_support::ReadFile(file), "[Software]\n\"v\"=\"1\"\n");
+// A root file this user cannot read is never written over; the same file
+// readable is written. Root reads every file, so when the tests run as root
+// (as CI does) both cases run as an unprivileged user (nobody), in a child.
+TEST_F(RegistryTest, AFileWithoutReadPermissionIsNeverWrittenOver) {
+  const std::string folder = tmp / "registry", file = folder + "/HKEY_LOCAL_MACHINE.reg";
+  const std::string before = "[Software]\n\"v\"=\"1\"\n";
+  ::mkdir(folder.c_str(), 0700);
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool written;
+  } cases[] = {
+      {"readable", 0600, true},
+      {"without read permission", 0200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WriteFile(file, before);
+    ::chmod(file.c_str(), c.mode);
+    if (root) {
+      ::chmod(tmp.path().c_str(), 0711);  // the way to the folder
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+      ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+      Registry store(folder);
+      const bool created = store.CreateKey(platform::LocalMachine, kImportKey);
+      const bool set = store.SetString(platform::LocalMachine, "Software", "w", "2");
+      ::_exit((created ? 1 : 0) | (set ? 2 : 0));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), c.written ? 3 : 0);
+    ::chmod(file.c_str(), 0600);
+    const std::string after = testing_support::ReadFile(file);
+    if (c.written) EXPECT_NE(after, before);
+    else EXPECT_EQ(after, before) << "the file is left as it was";
+    ::unlink(file.c_str());
+  }
 }
 
 // Writers in two processes at once: each read-modify-write is locked, so
