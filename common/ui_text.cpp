@@ -77,6 +77,11 @@ constexpr UiTextEntry kUiTexts[] = {
      "The Wine command that was set cannot be found. Please change it in \"Options\"."},
     {TextId::LaunchBadSettings, "启动设置已损坏，请在“启动设置”中重新设置。",
      "The game's launch options are damaged. Please set them again in \"Options\"."},
+    // A desktop entry starts as its own Exec and Path lines say.
+    {TextId::LaunchNotForDesktopEntry,
+     "桌面快捷方式（.desktop）只使用环境变量，启动参数、工作目录和 Wine 设置对它无效，请在“启动设置”中修改。",
+     "A desktop entry (.desktop) uses only the environment variables; arguments, the folder to run in and "
+     "the Wine settings do not apply to it. Please change them in \"Options\"."},
     {TextId::PickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
     {TextId::PickFolderButton, "选择(_S)", "_Select"},
 };

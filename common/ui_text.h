@@ -68,6 +68,7 @@ enum class TextId {
   LaunchPrefixNotAbsolute,
   LaunchNoWineCommand,
   LaunchBadSettings,
+  LaunchNotForDesktopEntry,
   PickFolderTitle,
   PickFolderButton,
   Count

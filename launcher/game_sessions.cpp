@@ -17,7 +17,7 @@ GameSessions::GameSessions(const PageSlot* page, std::string gameDataIni, std::s
 
 bool GameSessions::Run(const std::string& id, const std::string& path, const std::string& launchJson) {
   const std::string folder = common::FolderOfPath(path);  // may throw, before anything starts
-  const game_launch::LaunchCheck settings = game_launch::ReadLaunchSettings(launchJson, folder);
+  const game_launch::LaunchCheck settings = game_launch::ReadLaunchSettingsFor(path, launchJson, folder);
   if (!settings.Ok()) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
                      "game %s not started: its launch settings cannot be used", id.c_str());

@@ -37,11 +37,18 @@ bool IsDesktopEntryPath(const std::string& path) {
   return EndsWith(lower, ".desktop") && lower.size() > 8 && lower[lower.size() - 9] != '/';
 }
 
+bool IsOtherThanAFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool IsPickedGame(const std::string& path) {
+  if (IsOtherThanAFile(path)) return false;
   return ContainsExeName(path) || IsDesktopEntryPath(path) || IsExecutableFile(path);
 }
 
 bool IsDroppedGame(const std::string& path) {
+  if (IsOtherThanAFile(path)) return false;
   return EndsInExe(path) || IsDesktopEntryPath(path) || IsExecutableFile(path);
 }
 

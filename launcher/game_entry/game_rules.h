@@ -7,11 +7,13 @@
 namespace game_entry {
 
 // A picked path (file chooser): ".exe" anywhere in it, any letter case; an
-// executable regular file (ELF, script, AppImage); or a desktop entry.
+// executable regular file (ELF, script, AppImage); or a desktop entry. Never
+// a folder, FIFO, socket or device, whatever its name ("x.exe/" is no
+// program); a path that does not exist (yet) goes by its name.
 bool IsPickedGame(const std::string& path);
 
 // A dropped file's path: its last three characters are "exe" in any letter
-// case; an executable regular file; or a desktop entry.
+// case; an executable regular file; or a desktop entry. The same exceptions.
 bool IsDroppedGame(const std::string& path);
 
 // The rules the two above are made of.
@@ -19,6 +21,7 @@ bool ContainsExeName(const std::string& path);     // ".exe" anywhere, any case
 bool EndsInExe(const std::string& path);           // last three chars "exe", any case
 bool IsExecutableFile(const std::string& path);    // regular file we may execute
 bool IsDesktopEntryPath(const std::string& path);  // name ends in ".desktop"
+bool IsOtherThanAFile(const std::string& path);    // exists, and is no regular file
 
 // A file-chooser filter: its label, glob patterns and MIME types (any match).
 struct FileFilterSpec {

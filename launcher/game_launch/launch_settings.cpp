@@ -105,6 +105,8 @@ std::string LaunchDefaultsJson(const std::string& path) {
   json_builder_set_member_name(builder, "Windows");
   json_builder_add_boolean_value(
       builder, kind == services::StartKind::WindowsProgram || kind == services::StartKind::WindowsInstaller);
+  json_builder_set_member_name(builder, "DesktopEntry");
+  json_builder_add_boolean_value(builder, kind == services::StartKind::DesktopEntry);
   json_builder_set_member_name(builder, "WorkDir");
   json_builder_add_string_value(builder, common::PathFolderPart(path, 0).c_str());
   json_builder_set_member_name(builder, "WinePrefix");
@@ -159,6 +161,26 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
       check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
       return check;
     }
+  }
+  return check;
+}
+
+LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& json,
+                                  const std::string& gameFolder) {
+  LaunchCheck check = ReadLaunchSettings(json, gameFolder);
+  if (!check.Ok() || services::ClassifyStart(path) != services::StartKind::DesktopEntry) return check;
+  g_autoptr(JsonParser) parser = json_parser_new();
+  if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), nullptr) ||
+      !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser)))
+    return check;  // no settings ("" or blank) at all
+  JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
+  for (const char* name : {"Args", "WorkDir", "WinePrefix", "Wine"}) {
+    if (Trimmed(Member(settings, name)).empty()) continue;
+    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
+                     "launch setting %s refused: %s is a desktop entry, which starts as its own lines say",
+                     name, path.c_str());
+    check.problem = common::UiText(common::TextId::LaunchNotForDesktopEntry);
+    break;
   }
   return check;
 }

@@ -31,9 +31,18 @@ struct LaunchCheck {
 // are checked on this machine now (the folder exists, the command is found).
 LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameFolder);
 
+// The same for the game at `path`, refusing what does not apply to its kind:
+// a desktop entry starts as its own Exec and Path lines say, so only "Env"
+// applies to it (its "Args", "WorkDir", "WinePrefix" and "Wine" would be
+// ignored: TextId::LaunchNotForDesktopEntry, logged). The dialog's check and
+// every start use this one.
+LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& json,
+                                  const std::string& gameFolder);
+
 // What a game at `path` starts with when its settings name nothing, for the
-// dialog: {"Windows": true|false, "WorkDir": its folder, "WinePrefix": the
-// user's prefix (WINEPREFIX, else ~/.wine), "Wine": FindWine() or ""}.
+// dialog: {"Windows": true|false, "DesktopEntry": true|false (only "Env"
+// applies), "WorkDir": its folder, "WinePrefix": the user's prefix
+// (WINEPREFIX, else ~/.wine), "Wine": FindWine() or ""}.
 std::string LaunchDefaultsJson(const std::string& path);
 
 // The pieces, for the dialog's checks and the tests. Each gives false and

@@ -30,6 +30,12 @@ TEST(GameRulesTest, PickedAndDroppedFilesFollowTheirRules) {
   WriteFile(dir / "readme.txt", "hello");
   WriteFile(dir / "game.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
   mkdir((dir / "folder").c_str(), 0755);
+  // Named as games, yet no programs: each differs from "Game.exe" (a file)
+  // only in what it is.
+  WriteFile(dir / "Game.exe", "MZ");
+  mkdir((dir / "Folder.exe").c_str(), 0755);
+  mkfifo((dir / "Pipe.exe").c_str(), 0644);
+  mkdir((dir / "folder.desktop").c_str(), 0755);
 
   const RuleCase cases[] = {
       {"upper-case .EXE", "/games/Star/STAR.EXE", true, true},
@@ -43,6 +49,10 @@ TEST(GameRulesTest, PickedAndDroppedFilesFollowTheirRules) {
       {"desktop entry", dir / "game.desktop", true, true},
       {"text file", dir / "readme.txt", false, false},
       {"folder with execute permission", dir / "folder", false, false},
+      {"a file named .exe", dir / "Game.exe", true, true},
+      {"a folder named .exe", dir / "Folder.exe", false, false},
+      {"a FIFO named .exe", dir / "Pipe.exe", false, false},
+      {"a folder named .desktop", dir / "folder.desktop", false, false},
       {"missing text file", "/nowhere/notes.txt", false, false},
       {"empty path", "", false, false},
   };

@@ -28,6 +28,8 @@ constexpr char kNoWorkingFolder[] = "工作目录不存在，请在“启动设�
 constexpr char kPrefixNotAbsolute[] = "Wine 前缀应为完整路径（以 / 或 ~/ 开头），请在“启动设置”中修改。";
 constexpr char kNoWineCommand[] = "找不到设置的 Wine 命令，请在“启动设置”中修改。";
 constexpr char kBadSettingsText[] = "启动设置已损坏，请在“启动设置”中重新设置。";
+constexpr char kNotForDesktopEntry[] =
+    "桌面快捷方式（.desktop）只使用环境变量，启动参数、工作目录和 Wine 设置对它无效，请在“启动设置”中修改。";
 
 TEST(LaunchSettings, ArgumentsAreSplitAsAShellWouldWithoutOne) {
   struct Case {
@@ -147,6 +149,39 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
   EXPECT_EQ(ReadLaunchSettings(R"({"WorkDir":"relative"})", game).problem,
             "The folder to run in does not exist. Please change it in \"Options\".");
   common::SetUiLanguage(common::UiLanguage::Chinese);
+}
+
+// A desktop entry starts as its own lines say: only "Env" applies to it.
+// Each refused row differs from the accepted one (same settings, a native
+// program) only in the game's kind, or from "Env" alone only in the field.
+TEST(LaunchSettings, ADesktopEntryTakesOnlyTheEnvironment) {
+  TempDir dir;
+  WriteFile(dir / "game.desktop", "[Desktop Entry]\nType=Application\nName=G\nExec=true\n");
+  WriteFile(dir / "game.sh", "#!/bin/sh\n");
+  ::chmod((dir / "game.sh").c_str(), 0755);
+  ::mkdir((dir / "run").c_str(), 0755);
+  const std::string entry = dir / "game.desktop", native = dir / "game.sh";
+  const std::string workDir = R"({"WorkDir":")" + dir / "run" + R"("})";
+  struct Case {
+    std::string path, json, problem;
+  };
+  for (const Case& c : std::vector<Case>{
+           {entry, R"({"Env":"K=V"})", ""},
+           {entry, R"({"Env":"K=V","Args":"  "})", ""},  // blank is not set
+           {entry, "", ""},
+           {entry, R"({"Env":"K=V","Args":"-w"})", kNotForDesktopEntry},
+           {native, R"({"Env":"K=V","Args":"-w"})", ""},
+           {entry, workDir, kNotForDesktopEntry},
+           {native, workDir, ""},
+           {entry, R"({"WinePrefix":"/p"})", kNotForDesktopEntry},
+           {entry, R"({"Wine":"sh"})", kNotForDesktopEntry},
+           {entry, R"({"Args":"'open"})", kBadArguments},  // unusable for any game first
+       }) {
+    SCOPED_TRACE(c.path + " " + c.json);
+    EXPECT_EQ(ReadLaunchSettingsFor(c.path, c.json, dir.path()).problem, c.problem);
+  }
+  EXPECT_NE(LaunchDefaultsJson(entry).find("\"DesktopEntry\":true"), std::string::npos);
+  EXPECT_NE(LaunchDefaultsJson(native).find("\"DesktopEntry\":false"), std::string::npos);
 }
 
 TEST(PlayRecord, AddsToTheRecordAndKeepsEverythingElse) {

@@ -236,11 +236,15 @@ TEST_F(MainBridgeTest, GameNamesOfDesktopEntries) {
 TEST_F(MainBridgeTest, FindFolderAcceptsGamesAndAlertsOtherwise) {
   Register();
   WriteFile(program_ / "notes.txt", "x");
+  ::mkfifo((program_ / "Pipe.exe").c_str(), 0644);
+  ::mkdir((program_ / "Folder.exe").c_str(), 0755);
   struct {
     std::string picked;
     std::string result;
     bool alert;
   } cases[] = {
+      {program_ / "Pipe.exe", "", true},  // named as a game, no program
+      {program_ / "Folder.exe", "", true},
       {"/games/SPACE.EXE", "/games/SPACE.EXE", false},  // returned as picked
       {"/games/Race.Exe", "/games/Race.Exe", false},
       {"/games/a.exe.bak", "/games/a.exe.bak", false},  // ".exe" anywhere
@@ -281,11 +285,15 @@ TEST_F(MainBridgeTest, DroppedFilesBecomeGamesOrTheMessage) {
   launcher::OnDroppedFile(program_ / "readme.txt", slot_);
   launcher::OnDroppedFile("/home/u/a.exe.txt", slot_);
   launcher::OnDroppedFile("res:///opt/Velto/136", slot_);
+  ::mkfifo((program_ / "Pipe.exe").c_str(), 0644);
+  ::mkdir((program_ / "Folder.exe").c_str(), 0755);
+  launcher::OnDroppedFile(program_ / "Pipe.exe", slot_);
+  launcher::OnDroppedFile(program_ / "Folder.exe", slot_);
   const PageCall notAGame = Alert("文件格式不正确，请添加.exe文件。");
-  EXPECT_EQ(
-      page_->calls,
-      (std::vector<PageCall>{Add("/home/u/My Game/Start.Exe", ""), Add(program_ / "run.sh", ""),
-                             Add("/usr/share/applications/game.desktop", ""), notAGame, notAGame, notAGame}));
+  EXPECT_EQ(page_->calls,
+            (std::vector<PageCall>{Add("/home/u/My Game/Start.Exe", ""), Add(program_ / "run.sh", ""),
+                                   Add("/usr/share/applications/game.desktop", ""), notAGame, notAGame,
+                                   notAGame, notAGame, notAGame}));
 }
 
 // The page's AddMethod saving each game it is handed, as the main page

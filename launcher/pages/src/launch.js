@@ -1,6 +1,6 @@
 /* A game's launch settings ("启动设置" in its menu): arguments, environment
  * variables, working folder and, for Windows games, the Wine prefix and the
- * Wine command. Kept in the record as one object "Launch" of strings (a
+ * Wine command; for a desktop entry the environment only. Kept in the record as one object "Launch" of strings (a
  * record without it starts as before); the launcher uses it for every start
  * of the game (web_RunGame) and checks it before it is saved. */
 
@@ -20,11 +20,15 @@ function launchTextOf(rec) {
   return keepRawBytes(JSON.stringify(launch));
 }
 
-/* The settings the dialog's inputs hold; null when all are empty. */
+/* The settings the dialog's inputs hold; null when all are empty. Only the
+ * environment applies to a desktop entry (it starts as its own lines say):
+ * the other fields are neither shown nor kept for it. */
 function launchFromInputs() {
   var launch = {};
   var any = false;
+  var envOnly = $("#launchBox").data("envOnly") === true;
   for (var i = 0; i < launchFields.length; i++) {
+    if (envOnly && launchFields[i].key !== "Env") continue;
     var value = $(launchFields[i].input).val();
     if (value !== "") {
       launch[launchFields[i].key] = value;
@@ -55,9 +59,11 @@ function LaunchSet_Page(id) {
   $("#LaunchWorkDir").attr("placeholder", uiText("launchDefaultFolder", defaults.WorkDir || ""));
   $("#LaunchWinePrefix").attr("placeholder", uiText("launchDefault", defaults.WinePrefix || ""));
   $("#LaunchWine").attr("placeholder", defaults.Wine ? uiText("launchDefault", defaults.Wine) : uiText("launchNoWine"));
-  $("#launchBox .wine-row").toggle(defaults.Windows === true);
-  $("#launchBox").data("game", id).show();
-  $("#LaunchArgs").focus();
+  var envOnly = defaults.DesktopEntry === true;
+  $("#launchBox .wine-row").toggle(defaults.Windows === true && !envOnly);
+  $("#LaunchArgs, #LaunchWorkDir").closest(".ck_row").toggle(!envOnly);
+  $("#launchBox").data("game", id).data("envOnly", envOnly).show();
+  $(envOnly ? "#LaunchEnv" : "#LaunchArgs").focus();
 }
 
 /* Saves the dialog's settings when the launcher can use them; otherwise
