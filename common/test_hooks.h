@@ -43,6 +43,11 @@ std::optional<std::string> AdHost();
 // of bubblewrap (a failing stand-in: the sandbox cannot be used).
 std::optional<std::string> Bubblewrap();
 
+// VELTO_TEST_WEB_SANDBOX_FAILS=1: a web process started in the engine's
+// sandbox ends at once (as it does where bubblewrap cannot bind what the
+// engine asks of it); one started without the sandbox runs as usual.
+bool WebProcessFailsInSandbox();
+
 // VELTO_UPDATE_PUBLIC_KEY: the release key (hex) for a build made without
 // one; a build's own key always wins.
 std::optional<std::string> UpdatePublicKey();

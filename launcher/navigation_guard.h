@@ -1,7 +1,9 @@
 #pragma once
 // Which addresses the main window's browser may show: only the program's own
 // main page (104) and its ad frame (182), compared as whole addresses (the
-// res scheme, no host, the program file's path, the resource). The engine
+// res scheme, no host, the program file's path, the resource) that the res
+// handler serves as that page (not "…/Velto/%31%30%34", which decodes to the
+// page's path but which the handler answers with an error). The engine
 // does not say which frame a navigation is for; the window keeps 182 out of
 // its main frame (only 104 is its own page there, CHtmlCtrl::MainFrame).
 // Only a file the user dropped on the window goes on to the game rules;

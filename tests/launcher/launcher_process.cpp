@@ -22,7 +22,7 @@ namespace {
 std::string Prelude(const std::string& results, const std::string& requests) {
   return "var T = {results: " + std::string("'") + results + "', requests: '" + requests +
          "',\n"
-         "  page: location.href.slice(-3),\n"
+         "  page: location.pathname.slice(-3),\n"
          "  put: function (k, v) { window.external.SetConfigString('t', k, String(v), T.results); },\n"
          "  get: function (k) { return window.external.GetConfigString('t', k, T.requests); },\n"
          "  when: function (k, f) { var id = setInterval(function () {\n"

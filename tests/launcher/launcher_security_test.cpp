@@ -100,6 +100,9 @@ TEST_F(LauncherSecurityTest, DropsOfAnythingButFilesAreRefusedAndRunNothing) {
   const Case cases[] = {
       {"javascript: address", {{"text/uri-list", script("uri-list") + "\r\n"}}},
       {"javascript: behind a file", {{"text/uri-list", game + "\r\n" + script("mixed") + "\r\n"}}},
+      // The same list in the other order: a leading entry that is no file
+      // refuses the drop as well, the file after it counts for nothing.
+      {"javascript: before a file", {{"text/uri-list", script("first") + "\r\n" + game + "\r\n"}}},
       {"javascript: as a link and a file list",
        {{"_NETSCAPE_URL", script("netscape") + "\nGame"}, {"text/uri-list", script("list") + "\r\n"}}},
       {"data: page",
@@ -139,6 +142,10 @@ TEST_F(LauncherSecurityTest, OnlyTheMainPageInTheMainFrame) {
       "res://127.0.0.1" + folder + "/Velto/104",  // the main page's tail under a host
       "res:///elsewhere/Velto/104",               // the tail in another folder
       "res://" + folder + "/Velto/136",           // the help page
+      // Decode to the main page's path; the res handler, reading them as
+      // written, would answer with an error document.
+      "res://" + folder + "/Velto/%31%30%34",
+      "res://" + folder + "/Velto%2F104",
   };
   for (const auto& address : others) {
     launcher.Tell("go", address);
@@ -148,6 +155,9 @@ TEST_F(LauncherSecurityTest, OnlyTheMainPageInTheMainFrame) {
     EXPECT_EQ(Where(launcher), page) << address;
   }
   EXPECT_EQ(launcher.Result("calls"), "") << "no address reached the game rules";
+  // The main page itself with a query and a fragment loads, with its bridge.
+  launcher.Tell("go", page + "?q=1#f");
+  EXPECT_TRUE(WaitFor([&] { return Where(launcher) == page + "?q=1#f"; }, 20s));
 }
 
 // The ad server's script, as a hostile one would write it: it tries to reach
@@ -241,6 +251,29 @@ TEST_F(LauncherSecurityTest, WebProcessesRunInTheSandboxWhereBubblewrapWorks) {
     ASSERT_FALSE(web.empty()) << c.what;
     for (pid_t pid : web) EXPECT_EQ(PidNamespace(pid) != PidNamespace(launcher.pid()), c.sandboxed) << c.what;
   }
+}
+
+// A web process that ends at start in the sandbox (bubblewrap works here,
+// yet cannot bind what the engine asks of it) would leave the window empty
+// for good: the launcher starts again in place without the sandbox, once,
+// and its window comes with its page.
+TEST_F(LauncherSecurityTest, AWebProcessThatEndsAtStartInTheSandboxComesBackWithoutIt) {
+  if (std::system("/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all "
+                  "--die-with-parent true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "bubblewrap cannot make its namespaces here: the sandbox is never on";
+  LauncherProcess launcher(kPage);
+  launcher.AddEnv("VELTO_TEST_WEB_SANDBOX_FAILS=1");
+  launcher.Start();
+  const pid_t started = launcher.pid();
+  ASSERT_EQ(launcher.WaitResult("ready"), "1") << "the page came";
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; })) << "the window shows";
+  EXPECT_TRUE(launcher.Running());
+  EXPECT_EQ(launcher.pid(), started) << "started again in place";
+  const auto web = WebProcesses(launcher.pid());
+  ASSERT_FALSE(web.empty());
+  for (pid_t pid : web) EXPECT_EQ(PidNamespace(pid), PidNamespace(launcher.pid())) << "without the sandbox";
 }
 
 }  // namespace

@@ -34,7 +34,10 @@ TEST(NavigationGuard, AdmitsOnlyTheMainPageAndTheAdFrameOfThisProgram) {
       {"res://:8/opt/velto/Velto/104", false},            // a port
       {"res:///opt/velto/Velto/104/../182", true},        // is 182 itself
       {"res:///opt/velto/%2E%2E/velto/Velto/104", true},  // as the engine reads it
-      {"res:///opt/velto/Velto/10%34", true},             // escapes decoded
+      {"res:///opt/velto/Velto/10%34", false},            // decodes to 104; the res handler
+      {"res:///opt/velto/Velto/%31%30%34", false},        // reads it as written: no page
+      {"res:///opt/velto/Velto%2F104", false},            // nor this
+      {"res:///opt/velto/Velto/104?q=1#f", true},         // the page with a query and fragment
       {"res:///opt/velto/Velto/104%00", false},
       {"http://example.com/opt/velto/Velto/104", false},  // foreign, same path
       {"file:///opt/velto/Velto/104", false},

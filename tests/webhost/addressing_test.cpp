@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 #include "webhost/bridge/origin.h"
 #include "webhost/bridge/page_address.h"
+#include "webhost/bridge/served_page.h"
 #include "webhost/res/res_address.h"
 
 namespace webhost {
@@ -83,6 +84,10 @@ TEST(ResAddress, TailDecidesTheResource) {
       {"res:///JPG/#153", "/res/JPG/153"},
       {"res:///opt/Velto/Velto/PNG/#154", "/res/PNG/154"},
       {"res:///opt/Velto/Velto/104?x=1", "/res/104"},
+      {"res:///opt/Velto/Velto/104#top", "/res/104"},  // after a page, an ordinary fragment
+      {"res:///opt/Velto/Velto/104?q=1#f", "/res/104"},
+      {"res:///opt/Velto/Velto/%31%30%34", nullptr},  // read as written
+      {"res:///opt/Velto/Velto%2F104", nullptr},
       {"res:///opt/Velto/Velto/182", "/res/182"},
       {"res:///opt/Velto/Velto/", nullptr},
       {"res:///opt/Velto/Velto/JS/#abc", nullptr},
@@ -95,6 +100,41 @@ TEST(ResAddress, TailDecidesTheResource) {
     if (c.path) EXPECT_EQ(got.value_or("<none>"), c.path) << c.url;
     else EXPECT_FALSE(got.has_value()) << c.url << " -> " << *got;
   }
+}
+
+// The bridge's rule: each refused row differs from the accepted one above it
+// in one property. The test binary holds the test pages' resources ("1").
+TEST(ServedPage, OnlyTheDocumentItsServerServedAtTheOwnPage) {
+  const std::string res = "res:///opt/Velto%20Games/Velto/1", web = "http://h:8088/a.aspx";
+  const MainFrameResponse none, ok{web, 200, true};
+  struct Case {
+    std::string address;
+    std::vector<std::string> pages;
+    MainFrameResponse last;
+    bool served;
+  };
+  const Case cases[] = {
+      {res, {res}, none, true},
+      {res + "?q=1#f", {res}, none, true},                         // the page with a query and a fragment
+      {"res:///opt/Velto%20Games/Velto/%31", {res}, none, false},  // decodes to the page, handler: 404
+      {"res:///opt/Velto%20Games/Velto%2F1", {res}, none, false},
+      {"res:///opt/Velto%20Games/Velto/6", {"res:///opt/Velto%20Games/Velto/6"}, none, true},
+      {"res:///opt/Velto%20Games/Velto/9",
+       {"res:///opt/Velto%20Games/Velto/9"},
+       none,
+       false},  // no such resource
+      {web, {web}, ok, true},
+      {web, {web}, {web, 404, true}, false},                     // the server's error page
+      {web, {web}, {web, 200, false}, false},                    // the load failed: the engine's page
+      {web, {web}, {web, 0, true}, false},                       // no HTTP answer
+      {web, {web}, {"http://h:8088/b.aspx", 200, true}, false},  // served was another page
+      {web, {"http://h:8088/b.aspx"}, ok, false},                // not an own page
+      {web + "?v=2", {web}, {web + "?v=2", 200, true}, true},
+      {web + "?v=2", {web, web + "?v=3"}, {web + "?v=2", 200, true}, false},  // two pages match
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsServedOwnPage(c.address, c.pages, c.last), c.served)
+        << c.address << " last " << c.last.address << " " << c.last.status;
 }
 
 TEST(ResAddress, MimeTypesByContentAndType) {

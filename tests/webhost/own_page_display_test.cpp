@@ -37,6 +37,34 @@ TEST(OwnPageDisplay, OnlyTheWindowsOwnPagesGetTheBridge) {
   EXPECT_TRUE(RunUntil([&] { return Title(f) == "external:object"; })) << Title(f);
 }
 
+// Addresses whose escapes decode to the own page's path are answered with an
+// error by the res handler (it reads them as written): the engine's error
+// document shown there gets no bridge. The page itself, with a query and a
+// fragment, loads and gets it.
+TEST(OwnPageDisplay, OnlyTheDocumentServedAtTheOwnPageGetsTheBridge) {
+  WebFixture f;
+  f.ctrl.SetMainFrame(MainFrame::Any);
+  ASSERT_TRUE(f.Load("1"));
+  struct {
+    std::string url;
+    bool bridge;
+  } cases[] = {
+      {"res:///opt/Velto%20Games/Velto/%31", false},
+      {"res:///opt/Velto%20Games/Velto%2F1", false},
+      {WebFixture::ResUrl("1?q=1#f"), true},
+  };
+  for (const auto& c : cases) {
+    f.completed.clear();
+    webkit_web_view_load_uri(f.ctrl.View(), c.url.c_str());
+    ASSERT_TRUE(RunUntil([&] { return !f.completed.empty(); })) << c.url;
+    RunUntil([] { return false; }, 1000);  // the document's bridge request
+    EXPECT_EQ(f.ctrl.CurrentDocument() != nullptr, c.bridge) << c.url << " shows " << Title(f);
+    if (c.bridge) {
+      EXPECT_EQ(Title(f), "Test Page");
+    }
+  }
+}
+
 TEST(OwnPageDisplay, TheMainFrameStaysOnTheOwnPages) {
   WebFixture f;  // the default: own pages only
   ASSERT_TRUE(f.Load("1"));

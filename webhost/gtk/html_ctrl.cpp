@@ -11,11 +11,13 @@
 #include "common/ui_text.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
+#include "webhost/bridge/served_page.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/document_caller.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/host_window.h"
+#include "webhost/gtk/sandbox_restart.h"
 #include "webhost/gtk/view_shelf.h"
 #include "webhost/gtk/web_context.h"
 #include "webhost/res/kit_resources.h"
@@ -89,11 +91,14 @@ class CHtmlCtrl::Endpoint : public BridgeEndpoint {
   }
 
  private:
-  // Only a main-frame document at one of the window's own pages gets the
-  // bridge (the extension asks for main-frame documents only).
+  // Only a main-frame document at one of the window's own pages, as served
+  // there, gets the bridge (the extension asks for main-frame documents only).
   Message OnDocument(const std::shared_ptr<BridgeConnection>& connection, const Message& m,
                      const wire::DocumentRequest& document) {
-    bool trusted = owner_->table_ && owner_->IsOwnPage(document.address);
+    bool trusted =
+        owner_->table_ && IsServedOwnPage(document.address, owner_->ownPages_, owner_->lastResponse_);
+    if (!trusted && owner_->table_ && owner_->IsOwnPage(document.address))
+      g_message("no bridge for %s: not the page as its server served it", document.address.c_str());
     grantedSerial_ = trusted ? m.serial : 0;
     owner_->current_ = trusted ? std::make_shared<DocumentCaller>(connection, m.page, m.serial) : nullptr;
     wire::DocumentReply reply;
@@ -311,6 +316,7 @@ void CHtmlCtrl::MakeView() {
       this);
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
+                     if (event == WEBKIT_LOAD_COMMITTED) NotePageCommitted();
                      if (event != WEBKIT_LOAD_FINISHED) {
                        self->OnMainFrameLoad(event);
                        return;
@@ -323,6 +329,29 @@ void CHtmlCtrl::MakeView() {
                        if (self->onDocumentComplete) self->onDocumentComplete(uri ? uri : "");
                      } catch (...) {
                      }
+                   }),
+                   this);
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, CHtmlCtrl*) {
+                     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                           ? "ran out of memory"
+                                           : "was ended";
+                     g_warning("the web process of a view %s", why);
+                     OnWebProcessEnded(why);
+                   }),
+                   this);
+  g_signal_connect(view_, "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                  CHtmlCtrl* self) -> gboolean {
+                     // The engine's error document follows at this address:
+                     // it is no page of ours.
+                     self->lastResponse_.succeeded = false;
+                     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+                         !g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+                       g_message("page %s did not load: %s", uri ? uri : "", error ? error->message : "");
+                     return FALSE;
                    }),
                    this);
   g_signal_connect(view_, "script-dialog",
@@ -368,11 +397,13 @@ void CHtmlCtrl::OnDroppedFile(const std::string& uri, const std::string& path) {
 // whether a response is the main frame's document: the main frame stays on
 // the window's own pages.
 gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
-  if (mainFrame_ != MainFrame::OwnPagesOnly ||
-      !webkit_response_policy_decision_is_main_frame_main_resource(decision))
-    return FALSE;
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision)) return FALSE;
   const char* requested = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
   const std::string uri = requested ? requested : "";
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  lastResponse_ = {uri, response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0,
+                   response != nullptr};
+  if (mainFrame_ != MainFrame::OwnPagesOnly) return FALSE;
   std::string clicked;
   clicked.swap(lastClickedLink_);
   if (IsOwnPage(uri)) return FALSE;

@@ -9,7 +9,8 @@
 //
 // The window's own pages are the addresses it navigated to (and those added
 // with AddOwnPage), compared whole (IsSamePage): only the main-frame document
-// of an own page gets window.external, and by default only own pages may be
+// of an own page, as its server served it (IsServedOwnPage), gets
+// window.external, and by default only own pages may be
 // shown in the main frame. Drops are refused unless the host takes files.
 //
 // Use from a host window:
@@ -38,6 +39,7 @@
 #include "common/page_call.h"
 #include "webhost/bridge/method_table.h"
 #include "webhost/bridge/origin.h"
+#include "webhost/bridge/served_page.h"
 #include "webhost/gtk/drop_gate.h"
 
 namespace webhost {
@@ -145,6 +147,7 @@ class CHtmlCtrl {
   GtkWidget* unplaced_ = nullptr;  // our reference while no window holds the view
   Origin trustedOrigin_;
   std::vector<std::string> ownPages_;
+  MainFrameResponse lastResponse_;  // what the main frame's document came from
   MainFrame mainFrame_ = MainFrame::OwnPagesOnly;
   Drops drops_ = Drops::None;
   std::unique_ptr<DropGate> dropGate_;

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "common/paths.h"
+#include "common/test_hooks.h"
 #include "platform/log.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/engine_settings.h"
@@ -42,6 +43,9 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
   g_variant_builder_add(&b, "{sv}", "token", g_variant_new_string(host.Token().c_str()));
   // --verbose: the web processes show the bridge's debug lines too.
   g_variant_builder_add(&b, "{sv}", "verbose", g_variant_new_boolean(platform::VerboseLogging()));
+  // The tests' stand-in for a sandbox that cannot start a web process.
+  if (common::test_hooks::WebProcessFailsInSandbox() && WebSandboxIsOn())
+    g_variant_builder_add(&b, "{sv}", "test-fail", g_variant_new_boolean(TRUE));
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&b));
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/test_hooks.h"
+#include "webhost/gtk/sandbox_restart.h"
 
 namespace webhost {
 namespace {
@@ -75,6 +76,8 @@ void StartWebSandboxCheck() {
   Check& check = TheCheck();
   if (check.started) return;
   check.started = true;
+  // Started again after a web process ended at start in the sandbox.
+  if (auto failed = TakeSandboxFailure()) return Answer(check, *failed);
   if (EngineSandboxesItsOwnWay()) return Answer(check, std::nullopt);
   // The tests put a failing stand-in in its place (common/test_hooks.h).
   const std::string bubblewrap = common::test_hooks::Bubblewrap().value_or(kBubblewrap);
@@ -103,12 +106,19 @@ std::optional<std::string> WebSandboxUnavailableReason() {
   return check.reason;
 }
 
+namespace {
+bool g_sandboxOn = false;
+}  // namespace
+
+bool WebSandboxIsOn() { return g_sandboxOn; }
+
 void ApplyWebSandbox(WebKitWebContext* context) {
   if (const auto reason = WebSandboxUnavailableReason()) {
     g_warning("web pages run without the engine's sandbox: %s", reason->c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);
+  g_sandboxOn = !EngineSandboxesItsOwnWay();
   g_debug("web processes run in the engine's sandbox");
 }
 

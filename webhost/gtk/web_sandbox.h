@@ -5,7 +5,9 @@
 // bubblewrap cannot make its namespaces (a container that forbids them, a
 // system without unprivileged user namespaces) the engine would start no
 // web process at all and every window would stay empty; there the web
-// processes run as before, and the log says why once.
+// processes run as before, and the log says why once. Where the check passes
+// and a web process still ends at start in the sandbox, the program starts
+// again without it (sandbox_restart.h).
 //
 //   webhost::StartWebSandboxCheck();     // early in main: the check runs beside the start
 //   ...
@@ -31,5 +33,9 @@ std::optional<std::string> WebSandboxUnavailableReason();
 // reason. Call before the context starts a web process (the kit makes one
 // context per process: SharedWebContext).
 void ApplyWebSandbox(WebKitWebContext* context);
+
+// Whether ApplyWebSandbox turned bubblewrap on (false where Flatpak or Snap
+// confine the engine their own way).
+bool WebSandboxIsOn();
 
 }  // namespace webhost

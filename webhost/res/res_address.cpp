@@ -1,5 +1,7 @@
 #include "webhost/res/res_address.h"
 
+#include <gio/gio.h>
+
 #include <cctype>
 
 namespace webhost {
@@ -38,7 +40,7 @@ bool IsValidUtf8WithNonAscii(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> ResourcePathOfResUrl(const std::string& url) {
-  if (url.compare(0, 4, "res:") != 0) return std::nullopt;
+  if (url.size() < 4 || g_ascii_strncasecmp(url.c_str(), "res:", 4) != 0) return std::nullopt;
   std::string rest = url.substr(4);
   std::string fragment;
   size_t hash = rest.find('#');
@@ -52,7 +54,8 @@ std::optional<std::string> ResourcePathOfResUrl(const std::string& url) {
   size_t lastSlash = rest.rfind('/');
   if (lastSlash == std::string::npos) return std::nullopt;
   std::string last = rest.substr(lastSlash + 1);
-  if (!fragment.empty()) {
+  // After a page's number ("104#top") a fragment is an ordinary one.
+  if (!fragment.empty() && last.empty()) {
     // ".../JS/#132": the type is the last segment, written with a trailing "/".
     if (!last.empty() || !AllDigits(fragment)) return std::nullopt;
     size_t typeStart = rest.rfind('/', lastSlash - (lastSlash ? 1 : 0));
@@ -63,6 +66,11 @@ std::optional<std::string> ResourcePathOfResUrl(const std::string& url) {
   }
   if (!AllDigits(last)) return std::nullopt;
   return "/res/" + last;
+}
+
+bool ResAddressIsServed(const std::string& url) {
+  const auto path = ResourcePathOfResUrl(url);
+  return path && g_resources_get_info(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr);
 }
 
 std::string MimeTypeOfResource(const std::string& resourcePath, std::string_view content) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -423,6 +424,10 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT) &&
       g_variant_lookup(data, "verbose", "b", &verbose) && verbose)
     g_log_set_debug_enabled(TRUE);  // the UI process runs with --verbose
+  gboolean fail = FALSE;
+  if (data && g_variant_is_of_type(data, G_VARIANT_TYPE_VARDICT) &&
+      g_variant_lookup(data, "test-fail", "b", &fail) && fail)
+    ::abort();  // the tests' web process that cannot start in the sandbox
   if (auto connected = ConnectBridge(data); !connected) {
     g_warning("no bridge in this web process (its pages get no window.external): %s",
               connected.reason().c_str());
