@@ -253,27 +253,41 @@ TEST_F(LauncherSecurityTest, WebProcessesRunInTheSandboxWhereBubblewrapWorks) {
   }
 }
 
-// A web process that ends at start in the sandbox (bubblewrap works here,
-// yet cannot bind what the engine asks of it) would leave the window empty
-// for good: the launcher starts again in place without the sandbox, once,
-// and its window comes with its page.
+// Where bubblewrap works yet cannot bind what the engine asks of it for a
+// web process, the window would never come: the web process ends at start,
+// or the engine's own set-up of the sandbox ends the program (a fatal error
+// when its D-Bus proxy for a vanished accessibility bus cannot start). The
+// launcher starts again in place without the sandbox, once, and its window
+// comes with its page.
 TEST_F(LauncherSecurityTest, AWebProcessThatEndsAtStartInTheSandboxComesBackWithoutIt) {
   if (std::system("/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all "
                   "--die-with-parent true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "bubblewrap cannot make its namespaces here: the sandbox is never on";
-  LauncherProcess launcher(kPage);
-  launcher.AddEnv("VELTO_TEST_WEB_SANDBOX_FAILS=1");
-  launcher.Start();
-  const pid_t started = launcher.pid();
-  ASSERT_EQ(launcher.WaitResult("ready"), "1") << "the page came";
-  const std::string window = launcher_test::MainWindow(launcher.pid());
-  ASSERT_FALSE(window.empty());
-  EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; })) << "the window shows";
-  EXPECT_TRUE(launcher.Running());
-  EXPECT_EQ(launcher.pid(), started) << "started again in place";
-  const auto web = WebProcesses(launcher.pid());
-  ASSERT_FALSE(web.empty());
-  for (pid_t pid : web) EXPECT_EQ(PidNamespace(pid), PidNamespace(launcher.pid())) << "without the sandbox";
+  testing_support::TempDir gone;
+  struct Case {
+    const char* what;
+    std::string env;
+  } cases[] = {
+      {"the web process ends at start", "VELTO_TEST_WEB_SANDBOX_FAILS=1"},
+      {"the accessibility bus's runtime folder vanished",
+       "AT_SPI_BUS_ADDRESS=unix:path=" + (gone / "at-spi/bus")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherProcess launcher(kPage);
+    launcher.AddEnv(c.env);
+    launcher.Start();
+    const pid_t started = launcher.pid();
+    ASSERT_EQ(launcher.WaitResult("ready"), "1") << "the page came";
+    const std::string window = launcher_test::MainWindow(launcher.pid());
+    ASSERT_FALSE(window.empty());
+    EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; })) << "the window shows";
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_EQ(launcher.pid(), started) << "started again in place";
+    const auto web = WebProcesses(launcher.pid());
+    ASSERT_FALSE(web.empty());
+    for (pid_t pid : web) EXPECT_EQ(PidNamespace(pid), PidNamespace(launcher.pid())) << "without the sandbox";
+  }
 }
 
 }  // namespace

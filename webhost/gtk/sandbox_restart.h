@@ -4,10 +4,12 @@
 // where bubblewrap can make its namespaces, yet it may still fail to bind
 // what the engine asks of it for a web process (a HOME left pointing at
 // another user's home, as `su` leaves it, whose ~/.Xauthority it cannot
-// read; the accessibility bus's runtime folder gone). Then, before any page
+// read; the accessibility bus's runtime folder gone, where the engine's own
+// set-up in this process ends it with a fatal error). Then, before any page
 // has come, the program starts again once in place (the same process id and
 // arguments) with the sandbox off; the log says why, before and after.
 //
+//   webhost::ArmSandboxRestart();             // the sandbox was just turned on
 //   webhost::NotePageCommitted();             // a main frame committed a page
 //   webhost::OnWebProcessEnded("crashed");    // "web-process-terminated"
 //   ...
@@ -16,6 +18,11 @@
 #include <string>
 
 namespace webhost {
+
+// From now until the first page comes, a fatal signal of this process
+// (SIGTRAP or SIGABRT: the engine's fatal errors while it sets up the
+// sandbox) starts the program again without the sandbox.
+void ArmSandboxRestart();
 
 // A main frame committed a document: the web processes work as they are.
 void NotePageCommitted();

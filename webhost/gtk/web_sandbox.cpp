@@ -119,6 +119,7 @@ void ApplyWebSandbox(WebKitWebContext* context) {
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   g_sandboxOn = !EngineSandboxesItsOwnWay();
+  if (g_sandboxOn) ArmSandboxRestart();
   g_debug("web processes run in the engine's sandbox");
 }
 
