@@ -68,7 +68,7 @@ UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& ur
     ok = g_ascii_strcasecmp(g_checksum_get_string(sum), expectedSha256.c_str()) == 0;
   ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok && key && common::CheckReleaseSignature(tmp, url, *key) != common::SignatureCheck::Verified) {
+  if (ok && key && common::CheckReleaseSignature(tmp, url, *key).check != common::SignatureCheck::Verified) {
     ::unlink(tmp.c_str());
     return UpdaterFetch::Unverified;
   }
