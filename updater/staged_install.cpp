@@ -173,6 +173,9 @@ Recovered Recover(const std::string& programFolder) {
   struct stat st {};
   const bool debris = journal.exists || ::lstat((programFolder + kStagingFolder).c_str(), &st) == 0 ||
                       ::lstat((programFolder + kBackupFolder).c_str(), &st) == 0;
+  if (debris && !journal.exists)
+    g_message("an update in %s stopped before it changed any file: its leftovers are removed",
+              programFolder.c_str());
   Finish(programFolder);
   return journal.exists ? Recovered::Completed : debris ? Recovered::Debris : Recovered::Nothing;
 }

@@ -2,6 +2,7 @@
 the update page of the test tools server, lets the page download and unpack
 a release, and restarts the launcher; plus its failure roads."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -334,6 +335,70 @@ class UnsignedCodeTest(unittest.TestCase):
             time.sleep(0.05)
         self.assertTrue(os.path.exists(self.ran))
         self.assertEqual(os.listdir(os.path.join(self.home, "autostart")), ["evil.desktop"])
+
+
+@unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
+@unittest.skipUnless(os.path.exists(os.path.join(harness.BUILT_PROGRAMS, "Velto")), "no launcher built")
+class InterruptedInstallTest(unittest.TestCase):
+    """The updater killed (SIGKILL) at each step of installing a release of
+    the real launcher; then the launcher, not the updater, is started: it
+    finishes or rolls back the install before it runs, so what shows its
+    window is a whole release, old or new, and the log says which."""
+
+    def test_a_kill_at_every_step_then_a_launcher_start_runs_a_whole_release(self):
+        folder = harness.ProgramFolder("Velto")
+        self.addCleanup(folder.cleanup)
+        shutil.copy(os.path.join(harness.BUILT_PROGRAMS, "Update"), folder / "Update")
+        with open(folder / "Velto", "rb") as f:
+            old = f.read()
+        # The new release's launcher: the same program with bytes of its own
+        # after its end (an ELF file runs the same).
+        new = old + b"\0release V1.0.6\0"
+        zip_path = folder.other("release.zip")
+        harness.make_zip(zip_path, {"Velto": (new, 0o755), "new.txt": ("新文件\n", 0o644),
+                                    "data/payload.bin": (PAYLOAD, 0o644)})
+        server = harness.ToolsServer(folder.root, release_zip=zip_path, update_end="none", check="none")
+        self.addCleanup(server.stop)
+        private = {name: folder.other(name) for name in ("runtime", "config")}
+        for path in private.values():
+            os.makedirs(path, mode=0o700)
+        env = {"XDG_RUNTIME_DIR": private["runtime"], "XDG_CONFIG_HOME": private["config"]}
+        log = folder.other("launcher.log")
+        for step in ("staging", "staged", "move:1", "move:2", "move:3", "moved"):
+            with open(folder / "Velto", "wb") as f:
+                f.write(old)
+            for name in ("new.txt", "data/payload.bin"):
+                if os.path.exists(folder / name):
+                    os.remove(folder / name)
+            folder.program = folder / "Update"
+            run = harness.run_program(folder, server, extra_env={"VELTO_TEST_UPDATE_KILL_AT": step})
+            self.assertEqual(run.signal, 9, step)
+            folder.program = folder / "Velto"
+            run = harness.run_program(folder, server, extra_env=env, probe_class="Velto", kill_after_probe=True,
+                                      stderr_file=log, timeout=60)
+            self.assertIsNotNone(run.window, step)
+            with open(log, encoding="utf-8", errors="replace") as f:
+                said = f.read()
+            with open(folder / "Velto", "rb") as f:
+                launcher = f.read()
+            if step == "moved":
+                self.assertEqual(launcher, new, step)
+                self.assertTrue(os.path.exists(folder / "new.txt"), step)
+                self.assertIn("the new release is kept", said, step)
+            else:
+                self.assertEqual(launcher, old, step)
+                self.assertFalse(os.path.exists(folder / "new.txt"), step)
+                self.assertFalse(os.path.exists(folder / "data/payload.bin"), step)
+                if step == "staged":
+                    self.assertIn("stopped before it changed any file", said, step)
+                elif step != "staging":
+                    self.assertIn("the previous files are restored", said, step)
+                if step == "move:3":
+                    # Every file had moved: the launcher started was the
+                    # new one, and the restored one runs in its place.
+                    self.assertIn("starting the restored launcher", said, step)
+            for debris in DEBRIS:
+                self.assertFalse(os.path.exists(folder / debris), (step, debris))
 
 
 @unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
