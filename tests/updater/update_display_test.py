@@ -231,6 +231,24 @@ class SignedReleaseTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.folder / debris), debris)
             os.remove(self.server.log)
 
+    def test_a_slow_signature_keeps_the_window_drawing(self):
+        # The signature comes 45 s after it was asked for: the page goes on
+        # drawing frames meanwhile, and the release installs once it is in.
+        self.server.set(sig_delay=45)
+        run = self.update()
+        self.assertEqual(run.exit, 0)
+        reports = self.server.page_reports()
+        gaps = [int(r.split()[1]) for r in reports if r.startswith("longest-frame-gap ")]
+        self.assertEqual(len(gaps), 1, reports)
+        self.assertLess(gaps[0], 200, "the page stood still while the signature came")
+        # Nor does UnzipFile wait for it: it verifies what is already here.
+        unzip_ms = [int(r.split()[1]) for r in reports if r.startswith("unzip-ms ")]
+        self.assertLess(unzip_ms[0], 20000, "UnzipFile waited for the signature")
+        self.assertIn("unzip 1", reports)
+        self.assertTrue(run.waited_file)
+        # Once the signature is in, the release verifies without a request.
+        self.assertEqual(self.server.requests().count("/files/release.zip.sig"), 1)
+
     def test_an_older_release_is_refused_unless_the_user_asks_for_it(self):
         # Signed with the key, but older than the installed V1.0.5; the
         # same version is a repair and installs.
