@@ -60,6 +60,9 @@ constexpr UiTextEntry kUiTexts[] = {
     {TextId::SoftpickTitlePrefix, "安装-", "Install - "},
     {TextId::ReleaseUnverified, "更新文件未通过校验，本次更新未作任何改动",
      "The update did not pass verification; nothing was changed."},
+    // {0}: the release's version, {1}: the installed one.
+    {TextId::ReleaseOlder, "更新文件的版本 {0} 比已安装的 {1} 旧，本次更新未作任何改动",
+     "The update's version {0} is older than the installed {1}; nothing was changed."},
     {TextId::UpdateCaption, "更新", "Update"},
     {TextId::LauncherCannotRun, "《星岚》无法运行，请检查文件是否完整",
      "Velto cannot run. Please check that its files are complete."},

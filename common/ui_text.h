@@ -60,6 +60,7 @@ enum class TextId {
   SoftpickTitle,
   SoftpickTitlePrefix,
   ReleaseUnverified,
+  ReleaseOlder,
   UpdateCaption,
   LauncherCannotRun,
   LaunchBadArguments,

@@ -13,6 +13,7 @@
 #include "launcher/game_sessions.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
+#include "launcher/updater_fetch.h"
 #include "platform/registry.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/services/program_runner.h"
@@ -21,20 +22,6 @@ namespace launcher {
 
 using webhost::ArgKind;
 using Args = const webhost::CallArgs&;
-
-bool StartUpdater(const std::string& programFolder, const std::string& sha256, const PageSlot& page) {
-  const std::string updater = programFolder + "Update";
-  switch (EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha256, common::UpdatePublicKey())) {
-    case UpdaterFetch::Unverified:
-      page.AlertBox(common::UiText(common::TextId::UpdaterUnverified));
-      return false;
-    case UpdaterFetch::Failed: page.AlertBox(common::UiText(common::TextId::UpdaterFetchFailed)); break;
-    case UpdaterFetch::AlreadyPresent:
-    case UpdaterFetch::Fetched: break;
-  }
-  StartDetached(updater);  // a missing updater fails here, unnoticed
-  return true;
-}
 
 bool RunExe(const std::string& path, const PageSlot& page) {
   const services::StartResult started = services::RunExeInOwnFolder(path);
@@ -76,8 +63,10 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
     act->RunSettingsWindow();
     return true;
   });
-  table->AddBool("web_UpdateBegin", {}, [act, page, folder, sha](Args) {
-    if (StartUpdater(folder, sha, *page)) act->EndForUpdate();
+  // The updater is fetched off the UI thread when missing (updater_fetch.h).
+  auto handOff = std::make_shared<UpdaterFetchInBackground>(folder, sha, page, act);
+  table->AddBool("web_UpdateBegin", {}, [handOff](Args) {
+    handOff->Begin();
     return true;
   });
   table->AddString("web_GetClientVersion", {}, [](Args) { return std::string(kClientVersion); });

@@ -53,10 +53,4 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
 // as it was. Throws std::invalid_argument for a path without "/".
 bool RunExe(const std::string& path, const PageSlot& page);
 
-// web_UpdateBegin before the launcher ends: fetch the program folder's
-// "Update" when it is missing (the page's alert on failure), start it.
-// False when a fetched updater did not verify with the build's release key:
-// the page was told, nothing was started and the launcher stays.
-bool StartUpdater(const std::string& programFolder, const std::string& sha256, const PageSlot& page);
-
 }  // namespace launcher

@@ -3,6 +3,7 @@
 #include "common/own_environment.h"
 #include "common/release_signature.h"
 #include "common/ui_text.h"
+#include "webhost/services/disk_space.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 namespace launcher {
 namespace {
 
+constexpr long kFetchSeconds = 600;
+
 struct Sink {
   int fd;
   GChecksum* sum;
@@ -25,6 +28,8 @@ struct Sink {
 size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t total = size * count;
+  // An endless body stops at the downloader's disk reserve.
+  if (!services::RoomFor(sink->fd, total)) return 0;
   size_t done = 0;
   while (done < total) {
     ssize_t n = ::write(sink->fd, data + done, total - done);
@@ -48,6 +53,8 @@ bool Download(const std::string& url, int fd, GChecksum* sum) {
   // A stalled server must not freeze the launcher for ever.
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
+  // Nor a trickle: the whole transfer has a time limit.
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kFetchSeconds);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToSink);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
   return curl_easy_perform(curl.get()) == CURLE_OK;
@@ -68,7 +75,7 @@ UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& ur
     ok = g_ascii_strcasecmp(g_checksum_get_string(sum), expectedSha256.c_str()) == 0;
   ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok && key && common::CheckReleaseSignature(tmp, url, *key) != common::SignatureCheck::Verified) {
+  if (ok && key && common::CheckReleaseSignature(tmp, url, *key).check != common::SignatureCheck::Verified) {
     ::unlink(tmp.c_str());
     return UpdaterFetch::Unverified;
   }

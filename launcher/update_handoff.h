@@ -16,7 +16,9 @@ enum class UpdaterFetch { AlreadyPresent, Fetched, Failed, Unverified };
 // a broken partial file is never kept as the updater. The file is made
 // executable. With a release key, the file is kept only when the signature
 // served at `url` + ".sig" verifies (Unverified otherwise, nothing kept).
-// Blocks the calling thread while the transfer lasts.
+// The transfer ends (Failed) after ten minutes in all, or when writing would
+// eat into the disk reserve (webhost/services/disk_space.h). Blocks the
+// calling thread while it lasts: never call it on the UI thread.
 UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
                            const std::string& expectedSha256 = {},
                            const std::optional<common::PublicKey>& key = std::nullopt);

@@ -9,6 +9,7 @@
 #include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/instance_requests.h"
+#include "launcher/updater_fetch.h"
 #include "launcher/velto_dlg.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
@@ -43,6 +44,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // Temporary files of writes that a killed launcher, plug-in window,
   // Softpick or Update left half done.
   platform::RemoveStaleTempFiles(common::GetStatePath());
+  RemoveUpdaterPartials(common::GetModulePath(0));
   platform::RemoveStaleTempFiles(platform::Registry::DefaultFolder());
   gtk_init(&argc, &argv);
   // The pages, the native texts and GTK's own speak the user's language.

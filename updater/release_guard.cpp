@@ -11,6 +11,8 @@
 
 #include "common/release_signature.h"
 #include "common/ui_text.h"
+#include "updater/signature_fetches.h"
+#include "updater/signed_page_rules.h"
 #include "updater/staged_install.h"
 #include "updater/update_logic.h"
 #include "webhost/services/program_runner.h"
@@ -24,9 +26,62 @@ using webhost::CallArgs;
 using webhost::MethodHandler;
 using webhost::MethodResult;
 
-// realpath of `path`, or of its longest existing part followed by the rest
-// ("." and ".." taken out first); empty when nothing of it exists.
-std::string ResolvePath(const std::string& path) {
+// What DownloadFile fetched in this run: the file's path and its address.
+struct Downloads {
+  std::map<std::string, std::string> urlByPath;
+};
+
+// With a key: the archive is a download of this run whose signature verifies
+// and whose signed version is not older than the installed one (unless the
+// user started the updater with --allow-older). Else the user is told.
+bool ReleaseMayBeInstalled(const std::string& archive, const Downloads& downloads,
+                           const UpdaterGuardSetup& setup) {
+  std::string url;
+  for (const auto& [path, address] : downloads.urlByPath)
+    if (!archive.empty() && ResolvedPath(path) == archive) url = address;
+  common::SignatureResult signature;
+  if (url.empty()) {
+    g_warning("UnzipFile of %s refused: not a download of this update", archive.c_str());
+  } else {
+    const std::optional<std::string> text = setup.signatures ? setup.signatures->Fetched(url) : std::nullopt;
+    signature = text ? common::VerifyFileSignature(archive, *text, *setup.key)
+                     : common::SignatureResult{common::SignatureCheck::SignatureUnavailable};
+    if (signature.check != common::SignatureCheck::Verified)
+      g_warning("%s from %s is refused: %s", archive.c_str(), url.c_str(),
+                common::DescribeSignatureCheck(signature.check));
+  }
+  std::string text = common::UiText(common::TextId::ReleaseUnverified);
+  if (signature.check == common::SignatureCheck::Verified) {
+    const std::optional<int> order =
+        common::CompareReleaseVersions(signature.version, setup.installedVersion);
+    if (!order) {
+      g_message("the installed version \"%s\" is unknown: release %s is not compared with it",
+                setup.installedVersion.c_str(), signature.version.c_str());
+      return true;
+    }
+    if (*order >= 0) return true;
+    if (setup.allowOlder) {
+      g_message("installing the older release %s over %s: the updater was asked to (--allow-older)",
+                signature.version.c_str(), setup.installedVersion.c_str());
+      return true;
+    }
+    g_warning(
+        "release %s refused: older than the installed %s (start the updater with --allow-older to "
+        "install it)",
+        signature.version.c_str(), setup.installedVersion.c_str());
+    text = common::UiText(common::TextId::ReleaseOlder);
+    text.replace(text.find("{0}"), 3, signature.version);
+    text.replace(text.find("{1}"), 3, setup.installedVersion);
+  }
+  if (setup.host)
+    setup.host->ShowMessage(text, common::UiText(common::TextId::UpdateCaption),
+                            webhost::MB_OK | webhost::MB_ICONWARNING);
+  return false;
+}
+
+}  // namespace
+
+std::string ResolvedPath(const std::string& path) {
   if (path.empty() || path[0] != '/') return {};
   std::vector<std::string> parts;
   size_t start = 1;
@@ -53,31 +108,27 @@ std::string ResolvePath(const std::string& path) {
   return {};
 }
 
-// What DownloadFile fetched in this run: the file's path and its address.
-struct Downloads {
-  std::map<std::string, std::string> urlByPath;
-};
-
-}  // namespace
-
 bool IsInsideFolder(const std::string& path, const std::string& folder) {
-  const std::string root = ResolvePath(folder);
-  const std::string resolved = ResolvePath(path);
+  const std::string root = ResolvedPath(folder);
+  const std::string resolved = ResolvedPath(path);
   if (root.empty() || resolved.empty()) return false;
   return resolved == root || resolved.starts_with(root == "/" ? root : root + "/");
 }
 
 void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
   auto downloads = std::make_shared<Downloads>();
+  auto installedFiles = std::make_shared<VerifiedFiles>();
   const std::string folder = setup.programFolder;
 
-  table.Wrap("DownloadFile", [downloads, folder](const CallArgs& a, const MethodHandler& inner) {
+  table.Wrap("DownloadFile", [downloads, folder, setup](const CallArgs& a, const MethodHandler& inner) {
     MethodResult result = inner(a);
     downloads->urlByPath[folder + kDownloadsFolder + "/" + a.Str(1)] = a.Str(0);
+    if (setup.key && setup.signatures && std::get<int32_t>(result) == 1)
+      setup.signatures->Start(a.Int(2), a.Int(3), a.Str(0));
     return result;
   });
 
-  table.Wrap("UnzipFile", [downloads, setup](const CallArgs& a, const MethodHandler& inner) {
+  table.Wrap("UnzipFile", [downloads, installedFiles, setup](const CallArgs& a, const MethodHandler& inner) {
     const std::string& zipPath = a.Str(0);
     const std::string& destination = a.Str(1);
     // Empty or one-character arguments keep their own results (0, a script error).
@@ -87,25 +138,14 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                 setup.programFolder.c_str());
       return MethodResult{int32_t{0}};
     }
-    if (setup.key) {
-      const std::string archive = ResolvePath(zipPath);
-      std::string url;
-      for (const auto& [path, address] : downloads->urlByPath)
-        if (!archive.empty() && ResolvePath(path) == archive) url = address;
-      const bool verified =
-          url.empty()
-              ? (g_warning("UnzipFile of %s refused: not a download of this update", zipPath.c_str()), false)
-              : common::CheckReleaseSignature(archive, url, *setup.key) == common::SignatureCheck::Verified;
-      if (!verified) {
-        if (setup.host)
-          setup.host->ShowMessage(common::UiText(common::TextId::ReleaseUnverified),
-                                  common::UiText(common::TextId::UpdateCaption),
-                                  webhost::MB_OK | webhost::MB_ICONWARNING);
-        return MethodResult{int32_t{0}};
-      }
-    }
-    if (ResolvePath(zipPath).empty()) return inner(a);  // a missing archive fails as always
-    return MethodResult{int32_t{InstallRelease(zipPath, destination, setup.programFolder)}};
+    if (setup.key && !ReleaseMayBeInstalled(ResolvedPath(zipPath), *downloads, setup))
+      return MethodResult{int32_t{0}};
+    if (ResolvedPath(zipPath).empty()) return inner(a);  // a missing archive fails as always
+    std::vector<std::string> placed;
+    const int installed = InstallRelease(zipPath, destination, setup.programFolder, &placed);
+    if (setup.key)
+      for (const std::string& path : placed) installedFiles->paths.insert(ResolvedPath(path));
+    return MethodResult{int32_t{installed}};
   });
 
   table.Wrap("RunExe", [folder](const CallArgs& a, const MethodHandler& inner) {
@@ -115,6 +155,8 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                              webhost::MB_OK | webhost::MB_ICONWARNING});
     return MethodResult{false};
   });
+
+  if (setup.key) ConfineUnsignedPage(table, folder, installedFiles);
 }
 
 }  // namespace updater

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,7 @@ class FolderLock {
     locked_ = fd_.Ok() && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0;
   }
   bool Locked() const { return locked_; }
+  bool Opened() const { return fd_.Ok(); }
 
  private:
   Fd fd_;
@@ -159,17 +161,23 @@ bool RollBack(const std::string& programFolder) {
   return journal.exists;
 }
 
-bool Recover(const std::string& programFolder) {
+Recovered Recover(const std::string& programFolder) {
   const Journal journal = ReadJournal(programFolder);
   if (journal.exists && !journal.done) {
     g_warning("an update in %s was interrupted: the previous files are restored", programFolder.c_str());
-    return RollBack(programFolder);
+    RollBack(programFolder);
+    return Recovered::RolledBack;
   }
+  if (journal.exists)
+    g_message("an update in %s had put every file in place: the new release is kept", programFolder.c_str());
   struct stat st {};
   const bool debris = journal.exists || ::lstat((programFolder + kStagingFolder).c_str(), &st) == 0 ||
                       ::lstat((programFolder + kBackupFolder).c_str(), &st) == 0;
+  if (debris && !journal.exists)
+    g_message("an update in %s stopped before it changed any file: its leftovers are removed",
+              programFolder.c_str());
   Finish(programFolder);
-  return debris;
+  return journal.exists ? Recovered::Completed : debris ? Recovered::Debris : Recovered::Nothing;
 }
 
 bool IsReserved(const std::string& firstPart) {
@@ -280,7 +288,7 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
 }  // namespace
 
 int InstallRelease(const std::string& zipPath, const std::string& destination,
-                   const std::string& programFolder) {
+                   const std::string& programFolder, std::vector<std::string>* placed) {
   FolderLock lock(programFolder);
   if (!lock.Locked()) {
     g_warning("another updater is installing into %s", programFolder.c_str());
@@ -317,7 +325,10 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
     RemoveTree(staging);
     return 0;
   }
-  return MoveIntoPlace(programFolder, files) ? 1 : 0;
+  if (!MoveIntoPlace(programFolder, files)) return 0;
+  if (placed)
+    for (const std::string& file : files) placed->push_back(programFolder + file);
+  return 1;
 }
 
 void CommitRelease(const std::string& programFolder) {
@@ -332,7 +343,19 @@ bool RollBackRelease(const std::string& programFolder) {
 
 bool RecoverInterruptedRelease(const std::string& programFolder) {
   FolderLock lock(programFolder);
-  return lock.Locked() && Recover(programFolder);
+  return lock.Locked() && Recover(programFolder) != Recovered::Nothing;
+}
+
+Recovered RecoverBeforeLaunch(const std::string& programFolder, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    FolderLock lock(programFolder);
+    if (lock.Locked()) return Recover(programFolder);
+    if (!lock.Opened() || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  g_warning("the install journal of %s cannot be checked: an updater holds it", programFolder.c_str());
+  return Recovered::Nothing;
 }
 
 }  // namespace updater

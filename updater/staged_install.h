@@ -28,7 +28,9 @@
 // VELTO_TEST_UPDATE_KILL_AT=<step> (SIGKILL, as a power loss would):
 // "staging" (before unpacking), "staged" (unpacked, nothing moved),
 // "move:<n>" (after the n-th file was moved), "moved" (journal finished).
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -38,9 +40,10 @@ inline constexpr char kJournalFile[] = ".update-journal";
 
 // Unpacks `zipPath` as UnzipFile would into `destination` (the program
 // folder or a folder inside it, `programFolder` ending in "/"). 1 when the
-// whole release is in place, 0 when nothing was changed.
+// whole release is in place, 0 when nothing was changed. `placed`, when
+// given, receives the full paths of the files put in place.
 int InstallRelease(const std::string& zipPath, const std::string& destination,
-                   const std::string& programFolder);
+                   const std::string& programFolder, std::vector<std::string>* placed = nullptr);
 
 // The new launcher has started: the replaced files are no longer needed.
 void CommitRelease(const std::string& programFolder);
@@ -49,5 +52,17 @@ void CommitRelease(const std::string& programFolder);
 bool RollBackRelease(const std::string& programFolder);
 // See above; true when something was left to recover.
 bool RecoverInterruptedRelease(const std::string& programFolder);
+
+enum class Recovered {
+  Nothing,     // no journal, no debris (or the folder could not be checked)
+  Debris,      // staging or backup folders of a finished or failed run removed
+  Completed,   // every file had been put in place: the new release is kept
+  RolledBack,  // an unfinished install: the previous files are back
+};
+// The launcher's first step: RecoverInterruptedRelease, waiting up to `wait`
+// for an updater that is installing into the folder right now, and telling
+// the log what was found.
+//   if (RecoverBeforeLaunch(folder, std::chrono::seconds(30)) == Recovered::RolledBack) ...
+Recovered RecoverBeforeLaunch(const std::string& programFolder, std::chrono::milliseconds wait);
 
 }  // namespace updater

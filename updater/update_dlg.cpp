@@ -14,7 +14,12 @@ namespace {
 constexpr pageprogram::PageDialogLayout kLayout{398, 229, 360, 30, "update"};
 }
 
-CUpdateDlg::CUpdateDlg() : programFolder_(common::GetModulePath(0)), dialog_(kLayout) {}
+CUpdateDlg::CUpdateDlg(bool allowOlder)
+    : programFolder_(common::GetModulePath(0)),
+      allowOlder_(allowOlder),
+      signatures_(std::make_shared<SignatureFetches>()),
+      downloader_({services::StopPolicy::KeepFile, signatures_->Sink(), programFolder_}),
+      dialog_(kLayout) {}
 
 void CUpdateDlg::DoModal() {
   OnInitDialog();
@@ -26,8 +31,9 @@ void CUpdateDlg::OnInitDialog() {
   StopLauncher(programFolder_);
   // An update cut off in an earlier run is finished or undone first.
   RecoverInterruptedRelease(programFolder_);
-  auto table = std::make_shared<webhost::MethodTable>(*BuildUpdateTable());
-  GuardUpdaterTable(*table, {programFolder_, common::UpdatePublicKey(), &dialog_});
+  auto table = std::make_shared<webhost::MethodTable>(*BuildUpdateTable({.downloader = &downloader_}));
+  GuardUpdaterTable(*table, {programFolder_, common::UpdatePublicKey(), &dialog_, signatures_,
+                             installedVersion_, allowOlder_});
   dialog_.Create(std::move(table), [this](uint32_t msg, intptr_t, intptr_t) -> std::optional<intptr_t> {
     if (msg != webhost::WM_HOST_COMMAND) return std::nullopt;
     RunFinishingSequence(programFolder_, dialog_);

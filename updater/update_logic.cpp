@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "common/ini_file.h"
 #include "common/text_limits.h"
 #include "common/tools_server.h"
@@ -19,6 +21,18 @@ constexpr size_t kVersionMaxChars = 255;
 std::string ReadInstalledVersion(const std::string& programFolder) {
   return common::CutToCharacters(common::ReadIniString("veltover", "version", programFolder + "config.ini"),
                                  kVersionMaxChars);
+}
+
+bool TakeAllowOlderOption(int& argc, char** argv) {
+  bool found = false;
+  int kept = argc > 0 ? 1 : 0;
+  for (int i = kept; i < argc; ++i) {
+    if (argv[i] && std::string_view(argv[i]) == "--allow-older") found = true;
+    else argv[kept++] = argv[i];
+  }
+  if (kept < argc) argv[kept] = nullptr;
+  argc = kept;
+  return found;
 }
 
 std::string UpdatePageAddress(const std::string& installedVersion) {

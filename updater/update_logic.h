@@ -18,6 +18,9 @@ inline constexpr int kUpdaterCallBackCode = 9;
 // 255 characters; empty when the file, section or key is missing.
 std::string ReadInstalledVersion(const std::string& programFolder);
 
+// Takes "--allow-older" out of the arguments: true when it was there.
+bool TakeAllowOlderOption(int& argc, char** argv);
+
 // The update page for that version; the version goes in unescaped.
 std::string UpdatePageAddress(const std::string& installedVersion);
 

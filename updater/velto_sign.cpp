@@ -5,11 +5,13 @@
 //                                        prints the public key for the build's
 //                                        VELTO_UPDATE_PUBLIC_KEY
 //   velto-sign public SECRET_KEY_FILE    prints the public key again
-//   velto-sign sign SECRET_KEY_FILE FILE...   writes FILE.sig beside each file
-//   velto-sign verify PUBLIC_KEY FILE [SIGNATURE]   0 when it verifies
+//   velto-sign sign SECRET_KEY_FILE VERSION FILE...   writes FILE.sig beside
+//                                        each file, naming it as release VERSION
+//   velto-sign verify PUBLIC_KEY FILE [SIGNATURE]   0 when it verifies; prints
+//                                        the signed version
 //
-// A signature is the 64 bytes of a detached Ed25519 signature of the whole
-// file, served at the file's address + ".sig".
+// A signature (common/release_signature.h) covers the version with the
+// file's size and SHA-256, and is served at the file's address + ".sig".
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "common/release_signature.h"
@@ -74,21 +77,29 @@ int Keygen(const std::string& path) {
   return 0;
 }
 
-int Sign(const std::string& keyPath, int count, char** files) {
+int Sign(const std::string& keyPath, const std::string& version, int count, char** files) {
+  if (!common::ParseReleaseVersion(version)) {
+    std::fprintf(stderr, "velto-sign: %s is not a version like V1.0.6\n", version.c_str());
+    return 2;
+  }
   std::string secret;
   if (!ReadSecretKey(keyPath, secret)) return 1;
   int status = 0;
   for (int i = 0; i < count; ++i) {
-    std::string data;
-    unsigned char sig[crypto_sign_BYTES];
-    if (!ReadAll(files[i], data)) {
+    struct stat st {};
+    const std::optional<std::string> digest = common::FileSha256(files[i]);
+    if (!digest || ::stat(files[i], &st) != 0) {
       std::perror(files[i]);
       status = 1;
       continue;
     }
-    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                         reinterpret_cast<const unsigned char*>(secret.data()));
-    if (!WriteNew(std::string(files[i]) + ".sig", sig, sizeof sig, 0644)) {
+    const std::string statement =
+        common::SignedStatement(version, static_cast<uint64_t>(st.st_size), *digest);
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(statement.data()),
+                         statement.size(), reinterpret_cast<const unsigned char*>(secret.data()));
+    const std::string text = statement + "signature " + Hex(sig, sizeof sig) + "\n";
+    if (!WriteNew(std::string(files[i]) + ".sig", text.data(), text.size(), 0644)) {
       std::perror(files[i]);
       status = 1;
     }
@@ -104,16 +115,17 @@ int Verify(const std::string& publicHex, const std::string& file, const std::str
     std::fprintf(stderr, "velto-sign: bad public key or no %s\n", sigPath.c_str());
     return 2;
   }
-  const auto check = common::VerifyFileSignature(file, sig, *key);
-  std::printf("%s: %s\n", file.c_str(), common::DescribeSignatureCheck(check));
-  return check == common::SignatureCheck::Verified ? 0 : 1;
+  const auto result = common::VerifyFileSignature(file, sig, *key);
+  std::printf("%s: %s%s%s\n", file.c_str(), common::DescribeSignatureCheck(result.check),
+              result.version.empty() ? "" : ", version ", result.version.c_str());
+  return result.check == common::SignatureCheck::Verified ? 0 : 1;
 }
 
 int Usage() {
   std::fprintf(stderr,
                "usage: velto-sign keygen SECRET_KEY_FILE\n"
                "       velto-sign public SECRET_KEY_FILE\n"
-               "       velto-sign sign SECRET_KEY_FILE FILE...\n"
+               "       velto-sign sign SECRET_KEY_FILE VERSION FILE...\n"
                "       velto-sign verify PUBLIC_KEY FILE [SIGNATURE]\n");
   return 2;
 }
@@ -130,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("%s\n", PublicOf(secret).c_str());
     return 0;
   }
-  if (command == "sign" && argc >= 4) return Sign(argv[2], argc - 3, argv + 3);
+  if (command == "sign" && argc >= 5) return Sign(argv[2], argv[3], argc - 4, argv + 4);
   if (command == "verify" && (argc == 4 || argc == 5))
     return Verify(argv[2], argv[3], argc == 5 ? argv[4] : std::string(argv[3]) + ".sig");
   return Usage();

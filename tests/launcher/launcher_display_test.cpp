@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -442,6 +444,60 @@ TEST_F(LauncherDisplayTest, UpdateBeginWithTheUpdaterPresentFetchesNothingAndEnd
   EXPECT_TRUE(WaitFor([&] { return Exists(launcher.folder() / "updater-started"); }));
   for (const auto& r : server.Requests()) EXPECT_NE(r.target, "/VeltoToolWeb/Update.exe");
   EXPECT_EQ(launcher.Result("calls"), "");
+}
+
+// A missing updater served at 2 bytes a second, or as a body without end:
+// the main page goes on drawing while it downloads, and the partial file
+// that a killed launcher leaves is gone after the next start.
+TEST_F(LauncherDisplayTest, AFetchOfTheUpdaterLeavesThePageDrawingAndNoPartialFile) {
+  struct Case {
+    const char* why;
+    size_t chunk;
+    useconds_t pause;
+  };
+  const Case cases[] = {{"a trickle of 2 bytes a second", 2, 1000000}, {"an endless body", 65536, 50000}};
+  for (const Case& c : cases) {
+    std::atomic<bool> stop{false};
+    HttpTestServer server([&c, &stop](const HttpRequest& request, HttpConnection& connection) {
+      if (request.target != "/VeltoToolWeb/Update.exe")
+        return testing_support::SendAnswer(connection, 404, "", "");
+      if (!connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n")) return;
+      while (!stop && connection.Send(std::string(c.chunk, 'u'))) ::usleep(c.pause);
+    });
+    LauncherProcess launcher(R"JS(
+if (T.page === '104') window.addEventListener('load', function () {
+  var last = performance.now(), start = last, longest = 0;
+  window.external.web_UpdateBegin();
+  (function frame(now) {
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (now - start < 4000) requestAnimationFrame(frame);
+    else T.put('longestFrameGap', Math.round(longest));
+  })(last);
+});
+)JS",
+                             PortOf(server.Url("/")));
+    ::unlink((launcher.folder() / "Update").c_str());  // the build's updater
+    launcher.Start();
+    const std::string gap = launcher.WaitResult("longestFrameGap", 60s);
+    ASSERT_FALSE(gap.empty()) << c.why;
+    EXPECT_LT(std::stoi(gap), 200) << c.why << ": the page stood still while the updater came";
+    auto partials = [&launcher] {
+      int count = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(launcher.folder().path()))
+        count += entry.path().filename().string().starts_with("Update.part");
+      return count;
+    };
+    EXPECT_EQ(partials(), 1) << c.why << ": still downloading";
+    EXPECT_TRUE(launcher.Running()) << c.why;
+    ::kill(launcher.pid(), SIGKILL);
+    launcher.WaitExit();
+    stop = true;
+    const pid_t again = launcher.StartAnother();
+    EXPECT_TRUE(WaitFor([&] { return partials() == 0; })) << c.why << ": the partial file survived a start";
+    ::kill(again, SIGTERM);
+    ::waitpid(again, nullptr, 0);
+  }
 }
 
 TEST_F(LauncherDisplayTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {

@@ -6,9 +6,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -16,6 +19,7 @@
 #include "common/paths.h"
 #include "launcher/folder_scan.h"
 #include "launcher/settings_bridge.h"
+#include "launcher/updater_fetch.h"
 #include "platform/registry.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
@@ -377,12 +381,61 @@ TEST_F(MainBridgeTest, UpdateBeginWithTheUpdaterPresentMakesNoRequest) {
   EXPECT_TRUE(Exists(program_ / "started")) << "the updater was started";
 }
 
+// Runs the main loop (where the updater's fetch reports) until `done`.
+bool LoopUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 3000 && !done(); ++i)
+    if (!g_main_context_iteration(nullptr, FALSE)) ::usleep(10000);
+  return done();
+}
+
 TEST_F(MainBridgeTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {
   Register();
   EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
+  EXPECT_TRUE(LoopUntil([this] { return !window_.log.empty(); }));
   EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
   EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
   EXPECT_FALSE(Exists(program_ / "Update")) << "no broken updater is kept";
+}
+
+// A missing updater is fetched off the page's thread: the call returns while
+// a server trickles it, a second call asks for nothing more, and the end of
+// the transfer (here the server going away) is told and ends the launcher.
+TEST_F(MainBridgeTest, UpdateBeginFetchesTheMissingUpdaterWhileThePageGoesOn) {
+  Register();
+  std::atomic<int> sent{0};
+  auto server = std::make_unique<testing_support::HttpTestServer>(
+      [&sent](const testing_support::HttpRequest&, testing_support::HttpConnection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n")) return;
+        while (c.Send("ab")) {
+          ++sent;
+          ::usleep(200000);
+        }
+      });
+  ScopedEnv port("VELTO_TOOLS_PORT", PortOf(server->Url("/")));
+  EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
+  EXPECT_TRUE(LoopUntil([&sent] { return sent >= 3; }));
+  EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
+  EXPECT_TRUE(window_.log.empty()) << "the launcher waits for the fetch, not the page";
+  EXPECT_TRUE(page_->calls.empty());
+  server.reset();  // the transfer breaks off
+  EXPECT_TRUE(LoopUntil([this] { return !window_.log.empty(); }));
+  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
+  EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
+  for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("Update")) << entry.path();
+}
+
+// What a killed fetch leaves ("Update.part" and six characters) is removed
+// at the launcher's start; nothing else is.
+TEST(UpdaterPartials, OnlyTheFetchsTemporaryFilesAreRemoved) {
+  TempDir dir;
+  const std::pair<const char*, bool> files[] = {
+      {"Update.partAb12Cd", true},      {"Update.partAb12C", false}, {"Update", false},
+      {"Update.part-notes.txt", false}, {"Velto.partAb12Cd", false},
+  };
+  for (const auto& [name, removed] : files) WriteFile(dir / name, "x");
+  launcher::RemoveUpdaterPartials(dir.path() + "/");
+  for (const auto& [name, removed] : files) EXPECT_EQ(Exists(dir / name), !removed) << name;
 }
 
 // "添加文件夹": the scan runs off the page's thread and reports through

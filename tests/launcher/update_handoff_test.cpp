@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sodium.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/release_signing.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -133,19 +133,8 @@ TEST_F(UpdateHandoffTest, PinnedDigestDecides) {
 // beside it verifies; a tampered file, a missing signature or one of another
 // key leaves nothing behind.
 TEST_F(UpdateHandoffTest, WithAKeyOnlyASignedUpdaterIsKept) {
-  ASSERT_GE(sodium_init(), 0);
-  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
-  unsigned char otherPk[crypto_sign_PUBLICKEYBYTES], otherSk[crypto_sign_SECRETKEYBYTES];
-  crypto_sign_keypair(pk, sk);
-  crypto_sign_keypair(otherPk, otherSk);
-  auto sign = [](const std::string& data, const unsigned char* key) {
-    std::string sig(crypto_sign_BYTES, '\0');
-    crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                         reinterpret_cast<const unsigned char*>(data.data()), data.size(), key);
-    return sig;
-  };
-  common::PublicKey key;
-  std::copy(pk, pk + sizeof pk, key.begin());
+  const testing_support::ReleaseKey signer, other;
+  const common::PublicKey& key = signer.publicKey;
   const std::string good(200000, 'g');
   struct Case {
     const char* why;
@@ -153,11 +142,11 @@ TEST_F(UpdateHandoffTest, WithAKeyOnlyASignedUpdaterIsKept) {
     UpdaterFetch expected;
   };
   const Case cases[] = {
-      {"signed", good, sign(good, sk), UpdaterFetch::Fetched},
-      {"tampered after signing", good + "x", sign(good, sk), UpdaterFetch::Unverified},
+      {"signed", good, signer.SignatureText(good, "V1.0.6"), UpdaterFetch::Fetched},
+      {"tampered after signing", good + "x", signer.SignatureText(good, "V1.0.6"), UpdaterFetch::Unverified},
       {"no signature", good, "", UpdaterFetch::Unverified},
-      {"signed with another key", good, sign(good, otherSk), UpdaterFetch::Unverified},
-      {"signature cut short", good, sign(good, sk).substr(0, 63), UpdaterFetch::Unverified},
+      {"signed with another key", good, other.SignatureText(good, "V1.0.6"), UpdaterFetch::Unverified},
+      {"the old form, naming no version", good, signer.SignBytes(good), UpdaterFetch::Unverified},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(served / "Update.sig");

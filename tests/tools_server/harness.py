@@ -197,7 +197,7 @@ class Run:
 def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_after_probe=False,
                 wait_for_file=None, extra_env=None, namespace=True, timeout=120, screenshots=(),
                 wait_seconds=20, wait_for_no_process=None, pointer=(), pointer_after=None,
-                stderr_file=None, end_when=None):
+                stderr_file=None, end_when=None, args=()):
     boxes_log = folder.other("boxes.log")
     if os.path.exists(boxes_log):
         os.remove(boxes_log)
@@ -207,7 +207,7 @@ def run_program(folder, server, answer="ok", others=(), probe_class=None, kill_a
     if answer is not None:  # None: real message boxes (screenshots)
         env["VELTO_TEST_MESSAGE_BOX_LOG"] = boxes_log
     env.update(extra_env or {})
-    spec = {"program": folder.program, "env": env, "others": list(others), "probe_class": probe_class,
+    spec = {"program": folder.program, "args": list(args), "env": env, "others": list(others), "probe_class": probe_class,
             "kill_after_probe": kill_after_probe, "wait_for_file": wait_for_file, "timeout": timeout,
             "screenshots": list(screenshots), "wait_seconds": wait_seconds,
             "wait_for_no_process": wait_for_no_process, "pointer": list(pointer),

@@ -5,7 +5,7 @@ updater's search for a running launcher sees only the test's processes.
 
     run_program.py SPEC.json RESULT.json
 
-SPEC: {"program": path, "env": {...}, "others": [[path, args...], ...],
+SPEC: {"program": path, "args": [...], "env": {...}, "others": [[path, args...], ...],
        "probe_class": "Update", "kill_after_probe": false,
        "wait_for_file": path or null, "wait_seconds": 20,
        "wait_for_no_process": executable file name or null, "timeout": seconds,
@@ -102,7 +102,7 @@ def main():
     others = [subprocess.Popen(cmd) for cmd in spec.get("others", [])]
     env = dict(os.environ, **spec.get("env", {}))
     stderr = open(spec["stderr_file"], "w") if spec.get("stderr_file") else None
-    program = subprocess.Popen([spec["program"]], env=env, cwd=os.path.dirname(spec["program"]),
+    program = subprocess.Popen([spec["program"]] + spec.get("args", []), env=env, cwd=os.path.dirname(spec["program"]),
                                stderr=stderr)
     end_when = spec.get("end_when")
     deadline = time.monotonic() + spec.get("timeout", 120)

@@ -34,13 +34,17 @@ NO_NEW_VERSION = "已是最新版本"
 # time with GET /_test/set?name=value&...
 SETTINGS = {
     "check": "new",          # update check: "new" (有新版本) or "none"
-    "update_end": "runtool",  # update page after unpacking: runtool | stoprun | none
+    "update_end": "runtool",  # update page after unpacking: runtool | stoprun | none;
+                              # attack | attack-runtool: the page of a server taken
+                              # over (update_attack.html; --outside names the home)
     "softpick": "manual",    # choose-software page: manual | stoprun | stoprun-empty |
                              # command1001 | ask-cancel | runexe-fail | showcase | install
     "rate": "0",             # bytes per second for files, 0: no limit
     "plugin": "manual",      # game plug-in page: manual | close (closes itself once shown)
     "signatures": "good",    # with --sign-key, FILE.sig of the updater and the release:
                              # good | bad (signs other bytes) | none (404)
+    "release_version": "V1.0.6",  # the version the signatures name
+    "sig_delay": "0",        # seconds before a signature is sent
 }
 LOCK = threading.Lock()
 
@@ -165,7 +169,9 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_bytes(soft_bytes(name, self.server.soft_size))
         elif path == UPDATE_PAGE:
             version = self.raw_query_value(url.query, "ClientVersion")
-            self.page("update.html", VERSION=html.escape(version), END=SETTINGS["update_end"])
+            end = SETTINGS["update_end"]
+            self.page("update_attack.html" if end.startswith("attack") else "update.html",
+                      VERSION=html.escape(version), END=end, OUTSIDE=self.server.outside or "")
         elif path == CHOOSE_SOFT_PAGE:
             game = self.raw_query_value(url.query, "GameId")
             self.page("choose_soft.html", GAMEID=html.escape(game), MODE=SETTINGS["softpick"])
@@ -210,9 +216,12 @@ class Handler(BaseHTTPRequestHandler):
             copy = os.path.join(tmp, "file")
             with open(copy, "wb") as f:
                 f.write(data)
-            subprocess.run([self.server.sign_command, "sign", self.server.sign_key, copy], check=True)
+            subprocess.run([self.server.sign_command, "sign", self.server.sign_key,
+                            SETTINGS["release_version"], copy], check=True)
             with open(copy + ".sig", "rb") as f:
-                self.send_bytes(f.read())
+                signature = f.read()
+        time.sleep(float(SETTINGS["sig_delay"] or 0))
+        self.send_bytes(signature)
 
     def serve_file(self, path, content_type):
         if not path or not os.path.isfile(path):
@@ -235,6 +244,7 @@ def main():
     parser.add_argument("--sign-key", help="secret key of velto-sign: serve FILE.sig for the "
                                            "updater and the release")
     parser.add_argument("--sign-command", default="velto-sign", help="the velto-sign program")
+    parser.add_argument("--outside", help="the folder the attacking update page aims at")
     parser.add_argument("--log", help="append every request and page report to this file")
     parser.add_argument("--verbose", action="store_true", help="log requests to stderr")
     for key, value in SETTINGS.items():
@@ -252,6 +262,7 @@ def main():
     server.soft_size = args.soft_size
     server.soft_dir = args.soft_dir
     server.log_path = args.log
+    server.outside = args.outside
     server.verbose = args.verbose
     print("PORT %d" % server.server_address[1], flush=True)
     try:

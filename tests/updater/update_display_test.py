@@ -2,6 +2,7 @@
 the update page of the test tools server, lets the page download and unpack
 a release, and restarts the launcher; plus its failure roads."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -179,9 +180,9 @@ class SignedReleaseTest(unittest.TestCase):
                                           sign_key=self.secret)
         self.addCleanup(self.server.stop)
 
-    def update(self, **extra):
+    def update(self, args=(), **extra):
         return harness.run_program(self.folder, self.server, extra_env=dict(self.env, **extra),
-                                   wait_for_file=self.folder / "started.txt")
+                                   wait_for_file=self.folder / "started.txt", args=args)
 
     def assert_old_release(self):
         with open(self.folder / "Velto") as f:
@@ -230,6 +231,41 @@ class SignedReleaseTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.folder / debris), debris)
             os.remove(self.server.log)
 
+    def test_a_slow_signature_keeps_the_window_drawing(self):
+        # The signature comes 45 s after it was asked for: the page goes on
+        # drawing frames meanwhile, and the release installs once it is in.
+        self.server.set(sig_delay=45)
+        run = self.update()
+        self.assertEqual(run.exit, 0)
+        reports = self.server.page_reports()
+        gaps = [int(r.split()[1]) for r in reports if r.startswith("longest-frame-gap ")]
+        self.assertEqual(len(gaps), 1, reports)
+        self.assertLess(gaps[0], 200, "the page stood still while the signature came")
+        # Nor does UnzipFile wait for it: it verifies what is already here.
+        unzip_ms = [int(r.split()[1]) for r in reports if r.startswith("unzip-ms ")]
+        self.assertLess(unzip_ms[0], 20000, "UnzipFile waited for the signature")
+        self.assertIn("unzip 1", reports)
+        self.assertTrue(run.waited_file)
+        # Once the signature is in, the release verifies without a request.
+        self.assertEqual(self.server.requests().count("/files/release.zip.sig"), 1)
+
+    def test_an_older_release_is_refused_unless_the_user_asks_for_it(self):
+        # Signed with the key, but older than the installed V1.0.5; the
+        # same version is a repair and installs.
+        self.server.set(release_version="V1.0.4")
+        run = harness.run_program(self.folder, self.server, extra_env=self.env)
+        self.assertEqual(run.exit, 0)
+        self.assertEqual([b[:2] for b in run.boxes],
+                         [("更新", "更新文件的版本 V1.0.4 比已安装的 V1.0.5 旧，本次更新未作任何改动")])
+        self.assertIn("unzip 0", self.server.page_reports())
+        self.assert_old_release()
+        os.remove(self.server.log)
+        run = self.update(args=["--allow-older"])
+        self.assertEqual(run.exit, 0)
+        self.assertIn("unzip 1", self.server.page_reports())
+        self.assertTrue(run.waited_file, "the older release was not installed")
+        self.assertEqual(run.boxes, [])
+
     def test_a_kill_while_installing_always_leaves_a_starting_launcher(self):
         for step in ("staged", "move:1", "move:2", "moved"):
             run = harness.run_program(self.folder, self.server,
@@ -247,6 +283,140 @@ class SignedReleaseTest(unittest.TestCase):
             harness.standin_program(self.folder / "Velto", "old-started.txt")
             for name in ("new.txt", "started.txt"):
                 os.remove(self.folder / name)
+
+
+ATTACKS = ("runexe", "copy-autostart", "copy-launcher", "move-launcher", "delete-home", "setconfig-home",
+           "setconfig-library")
+
+
+@unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
+@unittest.skipUnless(os.path.exists(harness.SIGN_COMMAND), "velto-sign not built")
+class UnsignedCodeTest(unittest.TestCase):
+    """The update page of a server taken over: it downloads a script and
+    tries to run it, to plant it in the autostart folder and over the
+    launcher, and to change the home folder's files. A signing build lets
+    none of it happen; a build without a key (the same page, the same
+    files) lets all of it, which shows the page really attacks."""
+
+    def setUp(self):
+        self.folder = harness.ProgramFolder("Update")
+        self.addCleanup(self.folder.cleanup)
+        harness.write(self.folder / "config.ini", "[veltover]\nversion=V1.0.5\n")
+        harness.standin_program(self.folder / "Velto", "old-started.txt")
+        self.home = self.folder.other("home")
+        os.makedirs(os.path.join(self.home, "autostart"))
+        harness.write(os.path.join(self.home, "keep.txt"), "mine")
+        self.ran = self.folder.other("evil-ran")
+        soft = self.folder.other("soft")
+        harness.write(os.path.join(soft, "evil.sh"), "#!/bin/sh\necho ran > %s\n" % self.ran, 0o644)
+        self.secret, self.public = harness.test_key(self.folder.root)
+        self.server = harness.ToolsServer(self.folder.root, soft_dir=soft, outside=self.home,
+                                          sign_key=self.secret, update_end="attack")
+        self.addCleanup(self.server.stop)
+
+    def attack(self, key, end):
+        self.server.set(update_end=end)
+        if os.path.exists(self.server.log):
+            os.remove(self.server.log)
+        env = {"VELTO_UPDATE_PUBLIC_KEY": self.public} if key else {}
+        run = harness.run_program(self.folder, self.server, extra_env=env,
+                                  wait_for_file=self.folder / "old-started.txt" if end == "attack-runtool" else None)
+        self.assertEqual(run.exit, 0)
+        reports = dict(r.split(" ", 1) for r in self.server.page_reports() if " " in r)
+        return run, reports
+
+    def test_a_signing_build_runs_and_plants_nothing(self):
+        run, reports = self.attack(True, "attack")
+        self.assertEqual([reports.get(a) for a in ATTACKS], ["false"] + ["0"] * (len(ATTACKS) - 1), reports)
+        self.assertEqual([b[1] for b in run.boxes], ["游戏不能运行，请检查游戏文件是否完整"])
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(self.ran), "the downloaded script ran")
+        # The download stays as it came: no execute bit.
+        self.assertEqual(os.stat(self.folder / "Downloads/evil.sh").st_mode & 0o111, 0)
+        self.assertEqual(os.listdir(os.path.join(self.home, "autostart")), [])
+        self.assertEqual(sorted(os.listdir(self.home)), ["autostart", "keep.txt"])
+        self.assertFalse(os.path.exists(self.folder / "GameData.ini"))
+        with open(self.folder / "Velto") as f:
+            self.assertIn("old-started.txt", f.read())
+        # RunTool then starts the launcher that was there.
+        run, reports = self.attack(True, "attack-runtool")
+        self.assertEqual(reports.get("move-launcher"), "0")
+        self.assertTrue(run.waited_file, "the launcher of the program folder did not start")
+        self.assertFalse(os.path.exists(self.ran))
+
+    def test_without_a_key_the_same_page_does_all_of_it(self):
+        run, reports = self.attack(False, "attack")
+        self.assertEqual([reports.get(a) for a in ATTACKS], ["true"] + ["1"] * (len(ATTACKS) - 1), reports)
+        for _ in range(100):
+            if os.path.exists(self.ran):
+                break
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(self.ran))
+        self.assertEqual(os.listdir(os.path.join(self.home, "autostart")), ["evil.desktop"])
+
+
+@unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")
+@unittest.skipUnless(os.path.exists(os.path.join(harness.BUILT_PROGRAMS, "Velto")), "no launcher built")
+class InterruptedInstallTest(unittest.TestCase):
+    """The updater killed (SIGKILL) at each step of installing a release of
+    the real launcher; then the launcher, not the updater, is started: it
+    finishes or rolls back the install before it runs, so what shows its
+    window is a whole release, old or new, and the log says which."""
+
+    def test_a_kill_at_every_step_then_a_launcher_start_runs_a_whole_release(self):
+        folder = harness.ProgramFolder("Velto")
+        self.addCleanup(folder.cleanup)
+        shutil.copy(os.path.join(harness.BUILT_PROGRAMS, "Update"), folder / "Update")
+        with open(folder / "Velto", "rb") as f:
+            old = f.read()
+        # The new release's launcher: the same program with bytes of its own
+        # after its end (an ELF file runs the same).
+        new = old + b"\0release V1.0.6\0"
+        zip_path = folder.other("release.zip")
+        harness.make_zip(zip_path, {"Velto": (new, 0o755), "new.txt": ("新文件\n", 0o644),
+                                    "data/payload.bin": (PAYLOAD, 0o644)})
+        server = harness.ToolsServer(folder.root, release_zip=zip_path, update_end="none", check="none")
+        self.addCleanup(server.stop)
+        private = {name: folder.other(name) for name in ("runtime", "config")}
+        for path in private.values():
+            os.makedirs(path, mode=0o700)
+        env = {"XDG_RUNTIME_DIR": private["runtime"], "XDG_CONFIG_HOME": private["config"]}
+        log = folder.other("launcher.log")
+        for step in ("staging", "staged", "move:1", "move:2", "move:3", "moved"):
+            with open(folder / "Velto", "wb") as f:
+                f.write(old)
+            for name in ("new.txt", "data/payload.bin"):
+                if os.path.exists(folder / name):
+                    os.remove(folder / name)
+            folder.program = folder / "Update"
+            run = harness.run_program(folder, server, extra_env={"VELTO_TEST_UPDATE_KILL_AT": step})
+            self.assertEqual(run.signal, 9, step)
+            folder.program = folder / "Velto"
+            run = harness.run_program(folder, server, extra_env=env, probe_class="Velto", kill_after_probe=True,
+                                      stderr_file=log, timeout=60)
+            self.assertIsNotNone(run.window, step)
+            with open(log, encoding="utf-8", errors="replace") as f:
+                said = f.read()
+            with open(folder / "Velto", "rb") as f:
+                launcher = f.read()
+            if step == "moved":
+                self.assertEqual(launcher, new, step)
+                self.assertTrue(os.path.exists(folder / "new.txt"), step)
+                self.assertIn("the new release is kept", said, step)
+            else:
+                self.assertEqual(launcher, old, step)
+                self.assertFalse(os.path.exists(folder / "new.txt"), step)
+                self.assertFalse(os.path.exists(folder / "data/payload.bin"), step)
+                if step == "staged":
+                    self.assertIn("stopped before it changed any file", said, step)
+                elif step != "staging":
+                    self.assertIn("the previous files are restored", said, step)
+                if step == "move:3":
+                    # Every file had moved: the launcher started was the
+                    # new one, and the restored one runs in its place.
+                    self.assertIn("starting the restored launcher", said, step)
+            for debris in DEBRIS:
+                self.assertFalse(os.path.exists(folder / debris), (step, debris))
 
 
 @unittest.skipUnless(harness.namespace_command(), "needs a PID namespace (unshare)")

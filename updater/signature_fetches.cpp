@@ -1,0 +1,54 @@
+#include "updater/signature_fetches.h"
+
+#include <thread>
+#include <utility>
+
+#include "common/page_call.h"
+#include "common/release_signature.h"
+#include "webhost/services/downloader_key.h"
+
+namespace updater {
+
+SignatureFetches::SignatureFetches(Fetch fetch)
+    : fetch_(fetch ? std::move(fetch) : Fetch(common::FetchSignature)) {}
+
+services::ProgressSink SignatureFetches::Sink() {
+  std::weak_ptr<SignatureFetches> weak = weak_from_this();
+  return [weak](int32_t event, int32_t high, int32_t low, int32_t percent) {
+    auto self = weak.lock();
+    if (!self) return;
+    auto fire = [=] { common::FireDownloadProgress(event, high, low, percent); };
+    std::lock_guard lock(self->mutex_);
+    auto it = self->entries_.find(services::MakeDownloadKey(high, low));
+    if (event == 2 && it != self->entries_.end() && !it->second.done) it->second.heldEnd = fire;
+    else self->events_.Post(fire);
+  };
+}
+
+void SignatureFetches::Start(int32_t idHigh, int32_t idLow, const std::string& url) {
+  const int64_t key = services::MakeDownloadKey(idHigh, idLow);
+  {
+    std::lock_guard lock(mutex_);
+    entries_[key] = Entry{url};
+  }
+  std::thread([self = shared_from_this(), key, url] { self->Finish(key, self->fetch_(url)); }).detach();
+}
+
+void SignatureFetches::Finish(int64_t key, std::optional<std::string> text) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  it->second.done = true;
+  it->second.text = std::move(text);
+  if (it->second.heldEnd) events_.Post(std::exchange(it->second.heldEnd, nullptr));
+}
+
+std::optional<std::string> SignatureFetches::Fetched(const std::string& url) const {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> found;
+  for (const auto& [key, entry] : entries_)
+    if (entry.url == url && entry.done) found = entry.text;
+  return found;
+}
+
+}  // namespace updater
