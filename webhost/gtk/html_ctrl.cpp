@@ -18,6 +18,7 @@
 #include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/sandbox_restart.h"
+#include "webhost/gtk/toplevel_input_method.h"
 #include "webhost/gtk/view_shelf.h"
 #include "webhost/gtk/web_context.h"
 #include "webhost/res/kit_resources.h"
@@ -253,6 +254,7 @@ void CHtmlCtrl::MakeView() {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
                                          "user-content-manager", content, nullptr));
     unplaced_ = GTK_WIDGET(g_object_ref_sink(view_));
+    UseToplevelInputMethod(view_);
   }
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
