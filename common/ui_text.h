@@ -70,6 +70,15 @@ enum class TextId {
   LaunchBadSettings,
   PickFolderTitle,
   PickFolderButton,
+  StartNeeds32BitWine,
+  StartWineFolderOrLocale,
+  StartMissingDll,
+  StartExecFormat,
+  StartMissingFile,
+  StartFailedOutput,
+  StartFailedNoOutput,
+  GameLogUnwritable,
+  TrayStopGame,
   Count
 };
 
