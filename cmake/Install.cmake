@@ -11,7 +11,7 @@ set(VELTO_INSTALL_PROGRAM_DIR "lib/velto" CACHE STRING "Program folder, relative
 set(VELTO_SCREENSHOT_BASE_URL "${VELTO_MAKER_SITE}velto/screenshots/"
     CACHE STRING "Address of the published screenshots, ending in /")
 
-install(TARGETS Velto Update Softpick RUNTIME DESTINATION ${VELTO_INSTALL_PROGRAM_DIR})
+install(TARGETS Velto Update Softpick velto-session RUNTIME DESTINATION ${VELTO_INSTALL_PROGRAM_DIR})
 install(TARGETS velto_webext LIBRARY DESTINATION ${VELTO_INSTALL_PROGRAM_DIR}/webext)
 install(DIRECTORY ${VELTO_PROGRAM_DIR}/icons DESTINATION ${VELTO_INSTALL_PROGRAM_DIR})
 
@@ -47,8 +47,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Windows games start through Wine; the launcher runs (and says what is
-# missing) without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, wine64")
+# Windows games start through Wine (32-bit ones need wine32, of the i386
+# architecture); the launcher runs (and says what is missing) without it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine, wine64, wine32:i386")
 set(CPACK_GENERATOR DEB)
 include(CPack)

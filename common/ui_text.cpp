@@ -87,6 +87,29 @@ constexpr UiTextEntry kUiTexts[] = {
      "the Wine settings do not apply to it. Please change them in \"Options\"."},
     {TextId::PickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
     {TextId::PickFolderButton, "选择(_S)", "_Select"},
+    {TextId::StartNeeds32BitWine,
+     "这是32位Windows程序，需要32位Wine。请在终端中运行：\nsudo dpkg --add-architecture i386 && sudo apt-get "
+     "update && "
+     "sudo apt-get install wine32:i386",
+     "This is a 32-bit Windows program and needs 32-bit Wine. Run in a terminal:\nsudo dpkg "
+     "--add-architecture i386 "
+     "&& sudo apt-get update && sudo apt-get install wine32:i386"},
+    {TextId::StartWineFolderOrLocale,
+     "Wine无法在游戏所在的文件夹或当前的语言设置下启动游戏，请把游戏移到其他文件夹，或使用UTF-8语言设置。",
+     "Wine cannot start the game in its folder or with the current language settings. Move the game to "
+     "another "
+     "folder, or use a UTF-8 locale."},
+    {TextId::StartMissingDll, "游戏缺少运行所需的DLL文件，请重新安装游戏或它需要的运行库。",
+     "A DLL the game needs is missing. Reinstall the game or the runtime it needs."},
+    {TextId::StartExecFormat, "程序格式无法识别，它不是这台电脑可以运行的程序。",
+     "The program's format is not recognised: this computer cannot run it."},
+    {TextId::StartMissingFile, "游戏需要的文件不存在，请检查游戏是否完整。",
+     "A file the game needs does not exist. Please check that the game is complete."},
+    {TextId::StartFailedOutput, "游戏启动失败。", "The game failed to start."},
+    {TextId::StartFailedNoOutput, "游戏没有留下任何输出。", "The game left no output."},
+    {TextId::GameLogUnwritable, "无法写入游戏日志，游戏照常启动，但不会记录它的输出。",
+     "The game's log cannot be written. The game starts as usual, but its output is not kept."},
+    {TextId::TrayStopGame, "停止游戏", "Stop game"},
 };
 
 constexpr bool TableInIdOrder() {

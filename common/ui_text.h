@@ -72,6 +72,15 @@ enum class TextId {
   LaunchNotForDesktopEntry,
   PickFolderTitle,
   PickFolderButton,
+  StartNeeds32BitWine,
+  StartWineFolderOrLocale,
+  StartMissingDll,
+  StartExecFormat,
+  StartMissingFile,
+  StartFailedOutput,
+  StartFailedNoOutput,
+  GameLogUnwritable,
+  TrayStopGame,
   Count
 };
 

@@ -10,6 +10,7 @@
 #include "launcher/game_entry/registry_import.h"
 #include "launcher/game_entry/save_icon.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_methods.h"
 #include "launcher/game_sessions.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
@@ -97,9 +98,10 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
                    [gameData](Args) { return game_entry::KeepDamagedLibrary(gameData); });
   // A game of the library: started with its launch settings (the JSON text
   // of its record's "Launch", "" for none) and followed for its play time.
-  auto sessions = std::make_shared<GameSessions>(page, gameData);
+  auto sessions = s.sessions ? s.sessions : std::make_shared<GameSessions>(page, gameData);
   table->AddBool("web_RunGame", {kString, kString, kString},
                  [sessions](Args a) { return sessions->Run(a.Str(0), a.Str(1), a.Str(2)); });
+  AddGameMethods(*table, sessions, page, s.clipboard);
   // The settings dialog's check before it saves: "" when the settings can be
   // used for the game at that path, else what to tell the user.
   table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {

@@ -10,8 +10,11 @@
 #include "launcher/page_slot.h"
 #include "launcher/settings_store.h"
 #include "webhost/bridge/method_table.h"
+#include "webhost/services/clipboard.h"
 
 namespace launcher {
+
+class GameSessions;
 
 // What the bridge asks of the main window.
 class MainWindowActions {
@@ -42,6 +45,10 @@ struct MainBridgeSetup {
   std::string programFolder;  // ends in "/"
   std::string updaterSha256;  // expected digest of a fetched updater, "" = any
   std::string stateFolder;    // where GamePic/ lives; "" = the program folder
+  // The games started from the page (the window's tray lists them); made
+  // by the table when null.
+  std::shared_ptr<GameSessions> sessions;
+  services::TextClipboard* clipboard = nullptr;  // "复制启动命令"; null: copying fails
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);

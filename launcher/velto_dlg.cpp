@@ -10,6 +10,7 @@
 #include "launcher/client_version.h"
 #include "launcher/dialog_set.h"
 #include "launcher/entry_methods.h"
+#include "launcher/game_methods.h"
 #include "launcher/game_plugin.h"
 #include "launcher/navigation_guard.h"
 #include "launcher/own_page.h"
@@ -67,8 +68,16 @@ bool CVeltoDlg::OnInitDialog() {
   };
 
   webhost::CHtmlCtrl& html = window_.Html();
-  MainBridgeSetup setup{
-      this, &page_, settings_, common::GetModulePath(0), VELTO_UPDATER_SHA256, common::GetStatePath()};
+  sessions_ = std::make_shared<GameSessions>(&page_, settings_.GameDataPath());
+  sessions_->SetOnChange([this] { tray_.RefreshMenu(); });
+  MainBridgeSetup setup{this,
+                        &page_,
+                        settings_,
+                        common::GetModulePath(0),
+                        VELTO_UPDATER_SHA256,
+                        common::GetStatePath(),
+                        sessions_,
+                        &clipboard_};
   html.SetMethodTable(BuildMainWindowTable(setup));
   html.SetElementEvents({}, {"ButtonOK", "ButtonCancel"});
   // Files dropped on the window are games to add; anything else dropped (a
@@ -149,15 +158,29 @@ void CVeltoDlg::InitTray() {
   if (g_autolist(GdkPixbuf) icons = platform::LoadProgramIcons(common::GetModulePath(0), "velto"))
     tray_.SetIconList(icons);
   tray_.SetMenuProvider([this] {
-    return std::vector<platform::TrayMenuItem>{
+    std::vector<platform::TrayMenuItem> items{
         {kToggleCommand,
          common::UiText(IsWindowVisible() ? common::TextId::TrayHideWindow : common::TextId::TrayShowWindow)},
-        platform::TrayMenuItem::Separator(),
-        {kSiteCommand, common::UiText(common::TextId::TrayMakerSite)},
-        {kExitCommand, common::UiText(common::TextId::TrayExit)}};
+        platform::TrayMenuItem::Separator()};
+    // A "停止游戏" entry for each running game.
+    trayGames_.clear();
+    for (const auto& [id, path] : sessions_->RunningGames()) {
+      items.push_back({kStopGameCommand + static_cast<int>(trayGames_.size()),
+                       std::string(common::UiText(common::TextId::TrayStopGame)) + " " +
+                           LibraryGameName(settings_.GameDataPath(), id, path)});
+      trayGames_.push_back(id);
+    }
+    if (!trayGames_.empty()) items.push_back(platform::TrayMenuItem::Separator());
+    items.push_back({kSiteCommand, common::UiText(common::TextId::TrayMakerSite)});
+    items.push_back({kExitCommand, common::UiText(common::TextId::TrayExit)});
+    return items;
   });
   tray_.SetOnActivate([this] { Toggle(); });
-  tray_.SetOnMenuItem([this](int id) { OnCommand(id); });
+  tray_.SetOnMenuItem([this](int id) {
+    const size_t game = static_cast<size_t>(id - kStopGameCommand);
+    if (id >= kStopGameCommand && game < trayGames_.size()) sessions_->Stop(trayGames_[game]);
+    else OnCommand(id);
+  });
   // Hosts that keep a copy of the menu see the toggle's text change.
   for (const char* signal : {"map", "unmap"})
     g_signal_connect_swapped(window_.Window(), signal,

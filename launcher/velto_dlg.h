@@ -9,11 +9,13 @@
 //   dialog.DoModal();          // returns when the launcher ends
 #include <gtk/gtk.h>
 
+#include "launcher/game_sessions.h"
 #include "launcher/main_bridge.h"
 #include "launcher/page_slot.h"
 #include "launcher/settings_store.h"
 #include "platform/tray/tray_icon.h"
 #include "webhost/gtk/page_window.h"
+#include "webhost/services/clipboard_gtk.h"
 
 namespace launcher {
 
@@ -38,6 +40,7 @@ class CVeltoDlg : private MainWindowActions {
   static constexpr int kToggleCommand = 32774;
   static constexpr int kSiteCommand = 32775;
   static constexpr int kExitCommand = 32776;
+  static constexpr int kStopGameCommand = 33000;  // and up: the running games in the tray's menu
 
  private:
   bool OnInitDialog();
@@ -73,6 +76,9 @@ class CVeltoDlg : private MainWindowActions {
   guint traySource_ = 0;
   bool trayStarted_ = false;
   CDialogSet* settingsWindow_ = nullptr;  // while the settings window runs
+  std::shared_ptr<GameSessions> sessions_;
+  std::vector<std::string> trayGames_;  // the ids of the menu's "停止游戏" entries
+  services::GtkTextClipboard clipboard_;
   // Last: the page and its bridge go before what the bridge works with.
   webhost::PageWindow window_;
 };

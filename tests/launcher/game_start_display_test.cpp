@@ -18,9 +18,12 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ini_file.h"
@@ -406,3 +409,115 @@ TEST_F(GameStartDisplayTest, AWindowsGameRunsInItsOwnPrefixWithItsSettings) {
 }
 
 }  // namespace
+
+// A game's life in the real launcher: a running game is marked on its tiles,
+// a second click asks before a second copy ("取消" the default: one session,
+// counted once), "停止游戏" in its menu ends a game that ignores SIGTERM and
+// keeps its time, and a start that fails at once is explained, with its log,
+// and leaves the record and the recent row as they were. Screenshots go to
+// VELTO_SCREENSHOT_DIR when it is set.
+class GameLifeDisplayTest : public GameStartDisplayTest {
+ protected:
+  void Shot(const std::string& name) {
+    if (const char* dir = std::getenv("VELTO_SCREENSHOT_DIR")) {
+      std::this_thread::sleep_for(300ms);
+      launcher_test::Shell(std::string("import -window root ") + dir + "/" + name + ".png");
+    }
+  }
+  std::string Game(const std::string& name, const std::string& body) {
+    const std::string game = Folder(work_ / "游戏") + "/" + name;
+    WriteFile(game, "#!/bin/sh\n" + body);
+    ::chmod(game.c_str(), 0755);
+    return game;
+  }
+  // A started page with its log folder in the test's own.
+  void Start(Page& page) {
+    page.process().AddEnv("XDG_STATE_HOME=" + work_ / "state");
+    page.process().Start();
+    ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+    launcher_test::Shell("xdotool mousemove 0 0");
+  }
+  static std::string Marked(const std::string& id) {
+    return "[$('#sortable1 li[id=\"" + id + "\"]').hasClass('running'), $('#sortable2 li[id=\"" + id +
+           "\"]').hasClass('running')].join('|')";
+  }
+};
+
+TEST_F(GameLifeDisplayTest, ARunningGameIsMarkedAskedAboutAndCountedOnce) {
+  const std::string game = Game("play.sh", "echo started >> starts\nsleep 4\n");
+  Page page;
+  Start(page);
+  const std::string id = page.Do("AddMethod('" + game + "', '1', 'Play'); GameIds()[0]");
+  EXPECT_EQ(page.Do(Marked(id)), "false|false");
+  EXPECT_EQ(page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'"), "clicked");
+  ASSERT_TRUE(WaitFor([&] { return page.Do(Marked(id)) == "true|true"; })) << "the mark on both tiles";
+  Shot("game-running-mark");
+  // The second click asks; Enter answers "取消".
+  EXPECT_EQ(page.Do("RunGame(); $('#alertBox .tx_ts').text() + '|' + (document.activeElement.id)"),
+            "游戏正在运行，要再启动一个吗？|alert-cc");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(page.Do("$(document).trigger($.Event('keydown', {keyCode: 13})); $('#alertBox').is(':visible')"),
+            "false");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "PlayTime") != ""; }, 30s));
+  EXPECT_EQ(ReadFile(work_ / "游戏/starts"), "started\n") << "one session";
+  const int64_t played = std::stoll(page.Stored(id, "PlayTime"));
+  EXPECT_GE(played, 4);
+  EXPECT_LE(played, 6);
+  EXPECT_TRUE(WaitFor([&] { return page.Do(Marked(id)) == "false|false"; })) << "the mark goes at the end";
+  EXPECT_EQ(page.Recent(), id);
+}
+
+TEST_F(GameLifeDisplayTest, StopGameEndsAGameThatIgnoresSigtermAndKeepsItsTime) {
+  const std::string game = Game("stubborn.sh", "trap '' TERM\necho $$ > pid\nwhile :; do sleep 1; done\n");
+  Page page;
+  Start(page);
+  const std::string id = page.Do("AddMethod('" + game + "', '1', 'Stubborn'); GameIds()[0]");
+  const std::string stopShown = "$('#Btn_StopGame').is(':visible')";
+  EXPECT_EQ(page.Do("openGameMenuAt(document.getElementById('" + id + "')); " + stopShown), "false")
+      << "only while it runs";
+  page.Do("$('#yjcd').hide(); 'closed'");
+  page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
+  ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "游戏/pid"); }));
+  const pid_t pid = std::stoi(ReadFile(work_ / "游戏/pid"));
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(WaitFor([&] { return page.Do(Marked(id)) == "true|true"; }));
+  EXPECT_EQ(page.Do("openGameMenuAt(document.querySelector('#sortable1 li')); " + stopShown), "true");
+  Shot("game-stop-entry");
+  const auto asked = std::chrono::steady_clock::now();
+  page.Do("$('#Btn_StopGame').click(); 'stopped'");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "PlayTime") != ""; }, 15s));
+  EXPECT_LE(std::chrono::steady_clock::now() - asked, 10s);
+  EXPECT_NE(::kill(pid, 0), 0) << "nothing of the session is left";
+  EXPECT_GE(std::stoll(page.Stored(id, "PlayTime")), 2) << "the time up to the stop";
+  EXPECT_EQ(page.Alerts(), "") << "a stop is no failed start";
+}
+
+TEST_F(GameLifeDisplayTest, AFailedStartIsExplainedWithItsLogAndNotCounted) {
+  const std::string game =
+      Game("broken.sh", "echo 'loading data.pak'\necho 'data.pak: cannot open' >&2\nexit 1\n");
+  const std::string fine = Game("fine.sh", "exit 0\n");
+  Page page;
+  Start(page);
+  // One game in the recent row before: it stays where it was.
+  const std::string before = page.AddAndRun(fine, "Fine");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(before, "LastPlayed") != ""; }));
+  const std::string id = page.AddAndRun(game, "Broken");
+  ASSERT_TRUE(page.process().WaitResultContains("alerts", "游戏启动失败"));
+  // Results are INI values: line breaks come back as "|".
+  EXPECT_EQ(page.Do("alerts[alerts.length - 1].replace(/\\n/g, '|')"),
+            "游戏启动失败。|loading data.pak|data.pak: cannot open");
+  EXPECT_EQ(page.Do("$('#alertBox .log_link').text()"), "查看日志");
+  Shot("game-failed-start");
+  EXPECT_EQ(page.Stored(id, "PlayTime") + page.Stored(id, "LastPlayed"), "");
+  EXPECT_EQ(page.Recent(), before);
+  EXPECT_EQ(page.Do("$('#sortable1 li').map(function () { return this.id; }).get().join(',')"), before);
+  // The whole log, newest at the bottom, with its file's path.
+  EXPECT_EQ(page.Do("$('#alertBox .log_link').click(); $('#gameLogBox').is(':visible') + '|' + "
+                    "$('#gameLogBox .log_path').text()"),
+            "true|" + work_ / "state/Tavoro/Velto/logs/Game" + id + ".log");
+  const std::string shown = page.Do("$('#gameLogBox pre').text().replace(/\\n/g, '|')");
+  EXPECT_NE(shown.find("loading data.pak|data.pak: cannot open"), std::string::npos) << shown;
+  EXPECT_EQ(page.Do("var p = $('#gameLogBox pre')[0]; p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
+            "true");
+  Shot("game-log-window");
+}

@@ -290,6 +290,75 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
   EXPECT_FALSE(Exists(Marker("native")));
 }
 
+// A 32-bit Windows program (PE machine i386) is refused before it starts
+// when the Wine to use is known to lack its 32-bit part, naming the apt
+// commands; a 64-bit one, or a Wine with the part, starts. The Wines are
+// fakes in the layouts of Debian (bin/wine, lib/wine/wine64 and the 32-bit
+// lib/wine/wine) and of an upstream build (lib/wine/<arch>-unix).
+TEST_F(ProgramRunnerTest, A32BitWindowsProgramNeeds32BitWine) {
+  auto pe = [&](uint16_t machine) {
+    std::string image = PeImage();
+    const size_t at = image.find(std::string("PE\0\0", 4)) + 4;
+    image[at] = static_cast<char>(machine & 0xff);
+    image[at + 1] = static_cast<char>(machine >> 8);
+    return image;
+  };
+  WriteFile(dir_ / "game/old.exe", pe(0x14c));
+  WriteFile(dir_ / "game/new.exe", pe(0x8664));
+  // A fake Wine: "<root>/bin/wine" records the program it was given.
+  auto wine = [&](const std::string& name, const std::vector<std::string>& libFiles) {
+    const std::string root = dir_ / ("wines/" + name);
+    ::mkdir((dir_ / "wines").c_str(), 0755);
+    for (const char* sub : {"", "/bin", "/lib", "/lib/wine"}) ::mkdir((root + sub).c_str(), 0755);
+    WriteFile(root + "/bin/wine", "#!/bin/sh\necho \"$1\" > " + Marker(name) + "\n");
+    ::chmod((root + "/bin/wine").c_str(), 0755);
+    for (const std::string& file : libFiles) {
+      ::mkdir((root + "/lib/wine/" + file).substr(0, (root + "/lib/wine/" + file).rfind('/')).c_str(), 0755);
+      WriteFile(root + "/lib/wine/" + file, file == "wine" ? std::string("\x7f"
+                                                                         "ELF\x01",
+                                                                         5)
+                                                           : "x");
+    }
+    return root + "/bin/wine";
+  };
+  struct Case {
+    const char* what;
+    std::string program, wine;
+    bool refused;
+  };
+  const std::string refused = common::UiText(common::TextId::StartNeeds32BitWine);
+  for (const Case& c : std::vector<Case>{
+           {"Debian, wine64 only", "old.exe", wine("debian64", {"wine64"}), true},
+           {"Debian with wine32", "old.exe", wine("debian32", {"wine64", "wine"}), false},
+           {"a 64-bit program on wine64 only", "new.exe", wine("debian64b", {"wine64"}), false},
+           {"upstream, 64-bit only", "old.exe", wine("up64", {"x86_64-unix/ntdll.so"}), true},
+           {"upstream with i386", "old.exe", wine("up32", {"x86_64-unix/ntdll.so", "i386-unix/ntdll.so"}),
+            false},
+           {"upstream new WoW64", "old.exe",
+            wine("wow64", {"x86_64-unix/ntdll.so", "x86_64-windows/wow64.dll"}), false},
+           {"a layout not known", "old.exe", wine("plain", {}), false},
+       }) {
+    SCOPED_TRACE(c.what);
+    StartOptions options;
+    options.wineProgram = c.wine;
+    const std::string name =
+        c.wine.substr(c.wine.find("wines/") + 6, c.wine.find("/bin") - c.wine.find("wines/") - 6);
+    const StartResult result = StartProgram(dir_ / ("game/" + c.program), options);
+    if (c.refused) {
+      EXPECT_EQ(result.error, StartError::NoWine32);
+      EXPECT_EQ(StartFailureMessage(result.error), refused);
+      EXPECT_NE(refused.find("sudo dpkg --add-architecture i386 && sudo apt-get update && "
+                             "sudo apt-get install wine32:i386"),
+                std::string::npos);
+      Settle();
+      EXPECT_FALSE(Exists(Marker(name))) << "Wine never ran";
+    } else {
+      ASSERT_TRUE(result.Ok()) << result.reason;
+      EXPECT_EQ(WaitForFile(Marker(name)), dir_ / ("game/" + c.program) + "\n");
+    }
+  }
+}
+
 // Exactly what was decided is executed: a file the kernel refuses is not
 // retried through a shell, and a text without "#!" is a document.
 TEST_F(ProgramRunnerTest, NoShellEverStandsIn) {

@@ -19,6 +19,7 @@
 #include "common/ui_text.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/spawn_detached.h"
+#include "webhost/services/wine_bits.h"
 
 namespace services {
 namespace {
@@ -51,8 +52,10 @@ StartResult Failed(StartError error, std::string reason) { return {error, std::m
 StartResult Spawned(std::vector<std::string> argv, const StartOptions& options,
                     const std::vector<std::string>& environment) {
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  if (!options.keeper.empty()) argv.insert(argv.begin(), options.keeper);
   pid_t session = 0;
-  const platform::Result<void> spawned = SpawnDetached(argv, options.workingFolder, environment, &session);
+  const platform::Result<void> spawned =
+      SpawnDetached(argv, options.workingFolder, environment, &session, {options.outputFd, options.exited});
   if (spawned) return {StartError::None, {}, static_cast<int>(session)};
   return Failed(spawned.failure().code() == EACCES ? StartError::NotExecutable : StartError::CannotStart,
                 spawned.reason());
@@ -78,13 +81,24 @@ StartResult StartNative(const std::string& path, const StartOptions& options) {
   return Spawned({path}, options, options.environment);
 }
 
-StartResult StartThroughWine(std::vector<std::string> argv, const StartOptions& options) {
+// What Wine is asked to run: `argv` behind the Wine program, the prefix
+// in the environment. No argv when there is no Wine.
+ProgramCommand WineCommand(std::vector<std::string> argv, const StartOptions& options) {
   const std::string wine = options.wineProgram.empty() ? FindWine() : options.wineProgram;
-  if (wine.empty()) return Failed(StartError::NoWine, "neither wine nor wine64 is on PATH");
+  if (wine.empty()) return {};
   argv.insert(argv.begin(), wine);
   std::vector<std::string> environment = options.environment;
   if (!options.winePrefix.empty()) environment.push_back("WINEPREFIX=" + options.winePrefix);
-  return Spawned(argv, options, environment);
+  return {std::move(argv), std::move(environment)};
+}
+
+StartResult StartThroughWine(std::vector<std::string> argv, const StartOptions& options) {
+  const ProgramCommand command = WineCommand(std::move(argv), options);
+  if (command.argv.empty()) return Failed(StartError::NoWine, "neither wine nor wine64 is on PATH");
+  if (IsPe32(command.argv[1]) && !WineRuns32Bit(command.argv[0]))
+    return Failed(StartError::NoWine32,
+                  "a 32-bit Windows program, and " + command.argv[0] + " has no 32-bit part");
+  return Spawned(command.argv, options, command.environment);
 }
 
 // Runs in the launched child before its exec: it leads a session of its own,
@@ -107,9 +121,16 @@ StartResult LaunchDesktopEntry(const std::string& path, const StartOptions& opti
   if (!g_desktop_app_info_launch_uris_as_manager(app, nullptr, context, G_SPAWN_DO_NOT_REAP_CHILD, NewSession,
                                                  nullptr, KeepSession, &session, &error))
     return Failed(StartError::CannotStart, error->message);
-  if (session > 0)
-    g_child_watch_add(
-        session, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  if (session > 0) {
+    using Exited = std::function<void(int)>;
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, session,
+        [](GPid child, gint status, gpointer exited) {
+          g_spawn_close_pid(child);
+          if (*static_cast<Exited*>(exited)) (*static_cast<Exited*>(exited))(status);
+        },
+        new Exited(options.exited), [](gpointer exited) { delete static_cast<Exited*>(exited); });
+  }
   return {StartError::None, {}, session};
 }
 
@@ -161,11 +182,27 @@ std::string StartFailureMessage(StartError error) {
     case StartError::None: return "";
     case StartError::Missing: return common::UiText(common::TextId::StartMissing);
     case StartError::NoWine: return common::UiText(common::TextId::StartNoWine);
+    case StartError::NoWine32: return common::UiText(common::TextId::StartNeeds32BitWine);
     case StartError::NotExecutable: return common::UiText(common::TextId::StartNotExecutable);
     case StartError::NoHandler: return common::UiText(common::TextId::StartNoHandler);
     case StartError::CannotStart: return common::UiText(common::TextId::StartCannotStart);
   }
   return "";
+}
+
+ProgramCommand CommandFor(const std::string& given, const StartOptions& options) {
+  g_autofree gchar* absolute = g_canonicalize_filename(given.c_str(), nullptr);
+  const std::string path = absolute;
+  ProgramCommand command;
+  switch (ClassifyStart(path)) {
+    case StartKind::WindowsProgram: command = WineCommand({path}, options); break;
+    case StartKind::WindowsInstaller: command = WineCommand({"msiexec", "/i", path}, options); break;
+    case StartKind::Native: command = {{path}, options.environment}; break;
+    default: return {};
+  }
+  if (!command.argv.empty())
+    command.argv.insert(command.argv.end(), options.arguments.begin(), options.arguments.end());
+  return command;
 }
 
 std::string FindWine() {

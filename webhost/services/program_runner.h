@@ -31,6 +31,7 @@ enum class StartError {
   None,
   Missing,        // no such file or folder
   NoWine,         // a Windows program, and no "wine" (or "wine64") on PATH
+  NoWine32,       // a 32-bit Windows program, and a Wine without its 32-bit part
   NotExecutable,  // a native program without execute permission
   NoHandler,      // no application opens this kind of file
   CannotStart,    // the exec, the working folder or the launch itself failed
@@ -64,7 +65,25 @@ struct StartOptions {
   // = FindWine()) and the Wine prefix (WINEPREFIX; "" = the user's own).
   std::string wineProgram;
   std::string winePrefix;
+  // Programs executed directly or through Wine: their standard output and
+  // error go to this descriptor (-1: the launcher's own), and `exited` gets
+  // the first process's wait status on the main loop.
+  int outputFd = -1;
+  std::function<void(int waitStatus)> exited;
+  // Programs executed directly or through Wine: run by this program (a
+  // full path, the command behind it), "" for none.
+  std::string keeper;
 };
+
+// The argument vector and the "KEY=VALUE" entries set over the user's
+// environment that StartProgram executes for `path`, which must be a native
+// or Windows program (`argv` is empty for other kinds, and for a Windows
+// program without Wine).
+struct ProgramCommand {
+  std::vector<std::string> argv;
+  std::vector<std::string> environment;
+};
+ProgramCommand CommandFor(const std::string& path, const StartOptions& options);
 
 // Starts `path` by its kind; `session` tells how to follow it (see
 // session_watch.h). Every failure is logged (domain "Velto-Runner") with its

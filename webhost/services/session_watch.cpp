@@ -57,6 +57,43 @@ pid_t LiveSessionOfStat(const std::string& statText) {
   return static_cast<pid_t>(session);
 }
 
+std::vector<pid_t> SessionTree(const std::string& procRoot, pid_t session) {
+  struct Process {
+    pid_t pid, parent;
+    bool in;
+  };
+  std::vector<Process> all;
+  DIR* dir = ::opendir(procRoot.c_str());
+  if (!dir) return {};
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsNumber(entry->d_name)) continue;
+    const std::string stat = ReadSmallFile(procRoot + "/" + entry->d_name + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    fields >> state >> parent;
+    const pid_t own = LiveSessionOfStat(stat);
+    if (own < 0) continue;
+    all.push_back({static_cast<pid_t>(std::atol(entry->d_name)), static_cast<pid_t>(parent), own == session});
+  }
+  ::closedir(dir);
+  // Descendants: children of members are members, until nothing changes.
+  for (bool grew = true; grew;) {
+    grew = false;
+    std::set<pid_t> members;
+    for (const Process& p : all)
+      if (p.in) members.insert(p.pid);
+    for (Process& p : all)
+      if (!p.in && members.count(p.parent)) p.in = grew = true;
+  }
+  std::vector<pid_t> tree;
+  for (const Process& p : all)
+    if (p.in) tree.push_back(p.pid);
+  return tree;
+}
+
 bool SessionHasMembers(const std::string& procRoot, pid_t session) {
   return LiveSessions(procRoot).count(session) > 0;
 }

@@ -15,12 +15,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace services {
 
 // Whether any live process (not a zombie) below `procRoot` ("/proc", or a
 // test's folder of "<pid>/stat" files) belongs to session `session`.
 bool SessionHasMembers(const std::string& procRoot, pid_t session);
+
+// The live processes of session `session` below `procRoot` and all their
+// descendants, also those that left the session (setsid).
+std::vector<pid_t> SessionTree(const std::string& procRoot, pid_t session);
 
 // The session id in the text of a "/proc/<pid>/stat" file, -1 for a zombie,
 // a dead process or a text that does not parse.

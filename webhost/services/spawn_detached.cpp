@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -35,7 +36,8 @@ platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const
 }
 
 platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const std::string& workingFolder,
-                                     const std::vector<std::string>& environment, pid_t* started) {
+                                     const std::vector<std::string>& environment, pid_t* started,
+                                     const SpawnWatch& watch) {
   if (args.empty() || args[0].empty()) return platform::Failure("no program to execute", ENOENT);
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -49,6 +51,10 @@ platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const
   posix_spawnattr_setsigdefault(&s.attr, &all);
   posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
   // Nothing of ours (the instance lock, the bridge's sockets) goes with it.
+  if (watch.outputFd >= 0) {
+    posix_spawn_file_actions_adddup2(&s.actions, watch.outputFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&s.actions, watch.outputFd, STDERR_FILENO);
+  }
   posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workingFolder.c_str());
 
@@ -73,8 +79,19 @@ platform::Result<void> SpawnDetached(const std::vector<std::string>& args, const
   g_autofree gchar* command = g_strjoinv(" ", argv.data());
   g_debug("started process %d: %s%s%s", static_cast<int>(pid), command, workingFolder.empty() ? "" : " in ",
           workingFolder.c_str());
-  g_child_watch_add(
-      pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+  if (!watch.exited) {
+    g_child_watch_add(
+        pid, [](GPid child, gint, gpointer) { g_spawn_close_pid(child); }, nullptr);
+    return {};
+  }
+  using Exited = std::function<void(int)>;
+  g_child_watch_add_full(
+      G_PRIORITY_DEFAULT, pid,
+      [](GPid child, gint status, gpointer exited) {
+        g_spawn_close_pid(child);
+        (*static_cast<Exited*>(exited))(status);
+      },
+      new Exited(watch.exited), [](gpointer exited) { delete static_cast<Exited*>(exited); });
   return {};
 }
 

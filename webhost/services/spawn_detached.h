@@ -12,6 +12,7 @@
 //   auto followed = services::SpawnDetached({game}, folder, {"LANG=C"}, &session);
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,19 @@ namespace services {
 // logs a failure.
 platform::Result<void> SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
 
+// How a followed child's output and end are told: its standard output and
+// error go to `outputFd` (-1: this process's own; the caller keeps and
+// closes its descriptor), and `exited` runs on the main loop with its wait
+// status once it has been reaped.
+struct SpawnWatch {
+  int outputFd = -1;
+  std::function<void(int waitStatus)> exited;
+};
+
 // The same with "KEY=VALUE" entries set over this process's environment, and
 // the child's pid (its session id) in `started` when it was executed.
 platform::Result<void> SpawnDetached(const std::vector<std::string>& argv, const std::string& workingFolder,
-                                     const std::vector<std::string>& environment, pid_t* started);
+                                     const std::vector<std::string>& environment, pid_t* started,
+                                     const SpawnWatch& watch = {});
 
 }  // namespace services

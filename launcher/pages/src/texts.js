@@ -50,6 +50,15 @@ var uiTexts = {
   fileLocation: { zh: "文件位置", en: "Location" },
   removeIcon: { zh: "删除图标", en: "Remove" },
   launchSettingsMenu: { zh: "启动设置", en: "Options" },
+  stopGame: { zh: "停止游戏", en: "Stop game" },
+  viewLog: { zh: "查看日志", en: "View log" },
+  copyCommand: { zh: "复制启动命令", en: "Copy command" },
+  gameRunningMark: { zh: "运行中", en: "Running" },
+  gameRunningAgain: { zh: "游戏正在运行，要再启动一个吗？", en: "The game is running. Start another copy?" },
+  gameLogTitle: { zh: "游戏日志", en: "Game log" },
+  gameLogEmpty: { zh: "这个游戏还没有日志。", en: "This game has no log yet." },
+  commandCopied: { zh: "启动命令已复制。", en: "The start command was copied." },
+  noCommand: { zh: "这个游戏不是直接运行的程序，没有启动命令。", en: "This game is not a program run directly: it has no start command." },
 
   /* main page: dialogs */
   addTip1: { zh: "1、把游戏的桌面图表拖动到", en: "1. Drag a game's desktop icon onto " },

@@ -1,0 +1,65 @@
+#include "launcher/game_launch/failed_start.h"
+
+#include <glib.h>
+#include <sys/wait.h>
+
+#include <vector>
+
+#include "common/ui_text.h"
+
+namespace game_launch {
+namespace {
+
+struct KnownCause {
+  const char* seen;  // in the output, as Wine or the system prints it
+  common::TextId told;
+};
+
+// The first match wins: the more precise causes come first.
+const KnownCause kKnownCauses[] = {
+    {"wine32 is missing", common::TextId::StartNeeds32BitWine},
+    {"Bad EXE format", common::TextId::StartNeeds32BitWine},
+    {"could not load kernel32.dll", common::TextId::StartWineFolderOrLocale},
+    {"chdir to", common::TextId::StartWineFolderOrLocale},
+    {"Invalid or incomplete multibyte", common::TextId::StartWineFolderOrLocale},
+    {"c0000135", common::TextId::StartMissingDll},
+    {"err:module:import_dll", common::TextId::StartMissingDll},
+    {"Exec format error", common::TextId::StartExecFormat},
+    {"cannot find L\"", common::TextId::StartMissingFile},
+    {"No such file or directory", common::TextId::StartMissingFile},
+};
+
+// Wine's own words for a start that did not happen, whatever its exit.
+const char* const kWineStartErrors[] = {"wine32 is missing", "Bad EXE format", "could not load kernel32.dll",
+                                        "c0000135", "cannot find L\""};
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+std::string LastLines(const std::string& output, int lines) {
+  g_autofree gchar* valid = g_utf8_make_valid(output.data(), static_cast<gssize>(output.size()));
+  std::string text = valid;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  size_t from = text.size();
+  for (int i = 0; i < lines; ++i) {
+    const size_t newline = from == 0 ? std::string::npos : text.rfind('\n', from - 1);
+    if (newline == std::string::npos) return text;
+    from = newline;
+  }
+  return text.substr(from + 1);
+}
+
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output) {
+  bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
+  for (const char* error : kWineStartErrors) failed = failed || Contains(output, error);
+  if (!failed) return {};
+  for (const KnownCause& cause : kKnownCauses)
+    if (Contains(output, cause.seen)) return {true, common::UiText(cause.told)};
+  const std::string last = LastLines(output, 8);
+  std::string message = common::UiText(common::TextId::StartFailedOutput);
+  if (last.empty()) return {true, message + common::UiText(common::TextId::StartFailedNoOutput)};
+  return {true, message + "\n" + last};
+}
+
+}  // namespace game_launch

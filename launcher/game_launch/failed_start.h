@@ -1,0 +1,32 @@
+#pragma once
+// Whether a session that ended soon after its start was a failed start, and
+// what to tell the player: the cause where the output shows one Wine or the
+// system gives (32-bit program without 32-bit Wine, a missing DLL, a folder
+// or locale Wine cannot use, an exec format error, a missing file),
+// otherwise the last lines of the output.
+//
+//   auto verdict = game_launch::JudgeEarlyEnd(waitStatus, log->Finish());
+//   if (verdict.failed) page.ShowFailure(verdict.message);
+#include <string>
+
+namespace game_launch {
+
+// A session shorter than this that ends with a failure is a failed start.
+constexpr int kFailedStartSeconds = 10;
+
+struct EarlyEnd {
+  bool failed = false;
+  std::string message;  // the player's words, when failed
+};
+
+// `waitStatus` is the first process's (as waitpid gives it); `output` the
+// last of what the game wrote. A non-zero exit, a signal or one of Wine's
+// own start errors is a failure; a normal exit of a game that played for a
+// few seconds is not.
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output);
+
+// The last `lines` lines of `output` (without a final empty line), with
+// invalid UTF-8 replaced.
+std::string LastLines(const std::string& output, int lines);
+
+}  // namespace game_launch
