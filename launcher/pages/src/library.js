@@ -12,7 +12,7 @@
  * that is never laid out, so that the order a drag writes (that of every
  * item) keeps them. Drag-reorder is offered in manual order only. */
 
-var librarySortModes = ["manual", "name", "lastPlayed", "playTime", "added"];
+var librarySortModes = ["manual", "name", "lastPlayed", "playTime", "added", "category", "kind"];
 var librarySortMode = null; /* read from config.ini on first use */
 var libraryShowHidden = false;
 
@@ -53,13 +53,17 @@ function libraryNameCollator() {
   return libraryCollator;
 }
 
-/* The sort key of a record for `mode`: names compare by the collator, the
- * others as numbers, larger first (most recent, longest played, newest). */
+/* The sort key of a record for `mode`: names, categories and kinds compare
+ * by the collator, the others as numbers, larger first (most recent, longest
+ * played, newest). The list view's column heads sort by categories and
+ * kind too. */
 function librarySortKey(rec, mode) {
   if (mode === "name") return recordName(rec);
   if (mode === "lastPlayed") return playNumber(rec.LastPlayed);
   if (mode === "playTime") return playNumber(rec.PlayTime);
   if (mode === "added") return addedSeconds(rec);
+  if (mode === "category") return recordTags(rec).join("\u0001");
+  if (mode === "kind") return gameKind(rec);
   return 0;
 }
 
@@ -78,7 +82,7 @@ function orderLibraryEntries(entries, mode) {
     });
   }
   var compareKeys;
-  if (mode === "name") {
+  if (mode === "name" || mode === "category" || mode === "kind") {
     var collate = libraryNameCollator().compare;
     compareKeys = function (a, b) { return collate(a.key, b.key); };
   } else {
