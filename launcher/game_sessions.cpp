@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_launch/play_log.h"
 #include "launcher/game_launch/play_record.h"
 #include "webhost/services/program_runner.h"
 
@@ -40,6 +41,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
 }
 
 void GameSessions::Played(const std::string& id, const std::string& path, const services::SessionEnd& end) {
+  game_launch::LogPlay(gameDataIni_, id, end.endedAt - end.seconds, end.seconds);
   const std::string seconds = std::to_string(end.seconds);
   const std::string endedAt = std::to_string(end.endedAt);
   common::PageCaller* page = page_->Page();

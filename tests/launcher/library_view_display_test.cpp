@@ -39,7 +39,8 @@ class Pointer {
       : page_(page), window_(window), at_(launcher_test::WindowGeometry(window)) {}
   bool Click(const std::string& selector, int button = 1) {
     const std::string middle =
-        page_.Do("var r = $(\"" + selector + "\")[0].getBoundingClientRect();"
+        page_.Do("var r = $(\"" + selector +
+                 "\")[0].getBoundingClientRect();"
                  " Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
     int x = 0, y = 0;
     if (std::sscanf(middle.c_str(), "%d %d", &x, &y) != 2) return false;
@@ -94,7 +95,8 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   EXPECT_EQ(menuOn("5"), "收藏,隐藏");
   ASSERT_TRUE(pointer.Click("#Btn_Favorite"));
   EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == "5,1,2,3,4"; })) << page.Do(kGridIds);
-  EXPECT_EQ(page.Do("$('#sortable2 > li.favorite').map(function () { return this.id; }).get().join(',')"), "5");
+  EXPECT_EQ(page.Do("$('#sortable2 > li.favorite').map(function () { return this.id; }).get().join(',')"),
+            "5");
   EXPECT_EQ(menuOn("5"), "取消收藏,隐藏");
   pointer.Key("Escape");
 
@@ -117,16 +119,19 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   pointer.Key("Return");
   EXPECT_TRUE(WaitFor([&] { return page.Do("$('#tag-list input:checked').length") == "1"; }));
   ASSERT_TRUE(pointer.Click("#tag-ok"));
-  EXPECT_TRUE(WaitFor([&] { return page.Games().find("\"Path\":\"/g/1\",\"Img\":\"\",\"Tags\":[\"射击\"]") != std::string::npos; }))
-      << page.Games();
-  EXPECT_EQ(page.Do("$('#category-filter option').map(function () { return $(this).text(); }).get().join(',')"),
-            "全部,未分类,射击");
+  EXPECT_TRUE(WaitFor([&] {
+    return page.Games().find("\"Path\":\"/g/1\",\"Img\":\"\",\"Tags\":[\"射击\"]") != std::string::npos;
+  })) << page.Games();
+  EXPECT_EQ(
+      page.Do("$('#category-filter option').map(function () { return $(this).text(); }).get().join(',')"),
+      "全部,未分类,射击");
   EXPECT_EQ(page.Do("$('#category-filter').val('射击').change(); " + std::string(kGridIds)), "1");
   EXPECT_EQ(page.Do("$('#category-filter').val('\\u0000none').change(); " + std::string(kGridIds)), "5,2,4");
   EXPECT_EQ(page.Do("$('#category-filter').val('').change(); " + std::string(kGridIds)), "5,1,2,4");
 
   // The engine's collation sorts by pinyin, then Latin names.
-  EXPECT_EQ(page.Do("['Zelda', '星际', 'apex', '阿凡达', '1942', '波斯'].sort(libraryNameCollator().compare).join(',')"),
+  EXPECT_EQ(page.Do("['Zelda', '星际', 'apex', '阿凡达', '1942', "
+                    "'波斯'].sort(libraryNameCollator().compare).join(',')"),
             "1942,阿凡达,波斯,星际,apex,Zelda");
   ASSERT_TRUE(pointer.Click("#MenuBtn"));
   ASSERT_TRUE(pointer.Click("#xla a[data-sort=name]"));
@@ -138,7 +143,8 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   ASSERT_TRUE(WaitFor([&] { return page.Do(kGridIds) == "5,2,4,1"; })) << page.Do(kGridIds);
   EXPECT_EQ(page.Do(kRecentIds), "1");
   const std::string kept = page.Games();
-  EXPECT_NE(kept.find("\"Favorite\":\"yes\",\"Tags\":\"射击\",\"Added\":\"1e99\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("\"Favorite\":\"yes\",\"Tags\":\"射击\",\"Added\":\"1e99\""), std::string::npos)
+      << kept;
   EXPECT_NE(kept.find("\"Added\":\"-5\""), std::string::npos) << kept;
 
   // "显示隐藏的游戏": the hidden game is back, marked, where the sort puts it.
@@ -191,8 +197,10 @@ TEST_F(LibraryViewDisplayTest, ListViewSortsByItsColumnsAndStartsGames) {
   ASSERT_TRUE(WaitFor([&] { return page.Do("gridColumns") == "1"; }));
   EXPECT_EQ(common::ReadIniString("library", "view", dir + "config.ini"), "list");
   const std::string row1 =
-      "$('#sortable2 > li[id=1]').children('span, em').map(function () { return $(this).text(); }).get().join('|')";
-  EXPECT_TRUE(WaitFor([&] { return page.Do(row1) == "Zelda|1 小时 6 分|2026-12-14|射击|Linux"; })) << page.Do(row1);
+      "$('#sortable2 > li[id=1]').children('span, em').map(function () { return $(this).text(); "
+      "}).get().join('|')";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(row1) == "Zelda|1 小时 6 分|2026-12-14|射击|Linux"; }))
+      << page.Do(row1);
   EXPECT_EQ(page.Do("$('#sortable2 > li.inview').length + ',' + $('#list-heads').is(':visible')"), "3,true");
 
   // The column heads sort: play time (longest first), then name.
@@ -216,7 +224,8 @@ TEST_F(LibraryViewDisplayTest, ListViewSortsByItsColumnsAndStartsGames) {
   EXPECT_FALSE(testing_support::Exists(dir + "game2.ran"));
 
   ASSERT_TRUE(page.Restart());
-  EXPECT_TRUE(WaitFor([&] { return page.Do("gridColumns + ',' + $('#game-all').hasClass('listview')") == "1,true"; }));
+  EXPECT_TRUE(WaitFor(
+      [&] { return page.Do("gridColumns + ',' + $('#game-all').hasClass('listview')") == "1,true"; }));
   EXPECT_EQ(page.Do(kGridIds), "2,3,1");
 }
 
