@@ -1,6 +1,7 @@
 // The grid's order and filters in the real launcher, used through its menus:
 // favourites, hidden games, categories and the sort, kept over a restart,
 // and a library written before them opened without being rewritten.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -227,6 +228,50 @@ TEST_F(LibraryViewDisplayTest, ListViewSortsByItsColumnsAndStartsGames) {
   EXPECT_TRUE(WaitFor(
       [&] { return page.Do("gridColumns + ',' + $('#game-all').hasClass('listview')") == "1,true"; }));
   EXPECT_EQ(page.Do(kGridIds), "2,3,1");
+}
+
+// "统计" from the header menu draws the records' totals and the weeks of a
+// generated play log (a line cut off by a crash is skipped).
+TEST_F(LibraryViewDisplayTest, StatisticsDrawTheTotalsAndTheWeeksOfThePlayLog) {
+  DrivenPage page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  WriteFile(
+      dir + "GameData.ini",
+      "[GameData]\nData={"
+      "\"Game1\":{\"Name\":\"星际远征\",\"Type\":\"1\",\"Path\":\"/g/"
+      "1\",\"Img\":\"\",\"PlayTime\":\"36000\"},"
+      "\"Game2\":{\"Name\":\"Apex\",\"Type\":\"1\",\"Path\":\"/g/2\",\"Img\":\"\",\"PlayTime\":\"9000\"},"
+      "\"Game3\":{\"Name\":\"Never\",\"Type\":\"1\",\"Path\":\"/g/3\",\"Img\":\"\"}}\n"
+      "[GameId]\nids=1,2,3\n");
+  const int64_t now = g_get_real_time() / G_USEC_PER_SEC;
+  auto line = [](const char* game, int64_t start, int seconds) {
+    return std::string("{\"game\":\"") + game + "\",\"start\":" + std::to_string(start) +
+           ",\"seconds\":" + std::to_string(seconds) + "}\n";
+  };
+  WriteFile(dir + "PlayLog.jsonl", line("1", now - 3600, 3600) + line("2", now - 21 * 86400, 1800) +
+                                       line("1", now - 200 * 86400, 999) + "{\"game\":\"2\",\"sta");
+  page.process().Start();
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Pointer pointer(page, window);
+  ASSERT_TRUE(pointer.Click("#MenuBtn"));
+  ASSERT_TRUE(pointer.Click("#xla_stats"));
+  ASSERT_TRUE(WaitFor([&] { return page.Do("$('#statsBox').is(':visible')") == "true"; }));
+  EXPECT_EQ(page.Do("$('#stats-total').text()"), "总游戏时长：12 小时 30 分");
+  EXPECT_EQ(page.Do("$('#stats-top rect').map(function () { return $(this).attr('data-game') + '=' +"
+                    " $(this).attr('width'); }).get().join(',')"),
+            "1=330,2=83");
+  EXPECT_EQ(page.Do("$('#stats-top text').first().text()"), "星际远征");
+  EXPECT_EQ(page.Do("$('#stats-weeks rect').length"), "12");
+  EXPECT_EQ(page.Do("var sum = 0; $('#stats-weeks rect').each(function () {"
+                    " sum += Number($(this).attr('data-seconds')); }); sum"),
+            "5400");
+  EXPECT_EQ(page.Do("$('#stats-weeks rect').last().attr('data-seconds') === '0' ? 'empty' : 'drawn'"),
+            "drawn")
+      << "an hour ago is this week";
+  pointer.Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return page.Do("$('#statsBox').is(':visible')") == "false"; }));
 }
 
 }  // namespace

@@ -151,6 +151,13 @@ var uiTexts = {
   durationMinutes: { zh: "{0} 分钟", en: "{0} min" },
   durationUnderMinute: { zh: "不到 1 分钟", en: "under 1 min" },
   categorySeparator: { zh: "、", en: ", " },
+  stats: { zh: "统计", en: "Statistics" },
+  statsTitle: { zh: "游戏统计", en: "Play statistics" },
+  statsTotal: { zh: "总游戏时长：{0}", en: "Played in all: {0}" },
+  statsNothing: { zh: "还没有玩过游戏", en: "No games played yet" },
+  statsTop: { zh: "玩得最多的游戏", en: "Most played" },
+  statsWeeks: { zh: "最近 12 周每周的游戏时长", en: "Play time per week, last 12 weeks" },
+  statsHours: { zh: "{0} 小时", en: "{0} h" },
   sortNotSaved: { zh: "显示方式保存失败（磁盘已满或文件夹只读）！", en: "The view could not be saved (disk full or folder read-only)!" },
 
   /* main page: "添加文件夹", the games found in a folder */
