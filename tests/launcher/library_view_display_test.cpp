@@ -49,6 +49,12 @@ class Pointer {
           std::to_string(at_.y + y) + " click " + std::to_string(button));
     return true;
   }
+  // The header menu's entry `selector`, once the menu shows.
+  bool ChooseInHeaderMenu(const std::string& selector) {
+    if (!Click("#MenuBtn")) return false;
+    if (!WaitFor([&] { return page_.Do("$('#xla').is(':visible')") == "true"; })) return false;
+    return Click(selector);
+  }
   void Type(const std::string& text) {
     Shell("xdotool windowactivate --sync " + window_ + " type --delay 60 '" + text + "'");
   }
@@ -134,8 +140,7 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   EXPECT_EQ(page.Do("['Zelda', '星际', 'apex', '阿凡达', '1942', "
                     "'波斯'].sort(libraryNameCollator().compare).join(',')"),
             "1942,阿凡达,波斯,星际,apex,Zelda");
-  ASSERT_TRUE(pointer.Click("#MenuBtn"));
-  ASSERT_TRUE(pointer.Click("#xla a[data-sort=name]"));
+  ASSERT_TRUE(pointer.ChooseInHeaderMenu("#xla a[data-sort=name]"));
   EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == "5,2,4,1"; })) << page.Do(kGridIds);
   EXPECT_EQ(common::ReadIniString("library", "sort", dir + "config.ini"), "name");
   EXPECT_EQ(page.Do("gridDragAllowed()"), "false") << "dragging only in manual order";
@@ -152,15 +157,13 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   const std::string window2 = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window2.empty());
   Pointer pointer2(page, window2);
-  ASSERT_TRUE(pointer2.Click("#MenuBtn"));
-  ASSERT_TRUE(pointer2.Click("#xla_hidden"));
+  ASSERT_TRUE(pointer2.ChooseInHeaderMenu("#xla_hidden"));
   EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == "5,2,4,3,1"; })) << page.Do(kGridIds);
   EXPECT_EQ(page.Do(kRecentIds), "3,1");
   EXPECT_EQ(page.Do("$('#sortable2 > li.hidden-game').attr('id')"), "3");
 
   // Back to manual order: the stored order, favourites first, draggable.
-  ASSERT_TRUE(pointer2.Click("#MenuBtn"));
-  ASSERT_TRUE(pointer2.Click("#xla a[data-sort=manual]"));
+  ASSERT_TRUE(pointer2.ChooseInHeaderMenu("#xla a[data-sort=manual]"));
   EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == "5,1,2,3,4"; })) << page.Do(kGridIds);
   EXPECT_EQ(page.Do("gridDragAllowed()"), "true");
 }
@@ -193,8 +196,7 @@ TEST_F(LibraryViewDisplayTest, ListViewSortsByItsColumnsAndStartsGames) {
   Pointer pointer(page, window);
   ASSERT_EQ(page.Do(kGridIds), "1,2,3");
 
-  ASSERT_TRUE(pointer.Click("#MenuBtn"));
-  ASSERT_TRUE(pointer.Click("#xla_listview"));
+  ASSERT_TRUE(pointer.ChooseInHeaderMenu("#xla_listview"));
   ASSERT_TRUE(WaitFor([&] { return page.Do("gridColumns") == "1"; }));
   EXPECT_EQ(common::ReadIniString("library", "view", dir + "config.ini"), "list");
   const std::string row1 =
@@ -255,13 +257,12 @@ TEST_F(LibraryViewDisplayTest, StatisticsDrawTheTotalsAndTheWeeksOfThePlayLog) {
   const std::string window = launcher_test::MainWindow(page.process().pid());
   ASSERT_FALSE(window.empty());
   Pointer pointer(page, window);
-  ASSERT_TRUE(pointer.Click("#MenuBtn"));
-  ASSERT_TRUE(pointer.Click("#xla_stats"));
+  ASSERT_TRUE(pointer.ChooseInHeaderMenu("#xla_stats"));
   ASSERT_TRUE(WaitFor([&] { return page.Do("$('#statsBox').is(':visible')") == "true"; }));
   EXPECT_EQ(page.Do("$('#stats-total').text()"), "总游戏时长：12 小时 30 分");
   EXPECT_EQ(page.Do("$('#stats-top rect').map(function () { return $(this).attr('data-game') + '=' +"
                     " $(this).attr('width'); }).get().join(',')"),
-            "1=330,2=83");
+            "1=300,2=75");
   EXPECT_EQ(page.Do("$('#stats-top text').first().text()"), "星际远征");
   EXPECT_EQ(page.Do("$('#stats-weeks rect').length"), "12");
   EXPECT_EQ(page.Do("var sum = 0; $('#stats-weeks rect').each(function () {"

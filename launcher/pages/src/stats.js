@@ -101,16 +101,11 @@ function svgElement(name, attributes, text) {
   return e;
 }
 
-function hoursText(seconds) {
-  var hours = seconds / 3600;
-  return uiText("statsHours", hours >= 10 || hours === 0 ? Math.round(hours) : hours.toFixed(1));
-}
-
 /* Horizontal bars: the most played games. */
 function drawTopGames(svg, top, width) {
   var rowHeight = 18;
   var nameWidth = 130;
-  var barWidth = width - nameWidth - 70;
+  var barWidth = width - nameWidth - 100;
   svg.setAttribute("height", Math.max(1, top.length) * rowHeight);
   var most = top.length > 0 ? top[0].seconds : 1;
   for (var i = 0; i < top.length; i++) {
@@ -122,14 +117,14 @@ function drawTopGames(svg, top, width) {
     svg.appendChild(svgElement("rect", { x: nameWidth, y: y + 3, width: w, height: 12, "class": "stats_bar",
                                          "data-game": top[i].id, "data-seconds": top[i].seconds }));
     svg.appendChild(svgElement("text", { x: nameWidth + w + 6, y: y + 13, "class": "stats_value" },
-                               hoursText(top[i].seconds)));
+                               playDurationText(top[i].seconds)));
   }
 }
 
 /* Columns: the play time of each week, the oldest first. */
 function drawWeeks(svg, weeks, width) {
   var height = 120;
-  var left = 40;
+  var left = 64;
   var bottom = height - 18;
   var plot = bottom - 8;
   var most = 0;
