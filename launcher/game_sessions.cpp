@@ -11,6 +11,7 @@
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/game_log.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_launch/play_log.h"
 #include "launcher/game_launch/play_record.h"
 #include "launcher/game_launch/start_command.h"
 #include "webhost/services/program_runner.h"
@@ -266,6 +267,7 @@ void GameSessions::Credit(const std::string& id, Game& game) {
   if (game.hardStop) g_source_remove(game.hardStop);
   games_.erase(id);
   if (!any) return;
+  game_launch::LogPlay(gameDataIni_, id, endedAt - seconds, seconds);
   const std::string secondsText = std::to_string(seconds);
   const std::string endedText = std::to_string(endedAt);
   common::PageCaller* page = page_->Page();

@@ -11,6 +11,7 @@
 #include "launcher/game_entry/save_icon.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_methods.h"
+#include "launcher/game_launch/play_log.h"
 #include "launcher/game_sessions.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
@@ -120,6 +121,8 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddString("web_PickGameFolder", {}, [act](Args) { return act->PickFolder(); });
   table->AddInt("web_ScanFolder", {kString}, [scanner](Args a) { return scanner->Start(a.Str(0)) ? 1 : 0; });
   table->AddVoid("web_CancelFolderScan", {}, [scanner](Args) { scanner->Cancel(); });
+  // The statistics page's sessions: the play log's whole lines.
+  table->AddString("web_ReadPlayLog", {}, [gameData](Args) { return game_launch::ReadPlayLog(gameData); });
   return table;
 }
 

@@ -153,7 +153,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_LaunchDefaults",
                                                        "web_PickGameFolder",
                                                        "web_ScanFolder",
-                                                       "web_CancelFolderScan"}));
+                                                       "web_CancelFolderScan",
+                                                       "web_ReadPlayLog"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);

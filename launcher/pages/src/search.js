@@ -195,7 +195,7 @@ function matchGridItems(grid) {
   gridShown = { first: 0, end: 0 };
   if (searchQuery === "") {
     searchMatches = null;
-    enableGridDrag(grid, true);
+    enableGridDrag(grid, gridDragAllowed());
     return;
   }
   if (searchIndex === null) searchIndex = buildSearchIndex(allGridItems());
