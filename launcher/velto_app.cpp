@@ -16,6 +16,7 @@
 #include "platform/registry.h"
 #include "platform/single_instance.h"
 #include "webhost/gtk/engine_settings.h"
+#include "webhost/gtk/sandbox_restart.h"
 #include "webhost/gtk/web_sandbox.h"
 #include "webhost/window/message_box.h"
 
@@ -38,6 +39,11 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
                                             lockFolders);
     return 0;
   }
+  // Should the sandbox fail at start, the program starts again in place
+  // (webhost/gtk/sandbox_restart.h) still holding its lock.
+  if (instance->LockFd() >= 0)
+    webhost::KeepDescriptorAcrossRestart(instance->LockFd(),
+                                         platform::SingleInstance::kInheritedLockVariable);
   // Answers while the window is being built, before the first web process.
   webhost::StartWebSandboxCheck();
   settings_ = SettingsStore();

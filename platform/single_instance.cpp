@@ -93,6 +93,23 @@ Result<int> OpenLock(const std::string& lockPath) {
   return fd;
 }
 
+// A lock descriptor this program inherited from itself across an exec (see
+// kInheritedLockVariable), when it is the lock file at `lockPath`: made
+// close-on-exec again. -1 otherwise.
+int InheritedLock(const std::string& lockPath) {
+  const char* value = g_getenv(SingleInstance::kInheritedLockVariable);
+  if (!value) return -1;
+  const int fd = std::atoi(value);
+  struct stat held {
+  }, file{};
+  if (fd < 3 || ::fstat(fd, &held) != 0 || ::stat(lockPath.c_str(), &file) != 0 ||
+      held.st_dev != file.st_dev || held.st_ino != file.st_ino || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    return -1;
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  g_unsetenv(SingleInstance::kInheritedLockVariable);
+  return fd;
+}
+
 }  // namespace
 
 std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name,
@@ -100,6 +117,13 @@ std::optional<SingleInstance> SingleInstance::Acquire(const std::string& name,
   std::string refused;  // why each folder tried could not hold the lock
   for (const std::string& folder : InstanceFolders(fallbackFolders, &refused)) {
     const std::string lockPath = folder + "/" + name + ".lock";
+    if (const int inherited = InheritedLock(lockPath); inherited >= 0) {
+      g_message("single-instance lock %s kept across the restart", lockPath.c_str());
+      Result<int> listening = Listen(folder + "/" + name + ".sock");
+      if (!listening)
+        g_warning("a later start cannot bring this one forward: %s", listening.reason().c_str());
+      return SingleInstance(inherited, listening.value_or(-1), folder + "/" + name + ".sock");
+    }
     Result<int> lock = OpenLock(lockPath);
     if (!lock) {
       refused += (refused.empty() ? "" : "; ") + lock.reason();

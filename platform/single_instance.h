@@ -47,6 +47,13 @@ class SingleInstance {
   SingleInstance& operator=(SingleInstance&&) = delete;
   ~SingleInstance();
 
+  // The environment variable naming a lock descriptor that a program started
+  // again in place (exec) inherited from itself, still holding the lock:
+  // Acquire takes it over instead of finding the lock taken.
+  static constexpr char kInheritedLockVariable[] = "VELTO_INSTANCE_LOCK_FD";
+  // The lock's descriptor (close-on-exec) or -1.
+  int LockFd() const { return lockFd_; }
+
   // The listening socket (non-blocking) or -1; the UI watches it.
   int ListenFd() const { return listenFd_; }
   // Accepts one waiting client without blocking: its descriptor

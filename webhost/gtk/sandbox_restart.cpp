@@ -2,6 +2,7 @@
 
 #include "webhost/gtk/sandbox_restart.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 constexpr char kFailureVariable[] = "VELTO_WEB_SANDBOX_FAILED";
 
 bool g_pageCommitted = false;
+int g_keptFd = -1;
+std::string g_keptVariable;
 
 // The arguments this process was started with, as the kernel keeps them.
 std::vector<std::string> StartArguments() {
@@ -50,6 +53,7 @@ struct Restart {
     for (char** e = environ; e && *e; ++e)
       if (std::strncmp(*e, kFailureVariable, sizeof kFailureVariable - 1) != 0) env.emplace_back(*e);
     env.push_back(std::string(kFailureVariable) + "=" + reason);
+    if (g_keptFd >= 0) env.push_back(g_keptVariable + "=" + std::to_string(g_keptFd));
     argv.clear();
     envp.clear();
     for (auto& a : args) argv.push_back(a.data());
@@ -58,7 +62,11 @@ struct Restart {
     envp.push_back(nullptr);
     return true;
   }
-  void Exec() const { ::execve("/proc/self/exe", argv.data(), envp.data()); }
+  void Exec() const {
+    if (g_keptFd >= 0) ::fcntl(g_keptFd, F_SETFD, 0);  // kept open across the exec
+    ::execve("/proc/self/exe", argv.data(), envp.data());
+    if (g_keptFd >= 0) ::fcntl(g_keptFd, F_SETFD, FD_CLOEXEC);
+  }
 };
 
 // What the engine does when the sandbox's set-up fails in this process (its
@@ -82,6 +90,11 @@ void Disarm() {
 }
 
 }  // namespace
+
+void KeepDescriptorAcrossRestart(int fd, const std::string& variable) {
+  g_keptFd = fd;
+  g_keptVariable = variable;
+}
 
 void ArmSandboxRestart() {
   if (g_onFatal || g_pageCommitted) return;

@@ -19,6 +19,11 @@
 
 namespace webhost {
 
+// A descriptor the program started again keeps (its single-instance lock,
+// which must not be free for a moment), named to it by `variable`=<number>
+// in its environment. Before ArmSandboxRestart.
+void KeepDescriptorAcrossRestart(int fd, const std::string& variable);
+
 // From now until the first page comes, a fatal signal of this process
 // (SIGTRAP or SIGABRT: the engine's fatal errors while it sets up the
 // sandbox) starts the program again without the sandbox.
