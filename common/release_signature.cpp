@@ -113,7 +113,7 @@ SignatureResult VerifyFileSignature(const std::string& path, std::string_view te
     return {SignatureCheck::SignatureMalformed};
   // Exactly 64 bytes: a shorter or longer signature is refused for its
   // length, whatever its first 64 bytes are.
-  unsigned char bytes[kSignatureSize];
+  unsigned char bytes[kSignatureSize] = {};
   size_t decoded = 0;
   if (signature->size() != 2 * kSignatureSize ||
       sodium_hex2bin(bytes, sizeof bytes, signature->data(), signature->size(), nullptr, &decoded, nullptr) !=

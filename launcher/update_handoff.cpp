@@ -23,7 +23,17 @@ constexpr long kFetchSeconds = 600;
 struct Sink {
   int fd;
   GChecksum* sum;
+  const std::function<void(int)>* progress;
+  int lastPercent = -2;
 };
+
+int OnTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+  auto* sink = static_cast<Sink*>(user);
+  const int percent = total > 0 ? static_cast<int>(now * 100 / total) : -1;
+  if (*sink->progress && percent != sink->lastPercent) (*sink->progress)(percent);
+  sink->lastPercent = percent;
+  return 0;
+}
 
 size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
@@ -40,10 +50,10 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
-bool Download(const std::string& url, int fd, GChecksum* sum) {
+bool Download(const std::string& url, int fd, GChecksum* sum, const std::function<void(int)>& progress) {
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return false;
-  Sink sink{fd, sum};
+  Sink sink{fd, sum, &progress};
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
@@ -57,20 +67,24 @@ bool Download(const std::string& url, int fd, GChecksum* sum) {
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kFetchSeconds);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToSink);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+  curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+  curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &sink);
   return curl_easy_perform(curl.get()) == CURLE_OK;
 }
 
 }  // namespace
 
 UpdaterFetch EnsureUpdater(const std::string& updaterPath, const std::string& url,
-                           const std::string& expectedSha256, const std::optional<common::PublicKey>& key) {
+                           const std::string& expectedSha256, const std::optional<common::PublicKey>& key,
+                           const std::function<void(int percent)>& progress) {
   if (::access(updaterPath.c_str(), F_OK) == 0) return UpdaterFetch::AlreadyPresent;
 
   std::string tmp = updaterPath + ".partXXXXXX";
   int fd = ::mkstemp(tmp.data());
   if (fd < 0) return UpdaterFetch::Failed;
   g_autoptr(GChecksum) sum = g_checksum_new(G_CHECKSUM_SHA256);
-  bool ok = Download(url, fd, sum);
+  bool ok = Download(url, fd, sum, progress);
   if (ok && !expectedSha256.empty())
     ok = g_ascii_strcasecmp(g_checksum_get_string(sum), expectedSha256.c_str()) == 0;
   ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;

@@ -53,8 +53,16 @@ void UpdaterFetchInBackground::Begin() {
   g_message("fetching the missing updater %s", updater.c_str());
   std::weak_ptr<common::UiQueue> done = done_;
   std::thread([updater, sha = sha256_, done, running = running_, page = page_, actions = actions_] {
+    // The page shows how far it is (OnUpdaterProgress in update.js).
+    auto progress = [done, page](int percent) {
+      if (auto queue = done.lock())
+        queue->Post([page, percent] {
+          if (common::PageCaller* caller = page->Page())
+            caller->CallPageFunction("OnUpdaterProgress", {int32_t{percent}});
+        });
+    };
     const UpdaterFetch fetched =
-        EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha, common::UpdatePublicKey());
+        EnsureUpdater(updater, common::UpdaterDownloadUrl(), sha, common::UpdatePublicKey(), progress);
     if (auto queue = done.lock())
       queue->Post([=] {
         running->store(false);

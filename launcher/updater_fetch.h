@@ -2,7 +2,8 @@
 // web_UpdateBegin when the program folder has no `Update`: the updater is
 // fetched on a worker thread (EnsureUpdater: a total time limit, the disk
 // reserve, no partial file kept), and the page and its window go on drawing
-// meanwhile. When the fetch has ended, on the UI thread: a fetched updater
+// meanwhile; the page's OnUpdaterProgress(percent) hears how far it is (-1
+// while the size is unknown). When the fetch has ended, on the UI thread: a fetched updater
 // is started and the launcher ends; a failed fetch is told with the page's
 // AlertBox ("更新工具下载失败!") and the launcher still ends, as it always
 // did; an updater that did not verify is told and the launcher stays.

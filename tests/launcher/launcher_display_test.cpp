@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -466,14 +467,19 @@ TEST_F(LauncherDisplayTest, AFetchOfTheUpdaterLeavesThePageDrawingAndNoPartialFi
     });
     LauncherProcess launcher(R"JS(
 if (T.page === '104') window.addEventListener('load', function () {
-  var last = performance.now(), start = last, longest = 0;
-  window.external.web_UpdateBegin();
-  (function frame(now) {
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (now - start < 4000) requestAnimationFrame(frame);
-    else T.put('longestFrameGap', Math.round(longest));
-  })(last);
+  // Once the page has settled: the fetch starts, and the frames are timed.
+  setTimeout(function () {
+    var last = performance.now(), start = last, longest = 0;
+    window.external.web_UpdateBegin();
+    (function frame(now) {
+      longest = Math.max(longest, now - last);
+      last = now;
+      if (now - start < 4000) return requestAnimationFrame(frame);
+      var line = document.getElementById('updaterProgress');
+      T.put('progressLine', line ? line.textContent : 'none');
+      T.put('longestFrameGap', Math.round(longest));
+    })(last);
+  }, 1000);
 });
 )JS",
                              PortOf(server.Url("/")));
@@ -482,6 +488,12 @@ if (T.page === '104') window.addEventListener('load', function () {
     const std::string gap = launcher.WaitResult("longestFrameGap", 60s);
     ASSERT_FALSE(gap.empty()) << c.why;
     EXPECT_LT(std::stoi(gap), 200) << c.why << ": the page stood still while the updater came";
+    // The page shows how far the fetch is (of a billion bytes: 0%).
+    EXPECT_EQ(launcher.Result("progressLine"), "正在下载更新工具… 0%") << c.why;
+    if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"); shots && c.chunk > 2) {
+      const std::string command = std::string("import -window root ") + shots + "/launcher-updater-fetch.png";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+    }
     auto partials = [&launcher] {
       int count = 0;
       for (const auto& entry : std::filesystem::directory_iterator(launcher.folder().path()))

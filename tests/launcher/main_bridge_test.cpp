@@ -408,11 +408,19 @@ bool LoopUntil(const std::function<bool()>& done) {
   return done();
 }
 
+// What the page heard besides the progress of the updater's fetch.
+std::vector<PageCall> WithoutProgress(const std::vector<PageCall>& calls) {
+  std::vector<PageCall> told;
+  for (const PageCall& c : calls)
+    if (c.name != "OnUpdaterProgress") told.push_back(c);
+  return told;
+}
+
 TEST_F(MainBridgeTest, UpdateBeginWithTheServerUnreachableAlertsAndStillEnds) {
   Register();
   EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
   EXPECT_TRUE(LoopUntil([this] { return !window_.log.empty(); }));
-  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
+  EXPECT_EQ(WithoutProgress(page_->calls), std::vector<PageCall>{Alert("更新工具下载失败!")});
   EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
   EXPECT_FALSE(Exists(program_ / "Update")) << "no broken updater is kept";
 }
@@ -432,14 +440,17 @@ TEST_F(MainBridgeTest, UpdateBeginFetchesTheMissingUpdaterWhileThePageGoesOn) {
         }
       });
   ScopedEnv port("VELTO_TOOLS_PORT", PortOf(server->Url("/")));
+  auto told = [this] { return WithoutProgress(page_->calls); };
   EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
   EXPECT_TRUE(LoopUntil([&sent] { return sent >= 3; }));
   EXPECT_EQ(Call("web_UpdateBegin"), MethodResult(true));
   EXPECT_TRUE(window_.log.empty()) << "the launcher waits for the fetch, not the page";
-  EXPECT_TRUE(page_->calls.empty());
+  EXPECT_TRUE(told().empty());
+  const PageCall zero{"OnUpdaterProgress", {int32_t{0}}};  // 0% of a billion bytes
+  EXPECT_TRUE(LoopUntil([&] { return std::ranges::count(page_->calls, zero) == 1; }));
   server.reset();  // the transfer breaks off
   EXPECT_TRUE(LoopUntil([this] { return !window_.log.empty(); }));
-  EXPECT_EQ(page_->calls, std::vector<PageCall>{Alert("更新工具下载失败!")});
+  EXPECT_EQ(told(), std::vector<PageCall>{Alert("更新工具下载失败!")});
   EXPECT_EQ(window_.log, std::vector<std::string>{"end"});
   for (const auto& entry : std::filesystem::directory_iterator(program_.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("Update")) << entry.path();

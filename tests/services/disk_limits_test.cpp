@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
+#include "launcher/update_handoff.h"
 #include "tests/services/http_test_server.h"
 #include "tests/services/zip_builder.h"
 #include "tests/support/small_disk.h"
@@ -138,6 +141,38 @@ TEST(DiskLimits, EndlessDownloadFailsAndRemovesOnlyItsOwnBytes) {
       EXPECT_EQ(testing_support::ReadFile(disk / "dl/endless"), c.earlier);
     }
   }
+}
+
+// The launcher's fetch of a missing updater from a body without end: it
+// stops at the reserve, keeps no partial file and gives the disk back.
+TEST(DiskLimits, EndlessUpdaterFetchStopsAtTheReserveAndKeepsNothing) {
+  SmallDisk disk(kDiskMegabytes);
+  if (!disk.usable()) GTEST_SKIP() << disk.why();
+  testing_support::HttpTestServer server(
+      [](const testing_support::HttpRequest&, testing_support::HttpConnection& c) {
+        if (!c.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) return;
+        const std::string chunk(64 << 10, 'u');
+        while (c.Send(chunk)) {
+        }
+      });
+  const std::string before = disk.Listing();
+  const uint64_t freeBefore = disk.FreeBytes();
+  // The least free space seen while it runs: never below the reserve.
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> leastFree{freeBefore};
+  std::thread watch([&] {
+    while (!done) {
+      leastFree = std::min<uint64_t>(leastFree, disk.FreeBytes());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  EXPECT_EQ(launcher::EnsureUpdater(disk / "Update", server.Url("/VeltoToolWeb/Update.exe")),
+            launcher::UpdaterFetch::Failed);
+  done = true;
+  watch.join();
+  EXPECT_GE(leastFree, services::DiskReserveOf(uint64_t{kDiskMegabytes} << 20));
+  EXPECT_EQ(disk.Listing(), before);
+  EXPECT_EQ(disk.FreeBytes(), freeBefore);
 }
 
 }  // namespace

@@ -195,6 +195,8 @@ var uiTexts = {
   /* update check and first run */
   updateFound: { zh: "发现新版本，是否立即升级？", en: "A new version is available. Update now?" },
   noUpdate: { zh: "没有可更新的版本！", en: "You have the latest version!" },
+  updaterFetching: { zh: "正在下载更新工具… {0}%", en: "Downloading the updater… {0}%" },
+  updaterFetchingStarted: { zh: "正在下载更新工具…", en: "Downloading the updater…" },
   offerAutoRun: { zh: "是否需要设置盒子为开机启动？", en: "Start Velto when you log in?" },
 
   /* settings page */

@@ -156,6 +156,21 @@ function Update() {
   }
 }
 
+/* The launcher fetches its missing updater (after web_UpdateBegin): how far
+   it is, in a line at the foot of the window until the launcher hands over.
+   percent: 0 to 100, or -1 while the size is unknown. */
+function OnUpdaterProgress(percent) {
+  var line = document.getElementById("updaterProgress");
+  if (!line) {
+    line = document.createElement("div");
+    line.id = "updaterProgress";
+    line.style.cssText = "position:fixed;left:0;right:0;bottom:0;z-index:10000;padding:6px;" +
+        "background:rgba(0,0,0,0.75);color:#fff;text-align:center;font-size:12px";
+    document.body.appendChild(line);
+  }
+  line.textContent = percent >= 0 ? uiText("updaterFetching", percent) : uiText("updaterFetchingStarted");
+}
+
 /* The start-with-Windows offer, made at most once. */
 function MesBoxAutoRun() {
   if (readConfig("system", "showAutoRun") !== "false" &&

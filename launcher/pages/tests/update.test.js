@@ -154,3 +154,25 @@ test("no answer, a bad answer or an error status does nothing", () => {
     assert.equal(page.external.GetConfigString("system", "setup", CONFIG), "false");
   }
 });
+
+// The launcher's fetch of its missing updater reports how far it is: one
+// line at the foot of the window, made once and then updated.
+test("the updater's fetch shows its progress in one line", () => {
+  const made = [];
+  const document = {
+    body: { appendChild: (node) => made.push(node) },
+    createElement: () => ({ style: {} }),
+    getElementById: (id) => made.find((node) => node.id === id) || null,
+  };
+  for (const [language, started, half] of [["zh", "正在下载更新工具…", "正在下载更新工具… 50%"],
+                                            ["en", "Downloading the updater…", "Downloading the updater… 50%"]]) {
+    made.length = 0;
+    const page = loadScripts(["common.js", "update.js"], { language, globals: { document } });
+    page.OnUpdaterProgress(-1);
+    assert.equal(made.length, 1);
+    assert.equal(made[0].textContent, started);
+    page.OnUpdaterProgress(50);
+    assert.equal(made.length, 1, "the same line is updated");
+    assert.equal(made[0].textContent, half);
+  }
+});
