@@ -242,7 +242,8 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
   const std::string output = session->log ? session->log->Finish() : std::string();
   const int64_t micros = session->endedMono - session->startedMono;
   game_launch::EarlyEnd early;
-  if (!session->stopped && micros < game_launch::kFailedStartSeconds * G_USEC_PER_SEC)
+  const std::string first = session->log ? session->log->FirstLines() : std::string();
+  if (!session->stopped && micros < game_launch::FailedStartWindow(first) * G_USEC_PER_SEC)
     early = game_launch::JudgeEarlyEnd(session->status, output);
   if (early.failed) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",

@@ -50,6 +50,14 @@ std::string LastLines(const std::string& output, int lines) {
   return text.substr(from + 1);
 }
 
+int FailedStartWindow(const std::string& firstOutput) {
+  // Wine's own words when it made the prefix ("wine: created the
+  // configuration directory '…'").
+  return Contains(firstOutput, "created the configuration directory")
+             ? kFailedStartSeconds + kNewPrefixSeconds
+             : kFailedStartSeconds;
+}
+
 EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output) {
   bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
   for (const char* error : kWineStartErrors) failed = failed || Contains(output, error);

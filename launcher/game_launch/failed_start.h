@@ -13,6 +13,13 @@ namespace game_launch {
 
 // A session shorter than this that ends with a failure is a failed start.
 constexpr int kFailedStartSeconds = 10;
+// The first start in a new Wine prefix creates it first (a minute on a slow
+// machine): such a session's window is longer by this much.
+constexpr int kNewPrefixSeconds = 180;
+
+// The seconds within which a session that ends with a failure is a failed
+// start, given the first lines of its output.
+int FailedStartWindow(const std::string& firstOutput);
 
 struct EarlyEnd {
   bool failed = false;

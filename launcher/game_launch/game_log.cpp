@@ -124,6 +124,7 @@ void GameLog::Take(const char* data, size_t size) {
     WriteAll(file_, kCut, sizeof kCut - 1);
   }
   std::lock_guard<std::mutex> lock(tailLock_);
+  if (head_.size() < kTailBytes) head_.append(data, std::min(size, kTailBytes - head_.size()));
   if (size >= kTailBytes) {
     tail_.assign(data + size - kTailBytes, kTailBytes);
   } else {

@@ -55,6 +55,8 @@ class GameLog {
   // the same text.
   std::string Finish();
   const std::string& Path() const { return path_; }
+  // The first few kilobytes of the output (valid once Finish returned).
+  const std::string& FirstLines() const { return head_; }
 
  private:
   GameLog(std::string path, int file, int readFd, int writeFd, int stopFd, size_t cap);
@@ -68,6 +70,7 @@ class GameLog {
   bool cut_ = false;
   std::mutex tailLock_;
   std::string tail_;
+  std::string head_;
   std::thread reader_;
   bool finished_ = false;
   std::string lastLines_;

@@ -45,6 +45,7 @@ TEST(GameLogTest, KeepsTheOutputUpToItsCapAndTheLastLines) {
   EXPECT_EQ(LastLines(last, 1), "the last line");
   const std::string text = ReadFile(dir / "logs/Game7.log");
   EXPECT_EQ(text.rfind("# head\nline one\n", 0), 0u);
+  EXPECT_EQ(log.value()->FirstLines().rfind("line one\n", 0), 0u);
   EXPECT_LE(text.size(), 1000u + 100u) << "the cap and one note";
   EXPECT_NE(text.find("not kept"), std::string::npos);
   EXPECT_EQ(text.find("the last line"), std::string::npos);
@@ -131,6 +132,12 @@ TEST(StartCommandTest, TheCopiedCommandRunsTheSameProgramWithTheSameArguments) {
   EXPECT_FALSE(Exists(dir / "pwned"));
   EXPECT_FALSE(Exists(dir / "$(touch pwned)/pwned"));
   EXPECT_EQ(ShellCommandLine("/g", {}), "");
+}
+
+TEST(FailedStartTest, AStartThatMadeTheWinePrefixHasALongerWindow) {
+  EXPECT_EQ(FailedStartWindow("fixme:x\n"), kFailedStartSeconds);
+  EXPECT_EQ(FailedStartWindow("wine: created the configuration directory '/p'\n"),
+            kFailedStartSeconds + kNewPrefixSeconds);
 }
 
 TEST(FailedStartTest, TheCauseWhereOneIsSeenElseTheLastLines) {

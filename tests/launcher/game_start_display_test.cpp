@@ -473,15 +473,17 @@ TEST_F(GameLifeDisplayTest, StopGameEndsAGameThatIgnoresSigtermAndKeepsItsTime) 
   Start(page);
   const std::string id = page.Do("AddMethod('" + game + "', '1', 'Stubborn'); GameIds()[0]");
   const std::string stopShown = "$('#Btn_StopGame').is(':visible')";
-  EXPECT_EQ(page.Do("openGameMenuAt(document.getElementById('" + id + "')); " + stopShown), "false")
-      << "only while it runs";
+  // The menu is fitted to its game once shown: asked in the next statement.
+  page.Do("openGameMenuAt(document.getElementById('" + id + "')); 'opened'");
+  EXPECT_EQ(page.Do(stopShown), "false") << "only while it runs";
   page.Do("$('#yjcd').hide(); 'closed'");
   page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
   ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "游戏/pid"); }));
   const pid_t pid = std::stoi(ReadFile(work_ / "游戏/pid"));
   std::this_thread::sleep_for(2s);
   ASSERT_TRUE(WaitFor([&] { return page.Do(Marked(id)) == "true|true"; }));
-  EXPECT_EQ(page.Do("openGameMenuAt(document.querySelector('#sortable1 li')); " + stopShown), "true");
+  page.Do("openGameMenuAt(document.querySelector('#sortable1 li')); 'opened'");
+  EXPECT_EQ(page.Do(stopShown), "true");
   Shot("game-stop-entry");
   const auto asked = std::chrono::steady_clock::now();
   page.Do("$('#Btn_StopGame').click(); 'stopped'");
@@ -502,7 +504,8 @@ TEST_F(GameLifeDisplayTest, AFailedStartIsExplainedWithItsLogAndNotCounted) {
   const std::string before = page.AddAndRun(fine, "Fine");
   ASSERT_TRUE(WaitFor([&] { return page.Stored(before, "LastPlayed") != ""; }));
   const std::string id = page.AddAndRun(game, "Broken");
-  ASSERT_TRUE(page.process().WaitResultContains("alerts", "游戏启动失败"));
+  // (Its line breaks keep the driver's "alerts" report from being written.)
+  ASSERT_TRUE(WaitFor([&] { return page.Do("alerts.length") == "1"; }));
   // Results are INI values: line breaks come back as "|".
   EXPECT_EQ(page.Do("alerts[alerts.length - 1].replace(/\\n/g, '|')"),
             "游戏启动失败。|loading data.pak|data.pak: cannot open");
@@ -520,4 +523,131 @@ TEST_F(GameLifeDisplayTest, AFailedStartIsExplainedWithItsLogAndNotCounted) {
   EXPECT_EQ(page.Do("var p = $('#gameLogBox pre')[0]; p.scrollTop + p.clientHeight >= p.scrollHeight - 1"),
             "true");
   Shot("game-log-window");
+  // "复制启动命令" puts the command on the clipboard and says so.
+  EXPECT_EQ(page.Do("$('#gameLogBox').hide(); CheckGameId = " + id +
+                    "; $('#Btn_CopyCommand').click(); alerts[alerts.length - 1]"),
+            "启动命令已复制。");
+}
+
+// Windows games through the real Wine. A 32-bit program (mingw's i686
+// build of the marker game) runs when Wine has its 32-bit part and is
+// refused, before anything starts, with the apt commands when it has not:
+// the machine's Wine decides the first case, a fake Wine first on PATH (in
+// Debian's layout, wine64 only) the second.
+TEST_F(GameLifeDisplayTest, A32BitWindowsGameRunsOnlyWhereWineHasIts32BitPart) {
+  if (std::string(VELTO_WINE_GAME32).empty())
+    GTEST_SKIP() << "mingw-w64 (i686) was not found at configure time";
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+  const std::string needs32 =
+      "这是32位Windows程序，需要32位Wine。请在终端中运行：|sudo dpkg --add-architecture i386 && sudo apt-get "
+      "update && sudo apt-get install wine32:i386";
+  Install(VELTO_WINE_GAME32, work_ / "games/old/old.exe", 0644);
+  // Debian's wine32 is /usr/lib/wine/wine beside wine64.
+  const bool machineHas32 = Exists("/usr/lib/wine/wine") || !Exists("/usr/lib/wine/wine64");
+  {
+    Page page;
+    Start(page);
+    const std::string id = page.AddAndRun(work_ / "games/old/old.exe", "Old");
+    if (machineHas32) {
+      EXPECT_TRUE(WaitFor([&] { return Exists(work_ / "games/old/ran.txt"); }, 300s));
+      EXPECT_EQ(page.Do("alerts.length"), "0");
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return page.Do("alerts.length") == "1"; }));
+      EXPECT_EQ(page.Do("alerts[0].replace(/\\n/g, '|')"), needs32);
+      Shot("game-needs-wine32");
+      EXPECT_EQ(page.Recent(), "");
+    }
+    StopWineServer();
+  }
+  // A fake Wine without the 32-bit part, first on PATH: refused, never run.
+  const std::string fake = work_ / "fake-wine";
+  for (const char* sub : {"", "/bin", "/lib", "/lib/wine"}) ::mkdir((fake + sub).c_str(), 0755);
+  WriteFile(fake + "/bin/wine", "#!/bin/sh\necho ran > " + work_ / "fake-ran" + "\n");
+  ::chmod((fake + "/bin/wine").c_str(), 0755);
+  WriteFile(fake + "/lib/wine/wine64", "");
+  Page page;
+  {
+    ScopedEnv path("PATH", fake + "/bin:" + g_getenv("PATH"));
+    Start(page);
+  }
+  page.AddAndRun(work_ / "games/old/old.exe", "Old");
+  ASSERT_TRUE(WaitFor([&] { return page.Do("alerts.length") == "1"; }));
+  EXPECT_EQ(page.Do("alerts[0].replace(/\\n/g, '|')"), needs32);
+  EXPECT_EQ(page.Recent(), "");
+  EXPECT_FALSE(Exists(work_ / "fake-ran"));
+}
+
+// The live wineservers of the prefix at `prefix`: Wine's server works in a
+// folder "server-<device>-<inode>" of its prefix (below /tmp/.wine-<uid> or
+// a folder of its own in /tmp).
+std::vector<pid_t> WineServersOf(const std::string& prefix) {
+  struct stat st {};
+  if (::stat(prefix.c_str(), &st) != 0) return {};
+  char folder[128];
+  std::snprintf(folder, sizeof folder, "/server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  const std::string suffix = folder;
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code error;
+    const std::string cwd = std::filesystem::read_symlink(entry.path() / "cwd", error);
+    if (cwd.size() > suffix.size() && cwd.compare(cwd.size() - suffix.size(), suffix.size(), suffix) == 0)
+      found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+// "停止游戏" of a Wine game whose window ignores WM_CLOSE: nothing of its
+// session is left within 10 s, the time up to the stop counts, and the
+// server of another prefix goes on.
+TEST_F(GameLifeDisplayTest, StopEndsAWineGameThatIgnoresWmCloseAndNoOtherPrefixsServer) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+  const std::string built = std::filesystem::path(VELTO_WINE_GAME).parent_path();
+  Install(built + "/stubborn_game.exe", work_ / "games/stubborn/stubborn.exe", 0644);
+  const std::string other = Folder(work_ / "other-prefix");
+  {
+    ScopedEnv prefix("WINEPREFIX", other);
+    ASSERT_EQ(std::system("wineserver -p"), 0);
+  }
+  ASSERT_TRUE(WaitFor([&] { return !WineServersOf(other).empty(); }));
+  Page page;
+  Start(page);
+  const std::string id = page.AddAndRun(work_ / "games/stubborn/stubborn.exe", "Stubborn");
+  ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "games/stubborn/running.txt"); }, 300s));
+  std::this_thread::sleep_for(2s);
+  const auto asked = std::chrono::steady_clock::now();
+  page.Do("CheckGameId = " + id + "; $('#Btn_StopGame').click(); 'stopped'");
+  ASSERT_TRUE(WaitFor([&] { return page.Stored(id, "PlayTime") != ""; }, 15s));
+  EXPECT_LE(std::chrono::steady_clock::now() - asked, 10s);
+  EXPECT_GE(std::stoll(page.Stored(id, "PlayTime")), 2);
+  EXPECT_EQ(page.Do("alerts.length"), "0") << "a stop is no failed start";
+  EXPECT_FALSE(WineServersOf(other).empty()) << "the other prefix's server was left alone";
+  {
+    ScopedEnv prefix("WINEPREFIX", other);
+    StopWineServer();
+  }
+  StopWineServer();
+}
+
+// A Windows game that needs a DLL that is not there: Wine refuses it at
+// once; the player is told the cause, and nothing is counted.
+TEST_F(GameLifeDisplayTest, AWindowsGameWithoutItsDllIsAFailedStartWithThatCause) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+  const std::string built = std::filesystem::path(VELTO_WINE_GAME).parent_path();
+  Install(built + "/needs_dll.exe", work_ / "games/broken/needs.exe", 0644);
+  Page page;
+  page.process().AddEnv("WINEDEBUG=");  // Wine's errors, which the fixture silences elsewhere
+  Start(page);
+  const std::string id = page.AddAndRun(work_ / "games/broken/needs.exe", "Needs");
+  ASSERT_TRUE(WaitFor([&] { return page.Do("alerts.length") == "1"; }, 300s));
+  EXPECT_EQ(page.Do("alerts[0]"), "游戏缺少运行所需的DLL文件，请重新安装游戏或它需要的运行库。");
+  EXPECT_EQ(page.Stored(id, "PlayTime") + page.Stored(id, "LastPlayed"), "");
+  EXPECT_EQ(page.Recent(), "");
+  const std::string log = ReadFile(work_ / ("state/Tavoro/Velto/logs/Game" + id + ".log"));
+  EXPECT_NE(log.find("velto_absent.dll"), std::string::npos) << log;
+  StopWineServer();
 }
