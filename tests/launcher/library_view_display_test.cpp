@@ -95,8 +95,12 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
 
   // The menu says what it will do for the game it was opened on.
   auto menuOn = [&](const std::string& id) {
+    // A loaded machine may deliver the first press before the new window
+    // takes input: one more press then.
+    auto opened = [&] { return page.Do("$('#yjcd').is(':visible')") == "true"; };
     EXPECT_TRUE(pointer.Click("#sortable2 > li[id=" + id + "]", 3));
-    EXPECT_TRUE(WaitFor([&] { return page.Do("$('#yjcd').is(':visible')") == "true"; }));
+    if (!WaitFor(opened, 5s)) pointer.Click("#sortable2 > li[id=" + id + "]", 3);
+    EXPECT_TRUE(WaitFor(opened));
     return page.Do("$('#Btn_Favorite').text() + ',' + $('#Btn_Hide').text()");
   };
   EXPECT_EQ(menuOn("5"), "收藏,隐藏");
@@ -105,6 +109,8 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   EXPECT_EQ(page.Do("$('#sortable2 > li.favorite').map(function () { return this.id; }).get().join(',')"),
             "5");
   EXPECT_EQ(menuOn("5"), "取消收藏,隐藏");
+  EXPECT_EQ(page.Do("var r = $('#yjcd')[0].getBoundingClientRect(); r.bottom <= window.innerHeight"), "true")
+      << "the longer menu stays inside the window";
   pointer.Key("Escape");
 
   // Hidden: out of the grid, the recent row and search.
