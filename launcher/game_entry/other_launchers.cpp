@@ -10,6 +10,7 @@
 #include <set>
 
 #include "launcher/game_entry/binary_vdf.h"
+#include "platform/atomic_file.h"
 
 namespace game_entry {
 namespace {
@@ -277,6 +278,88 @@ std::string AcfValue(const std::string& text, const std::string& key) {
     }
   }
   return "";
+}
+
+std::string ImportEntryPath(const std::string& stateFolder, const std::string& command) {
+  struct Form {
+    const char* prefix;
+    const char* file;
+    bool digits;
+  };
+  for (const Form& f :
+       {Form{"steam steam://rungameid/", "steam-", true}, Form{"lutris lutris:rungameid/", "lutris-", true},
+        Form{"xdg-open heroic://launch/legendary/", "heroic-", false},
+        Form{"xdg-open heroic://launch/gog/", "heroic-gog-", false}}) {
+    const std::string prefix = f.prefix;
+    if (command.rfind(prefix, 0) != 0) continue;
+    const std::string id = command.substr(prefix.size());
+    if (f.digits ? !IsDigits(id) : !IsAppName(id)) return "";
+    std::string folder = stateFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "Imported/" + f.file + id + ".desktop";
+  }
+  return "";
+}
+
+std::string WriteImportEntry(const std::string& stateFolder, const std::string& name,
+                             const std::string& command) {
+  const std::string path = ImportEntryPath(stateFolder, command);
+  if (path.empty() || name.empty() || !IsUtf8(name)) {
+    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "not an imported game's command: %s",
+                     command.c_str());
+    return "";
+  }
+  g_autoptr(GKeyFile) entry = g_key_file_new();
+  const char* group = G_KEY_FILE_DESKTOP_GROUP;
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_NAME, name.c_str());
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC, command.c_str());
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_ICON,
+                        command.rfind("steam", 0) == 0    ? "steam"
+                        : command.rfind("lutris", 0) == 0 ? "lutris"
+                                                          : "com.heroicgameslauncher.hgl");
+  g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY, TRUE);
+  gsize length = 0;
+  g_autofree gchar* text = g_key_file_to_data(entry, &length, nullptr);
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (ec || !platform::WriteFileAtomically(path, std::string_view(text, length))) {
+    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "imported game entry %s not written",
+                     path.c_str());
+    return "";
+  }
+  return path;
+}
+
+std::string OtherLauncherGamesJson(const OtherLaunchersFound& found, const std::string& stateFolder) {
+  g_autoptr(JsonBuilder) b = json_builder_new();
+  json_builder_begin_object(b);
+  json_builder_set_member_name(b, "games");
+  json_builder_begin_array(b);
+  for (const OtherLauncherGame& g : found.games) {
+    json_builder_begin_object(b);
+    json_builder_set_member_name(b, "name");
+    json_builder_add_string_value(b, g.name.c_str());
+    json_builder_set_member_name(b, "source");
+    json_builder_add_string_value(b, g.source.c_str());
+    json_builder_set_member_name(b, "path");
+    json_builder_add_string_value(
+        b, g.command.empty() ? g.path.c_str() : ImportEntryPath(stateFolder, g.command).c_str());
+    json_builder_set_member_name(b, "command");
+    json_builder_add_string_value(b, g.command.c_str());
+    json_builder_end_object(b);
+  }
+  json_builder_end_array(b);
+  json_builder_set_member_name(b, "problems");
+  json_builder_begin_array(b);
+  for (const std::string& p : found.problems) json_builder_add_string_value(b, p.c_str());
+  json_builder_end_array(b);
+  json_builder_end_object(b);
+  g_autoptr(JsonGenerator) gen = json_generator_new();
+  g_autoptr(JsonNode) root = json_builder_get_root(b);
+  json_generator_set_root(gen, root);
+  g_autofree gchar* text = json_generator_to_data(gen, nullptr);
+  return text;
 }
 
 OtherLaunchersFound FindOtherLauncherGames(const std::string& home,

@@ -33,6 +33,22 @@ struct OtherLaunchersFound {
 // (XDG_DATA_DIRS), whose applications/ are searched after the user's own.
 OtherLaunchersFound FindOtherLauncherGames(const std::string& home, const std::vector<std::string>& dataDirs);
 
+// The games found, as the page lists them: {"games": [{"name", "source",
+// "path", "command"}], "problems": [...]}. A game another launcher starts
+// gets as its path the desktop entry ImportEntryPath names for it.
+std::string OtherLauncherGamesJson(const OtherLaunchersFound& found, const std::string& stateFolder);
+
+// Where the desktop entry of a game another launcher starts lives
+// ("<state>/Imported/steam-440.desktop"); "" for a command that is not one
+// of the forms the finder makes.
+std::string ImportEntryPath(const std::string& stateFolder, const std::string& command);
+
+// Writes that desktop entry (Name=name, Exec=command, not shown in menus);
+// its path, "" (logged) when the command is not one of the finder's forms
+// or the file could not be written.
+std::string WriteImportEntry(const std::string& stateFolder, const std::string& name,
+                             const std::string& command);
+
 // A text key-value file (appmanifest_*.acf): the value of `key` in the
 // top-level block, "" when absent; bounded and refusing what does not
 // follow the format.
