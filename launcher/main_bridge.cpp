@@ -7,6 +7,7 @@
 #include "launcher/folder_scan.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"
+#include "launcher/game_entry/other_launchers.h"
 #include "launcher/game_entry/registry_import.h"
 #include "launcher/game_entry/save_icon.h"
 #include "launcher/game_launch/launch_settings.h"
@@ -121,6 +122,16 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddString("web_PickGameFolder", {}, [act](Args) { return act->PickFolder(); });
   table->AddInt("web_ScanFolder", {kString}, [scanner](Args a) { return scanner->Start(a.Str(0)) ? 1 : 0; });
   table->AddVoid("web_CancelFolderScan", {}, [scanner](Args) { scanner->Cancel(); });
+  // "从其他启动器导入": the games other launchers know (read only), and the
+  // desktop entry of our own that starts one through its launcher.
+  table->AddString("web_FindOtherLaunchers", {}, [state](Args) {
+    std::vector<std::string> dataDirs;
+    for (const gchar* const* d = g_get_system_data_dirs(); *d; ++d) dataDirs.push_back(*d);
+    return game_entry::OtherLauncherGamesJson(game_entry::FindOtherLauncherGames(g_get_home_dir(), dataDirs),
+                                              state);
+  });
+  table->AddString("web_ImportEntry", {kString, kString},
+                   [state](Args a) { return game_entry::WriteImportEntry(state, a.Str(0), a.Str(1)); });
   // The statistics page's sessions: the play log's whole lines.
   table->AddString("web_ReadPlayLog", {}, [gameData](Args) { return game_launch::ReadPlayLog(gameData); });
   return table;

@@ -3,8 +3,11 @@
 // and a library written before them opened without being rewritten.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "common/ini_file.h"
@@ -95,8 +98,12 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
 
   // The menu says what it will do for the game it was opened on.
   auto menuOn = [&](const std::string& id) {
+    // A loaded machine may deliver the first press before the new window
+    // takes input: one more press then.
+    auto opened = [&] { return page.Do("$('#yjcd').is(':visible')") == "true"; };
     EXPECT_TRUE(pointer.Click("#sortable2 > li[id=" + id + "]", 3));
-    EXPECT_TRUE(WaitFor([&] { return page.Do("$('#yjcd').is(':visible')") == "true"; }));
+    if (!WaitFor(opened, 5s)) pointer.Click("#sortable2 > li[id=" + id + "]", 3);
+    EXPECT_TRUE(WaitFor(opened));
     return page.Do("$('#Btn_Favorite').text() + ',' + $('#Btn_Hide').text()");
   };
   EXPECT_EQ(menuOn("5"), "收藏,隐藏");
@@ -105,6 +112,8 @@ TEST_F(LibraryViewDisplayTest, FavouriteHiddenCategoryAndSortFromTheMenusSurvive
   EXPECT_EQ(page.Do("$('#sortable2 > li.favorite').map(function () { return this.id; }).get().join(',')"),
             "5");
   EXPECT_EQ(menuOn("5"), "取消收藏,隐藏");
+  EXPECT_EQ(page.Do("var r = $('#yjcd')[0].getBoundingClientRect(); r.bottom <= window.innerHeight"), "true")
+      << "the longer menu stays inside the window";
   pointer.Key("Escape");
 
   // Hidden: out of the grid, the recent row and search.
@@ -273,6 +282,100 @@ TEST_F(LibraryViewDisplayTest, StatisticsDrawTheTotalsAndTheWeeksOfThePlayLog) {
       << "an hour ago is this week";
   pointer.Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return page.Do("$('#statsBox').is(':visible')") == "false"; }));
+}
+
+// "从其他启动器导入" with a fake home holding a file of each source (made here):
+// the list shows their games with their source and the library's own game
+// as in the library; the ticked ones are added, games another launcher
+// starts through an entry that runs its command; their files never change.
+TEST_F(LibraryViewDisplayTest, ImportFromOtherLaunchersListsAndAddsTheirGames) {
+  DrivenPage page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  testing_support::TempDir home, system;
+  const std::string steam = home / ".local/share/Steam";
+  std::filesystem::create_directories(steam + "/steamapps");
+  WriteFile(steam + "/steamapps/appmanifest_440.acf",
+            "\"AppState\" { \"appid\" \"440\" \"name\" \"星际远征\" }");
+  std::filesystem::create_directories(steam + "/userdata/1/config");
+  const std::string own = home / "own-game.sh";
+  WriteFile(own, "#!/bin/sh\nexit 0\n");
+  // A map "shortcuts" of one map "0" with two strings, then the ends.
+  static constexpr char kHead[] =
+      "\0shortcuts\0\0"
+      "0\0\1AppName\0Own Game\0\1Exe\0\"";
+  static constexpr char kTail[] = "\"\0\b\b\b";
+  WriteFile(steam + "/userdata/1/config/shortcuts.vdf",
+            std::string(kHead, sizeof kHead - 1) + own + std::string(kTail, sizeof kTail - 1));
+  std::filesystem::create_directories(home / ".local/share/lutris");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((home / ".local/share/lutris/pga.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE games (id INTEGER PRIMARY KEY, name TEXT, installed INTEGER);"
+                           "INSERT INTO games VALUES (7, 'Celeste', 1);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  std::filesystem::create_directories(home / ".config/heroic/legendaryConfig/legendary");
+  WriteFile(home / ".config/heroic/legendaryConfig/legendary/installed.json",
+            R"({"Sugar": {"title": "Rocket Racing"}})");
+  std::filesystem::create_directories(home / ".local/share/applications");
+  WriteFile(home / ".local/share/applications/cards.desktop",
+            "[Desktop Entry]\nType=Application\nName=纸牌大师\nExec=true\nCategories=Game;\n");
+  // The other launchers' files (the engine keeps its cache in the home too).
+  auto theirFiles = [&] {
+    std::map<std::string, std::string> files;
+    for (const char* root :
+         {".local/share/Steam", ".local/share/lutris", ".config/heroic", ".local/share/applications"})
+      for (const auto& e : std::filesystem::recursive_directory_iterator(home / root))
+        if (e.is_regular_file()) files[e.path()] = ReadFile(e.path());
+    return files;
+  };
+  const auto before = theirFiles();
+  // The shortcut's game is in the library already.
+  WriteFile(dir + "GameData.ini", "[GameData]\nData={\"Game1\":{\"Name\":\"Own\",\"Type\":\"1\",\"Path\":\"" +
+                                      own + "\",\"Img\":\"\"}}\n[GameId]\nids=1\n");
+  page.process().AddEnv("HOME=" + home.path());
+  page.process().AddEnv("XDG_DATA_DIRS=" + system.path());
+  page.process().Start();
+  const std::string window = launcher_test::MainWindow(page.process().pid());
+  ASSERT_FALSE(window.empty());
+  Pointer pointer(page, window);
+  ASSERT_TRUE(pointer.Click("#nav_add"));
+  ASSERT_TRUE(WaitFor([&] { return page.Do("$('#tjyx').is(':visible')") == "true"; }));
+  ASSERT_TRUE(pointer.Click("#btn_import"));
+  ASSERT_TRUE(WaitFor([&] { return page.Do("$('#wjj').is(':visible')") == "true"; }));
+  EXPECT_EQ(page.Do("$('#wjj-list li').map(function () { return $(this).find('.wjj_name').text() + '/' +"
+                    " $(this).find('.wjj_source').text() + '/' + $(this).find('input').prop('disabled'); })"
+                    ".get().join(',')"),
+            "星际远征/Steam/false,Own Game/Steam/true,Celeste/Lutris/false,Rocket Racing/Heroic/false,"
+            "纸牌大师/桌面项/false");
+  EXPECT_EQ(page.Do("$('#wjj-list li').first().find('.wjj_path').text()"), "steam steam://rungameid/440");
+  EXPECT_EQ(page.Alerts(), "") << "every file could be read";
+
+  // Rocket Racing left unticked; the others added.
+  ASSERT_EQ(page.Do("$('#wjj-list li').eq(3).find('input').prop('checked', false); 'unticked'"), "unticked");
+  ASSERT_TRUE(pointer.Click("#wjj-add"));
+  ASSERT_TRUE(WaitFor([&] { return page.Ids("GameId") == "4,3,2,1"; })) << page.Ids("GameId");
+  const std::string games = page.Games();
+  for (const std::string& added :
+       {"\"Name\":\"星际远征\",\"Type\":\"1\",\"Path\":\"" + dir + "Imported/steam-440.desktop\"",
+        "\"Name\":\"Celeste\",\"Type\":\"1\",\"Path\":\"" + dir + "Imported/lutris-7.desktop\"",
+        "\"Name\":\"纸牌大师\",\"Type\":\"1\",\"Path\":\"" +
+            home / ".local/share/applications/cards.desktop\""}) {
+    EXPECT_NE(games.find(added), std::string::npos) << added << "\n" << games;
+  }
+  EXPECT_EQ(games.find("Rocket Racing"), std::string::npos);
+  const std::string entry = ReadFile(dir + "Imported/steam-440.desktop");
+  EXPECT_NE(entry.find("Exec=steam steam://rungameid/440\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Name=星际远征\n"), std::string::npos) << entry;
+  EXPECT_EQ(page.Do("chooseLibraryView(true); $('#sortable2 > li .c_kind').map(function () {"
+                    " return $(this).text(); }).get().join(',')"),
+            "桌面项,Lutris,Steam,Linux");
+
+  EXPECT_EQ(theirFiles(), before) << "the other launchers' files are never written";
 }
 
 }  // namespace

@@ -154,6 +154,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_PickGameFolder",
                                                        "web_ScanFolder",
                                                        "web_CancelFolderScan",
+                                                       "web_FindOtherLaunchers",
+                                                       "web_ImportEntry",
                                                        "web_ReadPlayLog"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.

@@ -159,7 +159,7 @@ function addChosenGames() {
   (function addSome() {
     for (var end = Math.min(next + addSlice, chosen.length); next < end; next++) {
       var game = $(chosen[next]).data("game");
-      var result = addGameRecord(game.path, "1", game.name);
+      var result = addImportedGame(game);
       if (result.status === "added") tally.added++;
       else if (result.status === "exists") tally.existed++;
       else {

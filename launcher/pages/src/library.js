@@ -208,11 +208,18 @@ function setShowHidden(on) {
   markHeaderMenu();
 }
 
-/* The game menu's entries that say what they will do for this game. */
+/* The game menu's entries that say what they will do for this game; the
+ * menu, longer than the page's placing of it allows for, moved up to stay
+ * inside the window. */
 function labelGameMenu() {
   var rec = gameRecord(CheckGameId);
   $("#Btn_Favorite").text(uiText(isFavoriteGame(rec) ? "unfavorite" : "favorite"));
   $("#Btn_Hide").text(uiText(isHiddenGame(rec) ? "unhideGame" : "hideGame"));
+  var menu = $("#yjcd");
+  var room = $(window).height() - 4;
+  if (menu.is(":visible") && menu.offset().top + menu.outerHeight() > room) {
+    menu.css("top", Math.max(0, room - menu.outerHeight()));
+  }
 }
 
 function markHeaderMenu() {

@@ -12,16 +12,23 @@ var listRowHeight = 29;
 /* ---------- rows (no page needed) ---------- */
 
 /* What starts the game: "windows", "desktop" or "linux", by its file's name
- * (the page cannot read the file; the launcher decides again at each start). */
+ * (the page cannot read the file; the launcher decides again at each start),
+ * or the other launcher that does ("steam", "lutris", "heroic"). */
 function gameKind(rec) {
   var path = rec && rec.Path !== undefined ? String(rec.Path).toLowerCase() : "";
+  /* Games another launcher starts, through an entry "从其他启动器导入" made. */
+  var other = /\/imported\/(steam|lutris|heroic)-[^\/]*\.desktop$/.exec(path);
+  if (other) return other[1];
   if (/\.(exe|msi|bat|lnk)$/.test(path)) return "windows";
   if (/\.desktop$/.test(path)) return "desktop";
   return "linux";
 }
 
+var otherLauncherNames = { steam: "Steam", lutris: "Lutris", heroic: "Heroic" };
+
 function gameKindText(rec) {
   var kind = gameKind(rec);
+  if (Object.prototype.hasOwnProperty.call(otherLauncherNames, kind)) return otherLauncherNames[kind];
   return uiText(kind === "windows" ? "kindWindows" : kind === "desktop" ? "kindDesktop" : "kindLinux");
 }
 

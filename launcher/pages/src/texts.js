@@ -167,6 +167,11 @@ var uiTexts = {
   statsTop: { zh: "玩得最多的游戏", en: "Most played" },
   statsWeeks: { zh: "最近 12 周每周的游戏时长", en: "Play time per week, last 12 weeks" },
   statsHours: { zh: "{0} 小时", en: "{0} h" },
+  addTip3: { zh: "3、其他启动器里的游戏：", en: "3. Games of other launchers: " },
+  importOthers: { zh: "从其他启动器导入", en: "Import from other launchers" },
+  importNone: { zh: "没有找到其他启动器的游戏。", en: "No games of other launchers were found." },
+  importFailed: { zh: "无法读取其他启动器的游戏！", en: "The games of other launchers could not be read!" },
+  importUnreadable: { zh: "有些游戏库无法读取（{0}），其中的游戏未列出。", en: "Some libraries could not be read ({0}); their games are not listed." },
   sortNotSaved: { zh: "显示方式保存失败（磁盘已满或文件夹只读）！", en: "The view could not be saved (disk full or folder read-only)!" },
 
   /* main page: "添加文件夹", the games found in a folder */

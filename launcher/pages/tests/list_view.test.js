@@ -19,6 +19,9 @@ test("a row shows play time, the last day played, the categories and the kind", 
     [{ Path: "/g/run.sh", PlayTime: "lots", LastPlayed: "-1", Tags: "射击" }, ["", "", "", "Linux"],
      ["", "", "", "Linux"]],
     [{}, ["", "", "", "Linux"], ["", "", "", "Linux"]],
+    [{ Path: "/opt/velto/Imported/steam-440.desktop" }, ["", "", "", "Steam"], ["", "", "", "Steam"]],
+    [{ Path: "/opt/velto/Imported/heroic-gog-12.desktop" }, ["", "", "", "Heroic"], ["", "", "", "Heroic"]],
+    [{ Path: "/home/u/steam-440.desktop" }, ["", "", "", "桌面项"], ["", "", "", "Desktop entry"]],
   ];
   for (const [rec, zhCells, enCells] of cases) {
     assert.deepEqual([...zh.listCellTexts(rec)], zhCells, JSON.stringify(rec));

@@ -10,7 +10,7 @@ const zh = loadScripts([]);
 const en = loadScripts([], { language: "en" });
 const table = zh.uiTexts;
 const scripts = ["104.html", "103.html", "common.js", "update.js", "close.js", "search.js", "gamepad.js",
-                 "playtime.js", "launch.js", "folder_scan.js", "library.js", "categories.js", "list_view.js", "stats.js"];
+                 "playtime.js", "launch.js", "folder_scan.js", "library.js", "categories.js", "list_view.js", "stats.js", "import.js"];
 
 // Markup entities the pages use in texts.
 function decode(text) {
