@@ -384,4 +384,30 @@ TEST_F(LibraryViewDisplayTest, ImportFromOtherLaunchersListsAndAddsTheirGames) {
   EXPECT_EQ(theirFiles(), before) << "the other launchers' files are never written";
 }
 
+// A large library re-sorted or switched to the list shows its first rows at
+// once and makes the other items just after: none is lost, all in order.
+TEST_F(LibraryViewDisplayTest, ALargeLibraryResortedMakesEveryItemInOrder) {
+  DrivenPage page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  std::string data, ids, byName;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string n = std::to_string(i);
+    data += std::string(i > 1 ? "," : "") + "\"Game" + n + "\":{\"Name\":\"G" + std::to_string(401 - i) +
+            "\",\"Type\":\"1\",\"Path\":\"/g/" + n + "\",\"Img\":\"\"}";
+    ids += (i > 1 ? "," : "") + n;
+    byName += (i > 1 ? "," : "") + std::to_string(401 - i);
+  }
+  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  page.process().Start();
+  ASSERT_TRUE(WaitFor([&] { return page.Do(kGridIds) == ids; }));
+  EXPECT_EQ(page.Do("chooseLibrarySort('name'); $('#sortable2 > li').length"), "35")
+      << "the first rows at once";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == byName; })) << "then every item, by name";
+  EXPECT_EQ(page.Do("chooseLibraryView(true); gridItems().length + '/' + $('#sortable2 > li.inview').length"),
+            "400/11")
+      << "whatever needs every item makes the rest at once; the rows in view are laid out";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == byName; }));
+}
+
 }  // namespace
