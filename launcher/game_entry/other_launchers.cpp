@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <json-glib/json-glib.h>
 #include <sqlite3.h>
+#include <yaml.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -212,6 +213,69 @@ void FindHeroic(const std::string& home, OtherLaunchersFound& out) {
   }
 }
 
+// A bottle's programs: the mapping "External_Programs" of its bottle.yml,
+// each a mapping with "name" and "path"; false for a file that is not YAML.
+const yaml_node_t* MappingValue(yaml_document_t* doc, const yaml_node_t* map, const char* key) {
+  if (!map || map->type != YAML_MAPPING_NODE) return nullptr;
+  for (const yaml_node_pair_t* p = map->data.mapping.pairs.start; p < map->data.mapping.pairs.top; ++p) {
+    const yaml_node_t* k = yaml_document_get_node(doc, p->key);
+    if (k && k->type == YAML_SCALAR_NODE &&
+        std::string_view(reinterpret_cast<const char*>(k->data.scalar.value), k->data.scalar.length) == key)
+      return yaml_document_get_node(doc, p->value);
+  }
+  return nullptr;
+}
+
+std::string ScalarText(const yaml_node_t* node) {
+  if (!node || node->type != YAML_SCALAR_NODE) return "";
+  return std::string(reinterpret_cast<const char*>(node->data.scalar.value), node->data.scalar.length);
+}
+
+bool ReadBottlePrograms(const std::string& text, std::vector<std::pair<std::string, std::string>>& programs) {
+  yaml_parser_t parser;
+  if (!yaml_parser_initialize(&parser)) return false;
+  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  yaml_document_t doc;
+  const bool loaded = yaml_parser_load(&parser, &doc) != 0;
+  yaml_parser_delete(&parser);
+  if (!loaded) return false;
+  const yaml_node_t* list = MappingValue(&doc, yaml_document_get_root_node(&doc), "External_Programs");
+  if (list && list->type == YAML_MAPPING_NODE) {
+    for (const yaml_node_pair_t* p = list->data.mapping.pairs.start; p < list->data.mapping.pairs.top; ++p) {
+      const yaml_node_t* program = yaml_document_get_node(&doc, p->value);
+      const std::string name = ScalarText(MappingValue(&doc, program, "name"));
+      const std::string path = ScalarText(MappingValue(&doc, program, "path"));
+      if (!name.empty() && !path.empty()) programs.emplace_back(name, path);
+    }
+  }
+  yaml_document_delete(&doc);
+  return true;
+}
+
+void FindBottles(const std::string& home, OtherLaunchersFound& out) {
+  const fs::path bottles = home + "/.local/share/bottles/bottles";
+  std::error_code ec;
+  std::vector<fs::path> folders;
+  for (fs::directory_iterator it(bottles, ec), end; !ec && it != end && folders.size() < kMaxFilesPerFolder;
+       it.increment(ec))
+    folders.push_back(it->path());
+  std::sort(folders.begin(), folders.end());
+  for (const fs::path& bottle : folders) {
+    std::string text;
+    std::error_code exists;
+    if (!fs::exists(bottle / "bottle.yml", exists)) continue;
+    std::vector<std::pair<std::string, std::string>> programs;
+    if (!ReadSmallFile(bottle / "bottle.yml", kMaxTextFile, text) || !ReadBottlePrograms(text, programs)) {
+      out.problems.push_back("Bottles: " + bottle.filename().string());
+      continue;
+    }
+    for (const auto& [name, path] : programs) {
+      if (IsUtf8(name) && IsUtf8(path) && !path.empty() && path[0] == '/')
+        out.games.push_back({name, "Bottles", path, "", bottle.string()});
+    }
+  }
+}
+
 void FindDesktopEntries(const std::string& home, const std::vector<std::string>& dataDirs,
                         OtherLaunchersFound& out) {
   std::vector<std::string> dirs = {home + "/.local/share"};
@@ -347,6 +411,8 @@ std::string OtherLauncherGamesJson(const OtherLaunchersFound& found, const std::
         b, g.command.empty() ? g.path.c_str() : ImportEntryPath(stateFolder, g.command).c_str());
     json_builder_set_member_name(b, "command");
     json_builder_add_string_value(b, g.command.c_str());
+    json_builder_set_member_name(b, "prefix");
+    json_builder_add_string_value(b, g.winePrefix.c_str());
     json_builder_end_object(b);
   }
   json_builder_end_array(b);
@@ -368,6 +434,7 @@ OtherLaunchersFound FindOtherLauncherGames(const std::string& home,
   FindSteam(home, found);
   FindLutris(home, found);
   FindHeroic(home, found);
+  FindBottles(home, found);
   FindDesktopEntries(home, dataDirs, found);
   return found;
 }

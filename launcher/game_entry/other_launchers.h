@@ -6,7 +6,9 @@
 // (userdata/*/config/shortcuts.vdf, binary_vdf.h); the installed games of
 // a second one's database (lutris/pga.db, SQLite opened read-only, started
 // by lutris:rungameid/N); a third one's installed-games JSON files
-// (heroic/…/installed.json); and desktop entries with Categories=Game.
+// (heroic/…/installed.json); the programs of a fourth one's bottles
+// (bottles/*/bottle.yml, YAML, started with Wine in the bottle as prefix);
+// and desktop entries with Categories=Game.
 // A file that cannot be read (a locked or corrupt database, a hostile or
 // huge file) gives a problem for its source and nothing from that file.
 //
@@ -19,9 +21,10 @@ namespace game_entry {
 
 struct OtherLauncherGame {
   std::string name;
-  std::string source;   // "Steam", "Lutris", "Heroic", "desktop"
-  std::string path;     // the program or desktop entry; "" when another launcher starts it
-  std::string command;  // that launcher's command line, e.g. "steam steam://rungameid/440"
+  std::string source;      // "Steam", "Lutris", "Heroic", "Bottles", "desktop"
+  std::string path;        // the program or desktop entry; "" when another launcher starts it
+  std::string command;     // that launcher's command line, e.g. "steam steam://rungameid/440"
+  std::string winePrefix;  // a bottle's program: the bottle, its Wine prefix
 };
 
 struct OtherLaunchersFound {
@@ -34,7 +37,7 @@ struct OtherLaunchersFound {
 OtherLaunchersFound FindOtherLauncherGames(const std::string& home, const std::vector<std::string>& dataDirs);
 
 // The games found, as the page lists them: {"games": [{"name", "source",
-// "path", "command"}], "problems": [...]}. A game another launcher starts
+// "path", "command", "prefix"}], "problems": [...]}. A game another launcher starts
 // gets as its path the desktop entry ImportEntryPath names for it.
 std::string OtherLauncherGamesJson(const OtherLaunchersFound& found, const std::string& stateFolder);
 

@@ -76,6 +76,14 @@ class OtherLaunchersTest : public ::testing::Test {
     WriteFile(heroic + "/gog_store/library.json",
               R"({"games": [{"app_name": "1207658924", "title": "Blood Omen"}]})");
 
+    const std::string bottle = home_ / ".local/share/bottles/bottles/Games";
+    fs::create_directories(bottle);
+    WriteFile(bottle + "/bottle.yml",
+              "Name: Games\nRunner: soda-7.0\nExternal_Programs:\n"
+              "  0c4ab26e:\n    executable: cube.exe\n    name: Cube World\n    path: /games/cube/cube.exe\n"
+              "  9f00:\n    name: No path\n  aa11:\n    name: Relative\n    path: cube.exe\n"
+              "Environment_Variables: {}\n");
+
     fs::create_directories(home_ / ".local/share/applications");
     fs::create_directories(system_ / "applications");
     auto entry = [](const std::string& name, const std::string& categories, const std::string& more = "") {
@@ -112,6 +120,9 @@ class OtherLaunchersTest : public ::testing::Test {
 };
 
 TEST_F(OtherLaunchersTest, EachSourceListsItsGamesAndNoFileChanges) {
+  fs::create_directories(home_ / ".local/share/bottles/bottles/Broken");
+  WriteFile(home_ / ".local/share/bottles/bottles/Broken/bottle.yml",
+            "Name: [unclosed\nExternal_Programs: {\n");
   const auto before = Files();
   const auto found = game_entry::FindOtherLauncherGames(home_.path(), {system_.path()});
   EXPECT_EQ(Listed(found), (std::vector<std::string>{
@@ -121,10 +132,13 @@ TEST_F(OtherLaunchersTest, EachSourceListsItsGamesAndNoFileChanges) {
                                "Lutris|<b>\"极速\"</b>||lutris lutris:rungameid/9",
                                "Heroic|Rocket Racing||xdg-open heroic://launch/legendary/Sugar",
                                "Heroic|Blood Omen||xdg-open heroic://launch/gog/1207658924",
+                               "Bottles|Cube World|/games/cube/cube.exe|",
                                "desktop|纸牌大师|~/.local/share/applications/cards.desktop|",
                                "desktop|Chess|/sys/applications/chess.desktop|",
                            }));
-  EXPECT_EQ(found.problems, (std::vector<std::string>{"Steam: shortcuts.vdf"})) << "the cut file of user 456";
+  EXPECT_EQ(found.problems, (std::vector<std::string>{"Steam: shortcuts.vdf", "Bottles: Broken"}))
+      << "the cut file of user 456, the bottle whose file is not YAML";
+  EXPECT_EQ(found.games[6].winePrefix, home_ / ".local/share/bottles/bottles/Games");
   EXPECT_EQ(Files(), before) << "nothing written, nothing added beside the database";
 }
 

@@ -321,14 +321,18 @@ TEST_F(LibraryViewDisplayTest, ImportFromOtherLaunchersListsAndAddsTheirGames) {
   std::filesystem::create_directories(home / ".config/heroic/legendaryConfig/legendary");
   WriteFile(home / ".config/heroic/legendaryConfig/legendary/installed.json",
             R"({"Sugar": {"title": "Rocket Racing"}})");
+  std::filesystem::create_directories(home / ".local/share/bottles/bottles/Games");
+  WriteFile(
+      home / ".local/share/bottles/bottles/Games/bottle.yml",
+      "Name: Games\nExternal_Programs:\n  0c4a:\n    name: Bottle Game\n    path: /g/bottle-game.exe\n");
   std::filesystem::create_directories(home / ".local/share/applications");
   WriteFile(home / ".local/share/applications/cards.desktop",
             "[Desktop Entry]\nType=Application\nName=纸牌大师\nExec=true\nCategories=Game;\n");
   // The other launchers' files (the engine keeps its cache in the home too).
   auto theirFiles = [&] {
     std::map<std::string, std::string> files;
-    for (const char* root :
-         {".local/share/Steam", ".local/share/lutris", ".config/heroic", ".local/share/applications"})
+    for (const char* root : {".local/share/Steam", ".local/share/lutris", ".config/heroic",
+                             ".local/share/bottles", ".local/share/applications"})
       for (const auto& e : std::filesystem::recursive_directory_iterator(home / root))
         if (e.is_regular_file()) files[e.path()] = ReadFile(e.path());
     return files;
@@ -351,20 +355,22 @@ TEST_F(LibraryViewDisplayTest, ImportFromOtherLaunchersListsAndAddsTheirGames) {
                     " $(this).find('.wjj_source').text() + '/' + $(this).find('input').prop('disabled'); })"
                     ".get().join(',')"),
             "星际远征/Steam/false,Own Game/Steam/true,Celeste/Lutris/false,Rocket Racing/Heroic/false,"
-            "纸牌大师/桌面项/false");
+            "Bottle Game/Bottles/false,纸牌大师/桌面项/false");
   EXPECT_EQ(page.Do("$('#wjj-list li').first().find('.wjj_path').text()"), "steam steam://rungameid/440");
   EXPECT_EQ(page.Alerts(), "") << "every file could be read";
 
   // Rocket Racing left unticked; the others added.
   ASSERT_EQ(page.Do("$('#wjj-list li').eq(3).find('input').prop('checked', false); 'unticked'"), "unticked");
   ASSERT_TRUE(pointer.Click("#wjj-add"));
-  ASSERT_TRUE(WaitFor([&] { return page.Ids("GameId") == "4,3,2,1"; })) << page.Ids("GameId");
+  ASSERT_TRUE(WaitFor([&] { return page.Ids("GameId") == "5,4,3,2,1"; })) << page.Ids("GameId");
   const std::string games = page.Games();
   for (const std::string& added :
        {"\"Name\":\"星际远征\",\"Type\":\"1\",\"Path\":\"" + dir + "Imported/steam-440.desktop\"",
         "\"Name\":\"Celeste\",\"Type\":\"1\",\"Path\":\"" + dir + "Imported/lutris-7.desktop\"",
         "\"Name\":\"纸牌大师\",\"Type\":\"1\",\"Path\":\"" +
-            home / ".local/share/applications/cards.desktop\""}) {
+            home / ".local/share/applications/cards.desktop\"",
+        std::string("\"Path\":\"/g/bottle-game.exe\",\"Img\":\"GamePic/"),
+        "\"Launch\":{\"WinePrefix\":\"" + home / ".local/share/bottles/bottles/Games\"}"}) {
     EXPECT_NE(games.find(added), std::string::npos) << added << "\n" << games;
   }
   EXPECT_EQ(games.find("Rocket Racing"), std::string::npos);
@@ -373,9 +379,35 @@ TEST_F(LibraryViewDisplayTest, ImportFromOtherLaunchersListsAndAddsTheirGames) {
   EXPECT_NE(entry.find("Name=星际远征\n"), std::string::npos) << entry;
   EXPECT_EQ(page.Do("chooseLibraryView(true); $('#sortable2 > li .c_kind').map(function () {"
                     " return $(this).text(); }).get().join(',')"),
-            "桌面项,Lutris,Steam,Linux");
+            "桌面项,Windows,Lutris,Steam,Linux");
 
   EXPECT_EQ(theirFiles(), before) << "the other launchers' files are never written";
+}
+
+// A large library re-sorted or switched to the list shows its first rows at
+// once and makes the other items just after: none is lost, all in order.
+TEST_F(LibraryViewDisplayTest, ALargeLibraryResortedMakesEveryItemInOrder) {
+  DrivenPage page;
+  const std::string dir = page.folder();
+  QuietStart(dir);
+  std::string data, ids, byName;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string n = std::to_string(i);
+    data += std::string(i > 1 ? "," : "") + "\"Game" + n + "\":{\"Name\":\"G" + std::to_string(401 - i) +
+            "\",\"Type\":\"1\",\"Path\":\"/g/" + n + "\",\"Img\":\"\"}";
+    ids += (i > 1 ? "," : "") + n;
+    byName += (i > 1 ? "," : "") + std::to_string(401 - i);
+  }
+  WriteFile(dir + "GameData.ini", "[GameData]\nData={" + data + "}\n[GameId]\nids=" + ids + "\n");
+  page.process().Start();
+  ASSERT_TRUE(WaitFor([&] { return page.Do(kGridIds) == ids; }));
+  EXPECT_EQ(page.Do("chooseLibrarySort('name'); $('#sortable2 > li').length"), "35")
+      << "the first rows at once";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == byName; })) << "then every item, by name";
+  EXPECT_EQ(page.Do("chooseLibraryView(true); gridItems().length + '/' + $('#sortable2 > li.inview').length"),
+            "400/11")
+      << "whatever needs every item makes the rest at once; the rows in view are laid out";
+  EXPECT_TRUE(WaitFor([&] { return page.Do(kGridIds) == byName; }));
 }
 
 }  // namespace

@@ -486,17 +486,20 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
   EXPECT_EQ(turn(-100), "-135");
   EXPECT_TRUE(WaitFor([&] { return page.Do("$('#sortable2').css('top')") == "-135px"; }));
 
-  struct MenuCase {
-    int clientY;
-    const char* top;
-  };
-  for (const MenuCase& m : {MenuCase{300, "305px"}, MenuCase{420, "425px"}, MenuCase{590, "425px"}}) {
-    EXPECT_EQ(page.Do("$('#sortable2 li').first().trigger($.Event('contextmenu', {clientX: 100, clientY: " +
-                      std::to_string(m.clientY) +
-                      "})); $('#yjcd').css('top') + ',' + $('#yjcd').css('left') +"
-                      " ',' + $('#yjcd').is(':visible')"),
-              std::string(m.top) + ",112px,true")
-        << "clientY " << m.clientY;
+  // Below the pointer, but never lower than 425 px nor past the window's
+  // bottom (the menu is longer than that placing allows for).
+  for (const int clientY : {300, 420, 590}) {
+    const std::string y = std::to_string(clientY);
+    EXPECT_EQ(
+        page.Do("$('#sortable2 li').first().trigger($.Event('contextmenu', {clientX: 100, clientY: " + y +
+                "})); var menu = $('#yjcd');"
+                " (parseInt(menu.css('top')) === Math.min(Math.min(" +
+                y +
+                ", 420) + 5,"
+                " window.innerHeight - 4 - menu.outerHeight())) + ',' + menu.css('left') +"
+                " ',' + menu.is(':visible')"),
+        "true,112px,true")
+        << "clientY " << clientY;
   }
 }
 

@@ -110,7 +110,7 @@ function fillCategoryFilter() {
 function chooseCategory(category) {
   libraryCategory = category;
   gridTop = 0;
-  RefreshData();
+  RefreshData(true); /* the first rows at once, as in chooseLibrarySort */
 }
 
 /* ---------- the "分类…" dialog ---------- */

@@ -2,7 +2,8 @@
  * launchers on this machine know (reading their files only,
  * web_FindOtherLaunchers); they show in the folder scan's list with their
  * source, those of the library as "已在游戏库中", and the ticked ones are added
- * by the same rules. A game another launcher must start gets a desktop entry
+ * by the same rules; a bottle's program gets the bottle as its Wine prefix
+ * (its launch settings). A game another launcher must start gets a desktop entry
  * of the launcher's own that runs that launcher's command
  * (web_ImportEntry), written when the game is added. */
 
@@ -19,7 +20,8 @@ function importRows(found) {
     li.insertBefore(source, li.querySelector(".wjj_path"));
     /* What starts it: the program, or the other launcher's command. */
     if (g.command) li.querySelector(".wjj_path").textContent = String(g.command);
-    $(li).data("game", { path: g.path, name: String(g.name), command: String(g.command || "") });
+    $(li).data("game", { path: g.path, name: String(g.name), command: String(g.command || ""),
+                         prefix: String(g.prefix || "") });
     rows.appendChild(li);
   }
   return rows;
@@ -55,7 +57,16 @@ function ImportFromOtherLaunchers() {
 
 /* Adds one listed game of another launcher (see addGameRecord). */
 function addImportedGame(game) {
-  if (!game.command) return addGameRecord(game.path, "1", game.name);
+  if (!game.command) {
+    var added = addGameRecord(game.path, "1", game.name);
+    /* A bottle's program runs in its bottle. */
+    var rec = added.status === "added" && game.prefix ? gameRecord(added.id) : null;
+    if (rec) {
+      rec.Launch = { WinePrefix: game.prefix };
+      if (!SaveGameData()) delete rec.Launch;
+    }
+    return added;
+  }
   if (!gameDataWritable) return { status: "unreadable" };
   if (hasGamePath(game.path)) return { status: "exists" };
   var path = window.external.web_ImportEntry(game.name, game.command);

@@ -197,14 +197,16 @@ function chooseLibrarySort(mode) {
     AlertOnce(uiText("sortNotSaved"));
   }
   gridTop = 0;
-  RefreshData();
+  /* Back at the top: its first rows at once, the other items just after, as
+   * at the page's start. */
+  RefreshData(true);
   markHeaderMenu();
 }
 
 function setShowHidden(on) {
   libraryShowHidden = on;
   gridTop = 0;
-  RefreshData();
+  RefreshData(true);
   markHeaderMenu();
 }
 

@@ -94,7 +94,7 @@ function chooseLibraryView(list) {
   }
   applyLibraryView(list);
   gridTop = 0;
-  RefreshData();
+  RefreshData(true); /* the first rows at once, as in chooseLibrarySort */
   markListHeads();
   $("#xla_listview").toggleClass("checked", list);
 }
