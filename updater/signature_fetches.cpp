@@ -25,11 +25,23 @@ services::ProgressSink SignatureFetches::Sink() {
   };
 }
 
-void SignatureFetches::Start(int32_t idHigh, int32_t idLow, const std::string& url) {
+void SignatureFetches::Expect(int32_t idHigh, int32_t idLow, const std::string& url) {
+  std::lock_guard lock(mutex_);
+  entries_[services::MakeDownloadKey(idHigh, idLow)] = Entry{url};
+}
+
+void SignatureFetches::Start(int32_t idHigh, int32_t idLow, bool downloadStarted) {
   const int64_t key = services::MakeDownloadKey(idHigh, idLow);
+  std::string url;
   {
     std::lock_guard lock(mutex_);
-    entries_[key] = Entry{url};
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return;
+    if (!downloadStarted) {
+      entries_.erase(it);
+      return;
+    }
+    url = it->second.url;
   }
   std::thread([self = shared_from_this(), key, url] { self->Finish(key, self->fetch_(url)); }).detach();
 }
