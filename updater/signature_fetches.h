@@ -26,8 +26,10 @@ namespace updater {
 class SignatureFetches : public std::enable_shared_from_this<SignatureFetches> {
  public:
   using Fetch = std::function<std::optional<std::string>(const std::string& url)>;
-  // `fetch` runs on a worker thread; by default common::FetchSignature.
-  explicit SignatureFetches(Fetch fetch = {});
+  using Deliver = std::function<void(int32_t event, int32_t high, int32_t low, int32_t percent)>;
+  // `fetch` runs on a worker thread, `deliver` on the UI thread; by default
+  // common::FetchSignature and common::FireDownloadProgress.
+  explicit SignatureFetches(Fetch fetch = {}, Deliver deliver = {});
 
   // The downloader's progress sink: events go to the page on the UI thread,
   // in order; a download's end waits for its signature.
@@ -52,6 +54,7 @@ class SignatureFetches : public std::enable_shared_from_this<SignatureFetches> {
   void Finish(int64_t key, std::optional<std::string> text);
 
   Fetch fetch_;
+  Deliver deliver_;
   mutable std::mutex mutex_;
   std::map<int64_t, Entry> entries_;
   common::UiQueue events_;
