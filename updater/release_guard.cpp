@@ -121,10 +121,11 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
   const std::string folder = setup.programFolder;
 
   table.Wrap("DownloadFile", [downloads, folder, setup](const CallArgs& a, const MethodHandler& inner) {
+    const bool signatureNeeded = setup.key && setup.signatures;
+    if (signatureNeeded) setup.signatures->Expect(a.Int(2), a.Int(3), a.Str(0));
     MethodResult result = inner(a);
     downloads->urlByPath[folder + kDownloadsFolder + "/" + a.Str(1)] = a.Str(0);
-    if (setup.key && setup.signatures && std::get<int32_t>(result) == 1)
-      setup.signatures->Start(a.Int(2), a.Int(3), a.Str(0));
+    if (signatureNeeded) setup.signatures->Start(a.Int(2), a.Int(3), std::get<int32_t>(result) == 1);
     return result;
   });
 

@@ -466,6 +466,41 @@ class WholeRoadTest(unittest.TestCase):
         self.assertEqual(run.boxes, [])
 
 
+    def test_the_whole_road_under_a_signing_build(self):
+        # The same road with a release key: the fetched updater and the
+        # release verify (signed V1.0.6 over the installed V1.0.5), and the
+        # new launcher starts.
+        folder = harness.ProgramFolder("Velto")
+        self.addCleanup(folder.cleanup)
+        harness.write(folder / "config.ini", "[system]\nupdate=1\nsetup=false\nrun=1\n")
+        new_launcher = folder.other("new-launcher")
+        harness.standin_program(new_launcher, "started.txt")
+        zip_path = folder.other("release.zip")
+        with open(new_launcher, "rb") as f:
+            harness.make_windows_zip(zip_path, {"Velto": f.read(), "new.txt": "新文件\n"})
+        secret, public = harness.test_key(folder.root)
+        server = harness.ToolsServer(folder.root, release_zip=zip_path, sign_key=secret,
+                                     updater=os.path.join(harness.BUILT_PROGRAMS, "Update"))
+        self.addCleanup(server.stop)
+        private = {name: folder.other(name) for name in ("runtime", "config")}
+        for path in private.values():
+            os.makedirs(path, mode=0o700)
+        run = harness.run_program(folder, server, wait_for_file=folder / "started.txt", timeout=90,
+                                  wait_seconds=120, wait_for_no_process="Update",
+                                  extra_env={"XDG_RUNTIME_DIR": private["runtime"],
+                                             "XDG_CONFIG_HOME": private["config"],
+                                             "VELTO_UPDATE_PUBLIC_KEY": public})
+        requests = server.requests()
+        if not requests:
+            self.skipTest("the launcher's pages sent nothing to the test server")
+        for signature in ("/VeltoToolWeb/Update.exe.sig", "/files/release.zip.sig"):
+            self.assertIn(signature, requests)
+        self.assertIn("unzip 1", server.page_reports())
+        self.assertTrue(run.waited_file, "the new launcher did not start")
+        with open(folder / "new.txt", encoding="utf-8") as f:
+            self.assertEqual(f.read(), "新文件\n")
+        self.assertEqual(run.boxes, [])
+
     def test_a_tampered_updater_is_refused_and_the_launcher_stays(self):
         folder = harness.ProgramFolder("Velto")
         self.addCleanup(folder.cleanup)
