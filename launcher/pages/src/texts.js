@@ -138,6 +138,8 @@ var uiTexts = {
   /* update check and first run */
   updateFound: { zh: "发现新版本，是否立即升级？", en: "A new version is available. Update now?" },
   noUpdate: { zh: "没有可更新的版本！", en: "You have the latest version!" },
+  updateChecking: { zh: "正在检查更新，请稍候……", en: "Checking for updates…" },
+  updateUnreachable: { zh: "无法连接更新服务器，请检查网络后再试。", en: "The update server cannot be reached. Check the network and try again." },
   offerAutoRun: { zh: "是否需要设置盒子为开机启动？", en: "Start Velto when you log in?" },
 
   /* settings page */
