@@ -79,6 +79,8 @@ constexpr UiTextEntry kUiTexts[] = {
      "The game's launch options are damaged. Please set them again in \"Options\"."},
     {TextId::PickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
     {TextId::PickFolderButton, "选择(_S)", "_Select"},
+    {TextId::NoBrowser, "没有找到可以打开网页的浏览器，请安装浏览器后再试。",
+     "No web browser was found to open the page. Please install one and try again."},
 };
 
 constexpr bool TableInIdOrder() {

@@ -70,6 +70,7 @@ enum class TextId {
   LaunchBadSettings,
   PickFolderTitle,
   PickFolderButton,
+  NoBrowser,
   Count
 };
 

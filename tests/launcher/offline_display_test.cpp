@@ -1,7 +1,8 @@
 // What the launcher says when its tools server cannot be reached (the tests'
 // tools port has nothing listening): "检查更新" from the drop-down says that
 // it is checking, then that the server cannot be reached; the check at
-// start-up stays silent.
+// start-up stays silent. A link or the download banner with no browser to
+// open it says so.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,6 +63,40 @@ TEST_F(OfflineDisplayTest, CheckForUpdatesSaysItIsCheckingThenThatTheServerCanno
   if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"))
     Shell("import -window root -crop 1000x600+" + std::to_string(at.x) + "+" + std::to_string(at.y) + " " +
           shots + "/launcher-update-unreachable.png");
+}
+
+// No desktop entry anywhere: no browser. The feedback link and the
+// download banner each say that none was found.
+TEST_F(OfflineDisplayTest, ALinkWithNoBrowserInstalledIsTold) {
+  LauncherProcess launcher(launcher_test::kPageDriverScript);
+  const std::string dir = launcher.folder().path() + "/";
+  common::WriteIniString("system", "setup", "false", dir + "config.ini");
+  common::WriteIniString("system", "showAutoRun", "false", dir + "config.ini");
+  launcher.AddEnv("XDG_DATA_DIRS=" + launcher.config().path() + "/no-applications");
+  launcher.AddEnv("BROWSER=");
+  launcher.Start();
+  PageDriver page(launcher);
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  const auto at = launcher_test::WindowGeometry(window);
+  for (const char* link : {"#link_feedback", "#link_download"}) {
+    SCOPED_TRACE(link);
+    const std::string box =
+        page.Do("$('#alertBox').hide(); var r = $('" + std::string(link) +
+                "')[0].getBoundingClientRect();"
+                " Math.round(r.left + r.width / 2) + ' ' + Math.round(r.top + r.height / 2)");
+    int x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d %d", &x, &y), 2) << box;
+    Shell("xdotool mousemove " + std::to_string(at.x + x) + " " + std::to_string(at.y + y) +
+          " sleep 0.2 click 1");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          return page.Do("$('#alertBox').is(':visible') && $('#alertBox .tx_ts').text()") ==
+                 "没有找到可以打开网页的浏览器，请安装浏览器后再试。";
+        },
+        15s))
+        << page.Do("$('#alertBox .tx_ts').text()");
+  }
 }
 
 }  // namespace
