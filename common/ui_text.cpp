@@ -110,6 +110,8 @@ constexpr UiTextEntry kUiTexts[] = {
     {TextId::GameLogUnwritable, "无法写入游戏日志，游戏照常启动，但不会记录它的输出。",
      "The game's log cannot be written. The game starts as usual, but its output is not kept."},
     {TextId::TrayStopGame, "停止游戏", "Stop game"},
+    {TextId::NoBrowser, "没有找到可以打开网页的浏览器，请安装浏览器后再试。",
+     "No web browser was found to open the page. Please install one and try again."},
 };
 
 constexpr bool TableInIdOrder() {

@@ -81,6 +81,7 @@ enum class TextId {
   StartFailedNoOutput,
   GameLogUnwritable,
   TrayStopGame,
+  NoBrowser,
   Count
 };
 

@@ -86,6 +86,11 @@ bool CVeltoDlg::OnInitDialog() {
   html.onRefusedDrop = [this] { PostDroppedFile(""); };
   html.onBeforeNavigate = [this](const webhost::NavigationRequest& r) { return OnBeforeNavigate(r); };
   html.onElementEvent = [this](const webhost::ElementEvent& e) { OnElementEvent(e); };
+  // The page's links and banner open in the user's browser; without one,
+  // the page's message box says so.
+  html.onBrowserFailed = [this](const std::string&) {
+    page_.AlertBox(common::UiText(common::TextId::NoBrowser));
+  };
   // The tray icon comes once the page is on screen: setting it up (its
   // menu, the bus, the host or the XEmbed fallback) takes tens of
   // milliseconds of this thread that the web process's start needs more.

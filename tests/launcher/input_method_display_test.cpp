@@ -215,12 +215,17 @@ TEST_P(InputMethodDisplayTest, TypedAndCommittedTextReachesTheSearchAndRenameAnd
       "$('#sortable2 li:visible').map(function () { return $(this).text(); }).get().join(',')";
   const std::string field = "$('#SearchGame').val()";
   // The window as drawn, a few frames after the page's last change.
-  int shots = 0;
+  int shotCount = 0;
   auto shot = [&] {
     std::this_thread::sleep_for(700ms);
-    const std::string file = dir + "shot" + std::to_string(++shots) + ".png";
+    const std::string file = dir + "shot" + std::to_string(++shotCount) + ".png";
     Shell("import -window " + window + " " + file);
     return file;
+  };
+  // The screenshots of the README, when asked for.
+  auto keep = [&](const std::string& file, const std::string& what) {
+    if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"))
+      Shell("cp " + file + " " + shots + "/launcher-input-method-" + row.name + "-" + what + ".png");
   };
   auto differingPixels = [&](const std::string& a, const std::string& b) {
     return std::atoi(Shell("compare -metric AE " + a + " " + b + " null: 2>&1 | cat").c_str());
@@ -238,6 +243,7 @@ TEST_P(InputMethodDisplayTest, TypedAndCommittedTextReachesTheSearchAndRenameAnd
   EXPECT_TRUE(WaitFor([&] { return run(shown) == "星级酒店,星际远征"; })) << run(shown);
   EXPECT_EQ(run(field), "xj");
   const std::string filtered = shot();
+  keep(filtered, "latin");
   EXPECT_GT(differingPixels(whole, filtered), 1000) << "the filtered grid is not on screen";
   key("Escape");
   ASSERT_TRUE(
@@ -255,7 +261,9 @@ TEST_P(InputMethodDisplayTest, TypedAndCommittedTextReachesTheSearchAndRenameAnd
       "names.filter(function (n) { return n.indexOf(" + field + ") >= 0; }).reverse().join(',')";
   EXPECT_TRUE(WaitFor([&] { return run(shown) == run(expected) && run(expected) != "(empty)"; }))
       << run(field) << ": " << run(shown);
-  EXPECT_GT(differingPixels(whole, shot()), 1000) << "the Chinese search is not on screen";
+  const std::string chinese = shot();
+  keep(chinese, "pinyin");
+  EXPECT_GT(differingPixels(whole, chinese), 1000) << "the Chinese search is not on screen";
 
   // The same into the rename box; Enter then renames the game.
   key("Escape");

@@ -63,15 +63,30 @@ bool IsWebAddress(const std::string& url) {
 
 // Only web addresses: a page must not reach the handlers of other schemes
 // (file:, custom schemes of other programs) through the user's desktop.
-void OpenInDefaultBrowser(const std::string& url) {
+// A browser that cannot be started (none installed) is told to the user by
+// `failed`, else in a message box.
+void OpenInDefaultBrowser(const std::string& url, const std::function<void(const std::string&)>& failed) {
   if (!IsWebAddress(url)) {
     g_message("not opened in the browser (not a web address): %s", url.c_str());
     return;
   }
   g_autoptr(GError) error = nullptr;
   g_autoptr(GAppLaunchContext) context = common::UserLaunchContext();
-  if (!g_app_info_launch_default_for_uri(url.c_str(), context, &error))
-    g_warning("could not open %s in the browser: %s", url.c_str(), error->message);
+  if (g_app_info_launch_default_for_uri(url.c_str(), context, &error)) return;
+  g_warning("could not open %s in the browser: %s", url.c_str(), error->message);
+  // Told after the engine's signal has returned: the page that asked waits
+  // for its answer, and would not take a call in the meantime.
+  auto* tell = new std::function<void()>([failed, url] {
+    if (failed) failed(url);
+    else ShowMessageBox({.text = common::UiText(common::TextId::NoBrowser), .type = MB_OK | MB_ICONWARNING});
+  });
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer call) -> gboolean {
+        (*static_cast<std::function<void()>*>(call))();
+        return G_SOURCE_REMOVE;
+      },
+      tell, +[](gpointer call) { delete static_cast<std::function<void()>*>(call); });
 }
 
 }  // namespace
@@ -290,7 +305,7 @@ void CHtmlCtrl::MakeView() {
             // Never in our window: the user's browser shows it.
             webkit_policy_decision_ignore(decision);
             if (self->onNewWindow) self->onNewWindow(r.url);
-            else OpenInDefaultBrowser(r.url);
+            else OpenInDefaultBrowser(r.url, self->onBrowserFailed);
             return TRUE;
           }
           if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
@@ -310,7 +325,7 @@ void CHtmlCtrl::MakeView() {
         std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         try {
           if (self->onNewWindow) self->onNewWindow(url);
-          else OpenInDefaultBrowser(url);
+          else OpenInDefaultBrowser(url, self->onBrowserFailed);
         } catch (...) {
         }
         return nullptr;
@@ -412,7 +427,7 @@ gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   g_message("main-frame load of %s stopped: not a page of this window", uri.c_str());
   // A link the user clicked: the page it leads to, in the user's browser.
-  if (uri == clicked) OpenInDefaultBrowser(uri);
+  if (uri == clicked) OpenInDefaultBrowser(uri, onBrowserFailed);
   return TRUE;
 }
 

@@ -128,6 +128,9 @@ class CHtmlCtrl {
   std::function<void(const ElementEvent&)> onElementEvent;
   // A request for a new window; default: the user's browser.
   std::function<void(const std::string& url)> onNewWindow;
+  // The user's browser could not be started for a page of the view (none
+  // is installed); default: a message box says so.
+  std::function<void(const std::string& url)> onBrowserFailed;
   // Something other than files was dropped (Drops::FilesOnly).
   std::function<void()> onRefusedDrop;
 

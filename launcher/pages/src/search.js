@@ -247,7 +247,7 @@ function MeasureSearch(text) {
 /* ---------- typing ---------- */
 
 function searchDialogOpen() {
-  return $("#cmm, #tjyx, #wjj, #closeBox, #alertBox, #usehelp, #tagBox, #statsBox").filter(":visible").length > 0;
+  return $("#cmm, #launchBox, #tjyx, #wjj, #closeBox, #alertBox, #usehelp, #tagBox, #statsBox, #gameLogBox").filter(":visible").length > 0;
 }
 
 function wireSearch() {

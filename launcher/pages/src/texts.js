@@ -202,6 +202,8 @@ var uiTexts = {
   noUpdate: { zh: "没有可更新的版本！", en: "You have the latest version!" },
   updaterFetching: { zh: "正在下载更新工具… {0}%", en: "Downloading the updater… {0}%" },
   updaterFetchingStarted: { zh: "正在下载更新工具…", en: "Downloading the updater…" },
+  updateChecking: { zh: "正在检查更新，请稍候……", en: "Checking for updates…" },
+  updateUnreachable: { zh: "无法连接更新服务器，请检查网络后再试。", en: "The update server cannot be reached. Check the network and try again." },
   offerAutoRun: { zh: "是否需要设置盒子为开机启动？", en: "Start Velto when you log in?" },
 
   /* settings page */

@@ -97,21 +97,34 @@ function updateCheckUrl(version, setupValue, callbackName) {
 }
 
 /* Sends the check without waiting; onAnswer gets the parsed object. No
- * answer (unreachable server, bad text, time-out) calls nothing. */
-function requestUpdateCheck(version, setupValue, onAnswer) {
+ * answer (unreachable server, bad text, error status, time-out) calls
+ * onNoAnswer, when given, once. */
+function requestUpdateCheck(version, setupValue, onAnswer, onNoAnswer) {
   var name = jsonpCallbackName();
+  var done = false;
+  function noAnswer() {
+    if (done) return;
+    done = true;
+    if (onNoAnswer) onNoAnswer();
+  }
   try {
     var xhr = new XMLHttpRequest();
     xhr.open("GET", updateCheckUrl(version, setupValue, name), true);
     xhr.timeout = updateCheckTimeoutMs;
     xhr.onload = function () {
-      if (xhr.status !== 200) return;
-      var answer = parseJsonpAnswer(xhr.responseText, name);
-      if (answer) onAnswer(answer);
+      var answer = xhr.status === 200 ? parseJsonpAnswer(xhr.responseText, name) : null;
+      if (!answer) {
+        noAnswer();
+        return;
+      }
+      done = true;
+      onAnswer(answer);
     };
+    xhr.onerror = noAnswer;
+    xhr.ontimeout = noAnswer;
     xhr.send();
   } catch (e) {
-    /* a check that cannot be sent is a check without answer */
+    noAnswer();
   }
 }
 
@@ -125,9 +138,13 @@ function AutoCheck(flag) {
   var version = window.external.web_GetClientVersion();
   showClientVersion(version);
   writeConfig("veltover", "version", version);
+  /* The user's own check says that it runs, and says so when the server
+   * does not answer; the start-up check stays silent then. */
+  var asked = String(flag) === "2";
+  if (asked) AlertBox(uiText("updateChecking"));
   requestUpdateCheck(version, setup, function (answer) {
     onUpdateAnswer(flag, answer);
-  });
+  }, asked ? function () { AlertBox(uiText("updateUnreachable")); } : null);
   writeConfig("system", "setup", "false");
 }
 

@@ -48,6 +48,10 @@ function fakeXhr(requests, reply, status = 200) {
     open(method, url) { this.url = url; requests.push(url); }
     send() {
       if (!reply) return;
+      if (reply === "error") {
+        this.onerror();
+        return;
+      }
       const name = /[?&]callback=([^&]*)/.exec(this.url)[1];
       this.status = status;
       this.responseText = reply(name);
@@ -127,27 +131,31 @@ test("start-up check without update offers start-with-Windows once", () => {
   assert.equal(running.external.GetConfigString("system", "run", CONFIG), "1");
 });
 
-test("user check asks even in manual mode, and says when nothing is new", () => {
+test("user check says it is checking, then what the server answered", () => {
   const found = startPage({ ini: cfg("update", "2"), reply: answering("有新版本") });
   found.AutoCheck("2");
-  assert.deepEqual(found.alerts, [["发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2]]);
+  assert.deepEqual(found.alerts, [["正在检查更新，请稍候……"], ["发现新版本，是否立即升级？", "external.web_UpdateBegin();", 2]]);
   const none = startPage({ reply: answering("有新版本 ") });
   none.AutoCheck("2");
-  assert.deepEqual(none.alerts, [["没有可更新的版本！"]]);
+  assert.deepEqual(none.alerts, [["正在检查更新，请稍候……"], ["没有可更新的版本！"]]);
 });
 
-test("no answer, a bad answer or an error status does nothing", () => {
+test("no answer, a bad answer or an error status: silent at start-up, told to the user who asked", () => {
+  const checking = ["正在检查更新，请稍候……"];
+  const unreachable = ["无法连接更新服务器，请检查网络后再试。"];
   const cases = [
-    { reply: null },
-    { reply: () => "<html>busy</html>" },
-    { reply: (name) => `${name}({"Data":"有新版本"}) + alert(1)` },
-    { reply: answering("有新版本"), status: 500 },
+    { reply: null, told: [checking] },  // still waiting
+    { reply: "error", told: [checking, unreachable] },
+    { reply: () => "<html>busy</html>", told: [checking, unreachable] },
+    { reply: (name) => `${name}({"Data":"有新版本"}) + alert(1)`, told: [checking, unreachable] },
+    { reply: answering("有新版本"), status: 500, told: [checking, unreachable] },
   ];
   for (const c of cases) {
     const page = startPage(c);
     page.AutoCheck("1");
-    page.AutoCheck("2");
     assert.equal(page.alerts.length, 0);
+    page.AutoCheck("2");
+    assert.deepEqual(page.alerts, c.told);
     assert.equal(bridgeCalls(page, "web_UpdateBegin").length, 0);
     assert.equal(page.external.GetConfigString("system", "showAutoRun", CONFIG), "",
         "no start-with-Windows offer without an answer");
