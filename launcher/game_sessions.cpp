@@ -243,7 +243,7 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
   game_launch::EarlyEnd early;
   const std::string first = session->log ? session->log->FirstLines() : std::string();
   if (!session->stopped && micros < game_launch::FailedStartWindow(first) * G_USEC_PER_SEC)
-    early = game_launch::JudgeEarlyEnd(session->status, output);
+    early = game_launch::JudgeEarlyEnd(session->status, output, first);
   if (early.failed) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
                      "game %s failed to start (wait status %d): no play time; its output is in %s",

@@ -16,8 +16,9 @@ struct KnownCause {
 };
 
 // The first match wins: the more precise causes come first.
+// (Debian's wine prints "it looks like wine32 is missing" at every start
+// without wine32, also of 64-bit programs: it names no cause.)
 const KnownCause kKnownCauses[] = {
-    {"wine32 is missing", common::TextId::StartNeeds32BitWine},
     {"Bad EXE format", common::TextId::StartNeeds32BitWine},
     {"could not load kernel32.dll", common::TextId::StartWineFolderOrLocale},
     {"chdir to", common::TextId::StartWineFolderOrLocale},
@@ -30,8 +31,8 @@ const KnownCause kKnownCauses[] = {
 };
 
 // Wine's own words for a start that did not happen, whatever its exit.
-const char* const kWineStartErrors[] = {"wine32 is missing", "Bad EXE format", "could not load kernel32.dll",
-                                        "c0000135", "cannot find L\""};
+const char* const kWineStartErrors[] = {"Bad EXE format", "could not load kernel32.dll", "c0000135",
+                                        "cannot find L\""};
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -58,12 +59,13 @@ int FailedStartWindow(const std::string& firstOutput) {
              : kFailedStartSeconds;
 }
 
-EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output) {
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output, const std::string& firstOutput) {
+  const auto seen = [&](const char* part) { return Contains(output, part) || Contains(firstOutput, part); };
   bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
-  for (const char* error : kWineStartErrors) failed = failed || Contains(output, error);
+  for (const char* error : kWineStartErrors) failed = failed || seen(error);
   if (!failed) return {};
   for (const KnownCause& cause : kKnownCauses)
-    if (Contains(output, cause.seen)) return {true, common::UiText(cause.told)};
+    if (seen(cause.seen)) return {true, common::UiText(cause.told)};
   const std::string last = LastLines(output, 8);
   std::string message = common::UiText(common::TextId::StartFailedOutput);
   if (last.empty()) return {true, message + common::UiText(common::TextId::StartFailedNoOutput)};

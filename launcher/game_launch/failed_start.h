@@ -30,7 +30,8 @@ struct EarlyEnd {
 // last of what the game wrote. A non-zero exit, a signal or one of Wine's
 // own start errors is a failure; a normal exit of a game that played for a
 // few seconds is not.
-EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output);
+// `firstOutput`, the start of a long output, is searched for causes too.
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output, const std::string& firstOutput = "");
 
 // The last `lines` lines of `output` (without a final empty line), with
 // invalid UTF-8 replaced.

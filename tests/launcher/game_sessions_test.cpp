@@ -217,8 +217,7 @@ TEST_F(GameSessionsTest, AFailedStartIsExplainedAndNotCounted) {
             common::UiText(common::TextId::StartWineFolderOrLocale)},
            {"a missing DLL", "echo 'err:module:import_dll Library d3dx9_43.dll not found' >&2\nexit 53\n",
             common::UiText(common::TextId::StartMissingDll)},
-           {"32-bit without 32-bit Wine",
-            "echo 'it looks like wine32 is missing, you should install it.'\nexit 1\n",
+           {"32-bit without 32-bit Wine", "echo 'wine: Bad EXE format for Z:\\g\\old.exe.'\nexit 1\n",
             common::UiText(common::TextId::StartNeeds32BitWine)},
            {"a normal end after a moment", "echo done\nsleep 1\n", ""},
        }) {
