@@ -30,10 +30,6 @@ const KnownCause kKnownCauses[] = {
     {"No such file or directory", common::TextId::StartMissingFile},
 };
 
-// Wine's own words for a start that did not happen, whatever its exit.
-const char* const kWineStartErrors[] = {"Bad EXE format", "could not load kernel32.dll", "c0000135",
-                                        "cannot find L\""};
-
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
@@ -61,9 +57,10 @@ int FailedStartWindow(const std::string& firstOutput) {
 
 EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output, const std::string& firstOutput) {
   const auto seen = [&](const char* part) { return Contains(output, part) || Contains(firstOutput, part); };
-  bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
-  for (const char* error : kWineStartErrors) failed = failed || seen(error);
-  if (!failed) return {};
+  // Wine's own start errors end it with a non-zero status; their words
+  // alone are no failure: making a new prefix prints c0000135 for the
+  // components a user disabled, and the game then runs.
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) return {};
   for (const KnownCause& cause : kKnownCauses)
     if (seen(cause.seen)) return {true, common::UiText(cause.told)};
   const std::string last = LastLines(output, 8);
