@@ -171,7 +171,10 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
     if (alive.expired() || !*alive.lock()) return;
     session->exited = true;
     session->status = status;
-    Decide(id, session);
+    // velto-session ends once nothing of the game is left: the session is
+    // over now, not at the next look at /proc.
+    if (session->kept && !session->ended) Ended(id, session);
+    else Decide(id, session);
   };
   const services::StartResult started = services::StartProgram(path, options);
   if (log) log->CloseWriteEnd();
@@ -201,6 +204,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
 }
 
 void GameSessions::Ended(const std::string& id, const std::shared_ptr<Session>& session) {
+  if (session->ended) return;  // told by velto-session's end already
   session->ended = true;
   session->endedMono = g_get_monotonic_time();
   session->endedReal = g_get_real_time() / G_USEC_PER_SEC;
@@ -244,7 +248,7 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
   game_launch::EarlyEnd early;
   const std::string first = session->log ? session->log->FirstLines() : std::string();
   if (!session->stopped && micros < game_launch::FailedStartWindow(first) * G_USEC_PER_SEC)
-    early = game_launch::JudgeEarlyEnd(session->status, output);
+    early = game_launch::JudgeEarlyEnd(session->status, output, first);
   if (early.failed) {
     g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
                      "game %s failed to start (wait status %d): no play time; its output is in %s",

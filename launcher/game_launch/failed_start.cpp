@@ -16,8 +16,9 @@ struct KnownCause {
 };
 
 // The first match wins: the more precise causes come first.
+// (Debian's wine prints "it looks like wine32 is missing" at every start
+// without wine32, also of 64-bit programs: it names no cause.)
 const KnownCause kKnownCauses[] = {
-    {"wine32 is missing", common::TextId::StartNeeds32BitWine},
     {"Bad EXE format", common::TextId::StartNeeds32BitWine},
     {"could not load kernel32.dll", common::TextId::StartWineFolderOrLocale},
     {"chdir to", common::TextId::StartWineFolderOrLocale},
@@ -28,10 +29,6 @@ const KnownCause kKnownCauses[] = {
     {"cannot find L\"", common::TextId::StartMissingFile},
     {"No such file or directory", common::TextId::StartMissingFile},
 };
-
-// Wine's own words for a start that did not happen, whatever its exit.
-const char* const kWineStartErrors[] = {"wine32 is missing", "Bad EXE format", "could not load kernel32.dll",
-                                        "c0000135", "cannot find L\""};
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -58,12 +55,14 @@ int FailedStartWindow(const std::string& firstOutput) {
              : kFailedStartSeconds;
 }
 
-EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output) {
-  bool failed = !WIFEXITED(waitStatus) || WEXITSTATUS(waitStatus) != 0;
-  for (const char* error : kWineStartErrors) failed = failed || Contains(output, error);
-  if (!failed) return {};
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output, const std::string& firstOutput) {
+  const auto seen = [&](const char* part) { return Contains(output, part) || Contains(firstOutput, part); };
+  // Wine's own start errors end it with a non-zero status; their words
+  // alone are no failure: making a new prefix prints c0000135 for the
+  // components a user disabled, and the game then runs.
+  if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0) return {};
   for (const KnownCause& cause : kKnownCauses)
-    if (Contains(output, cause.seen)) return {true, common::UiText(cause.told)};
+    if (seen(cause.seen)) return {true, common::UiText(cause.told)};
   const std::string last = LastLines(output, 8);
   std::string message = common::UiText(common::TextId::StartFailedOutput);
   if (last.empty()) return {true, message + common::UiText(common::TextId::StartFailedNoOutput)};

@@ -27,10 +27,11 @@ struct EarlyEnd {
 };
 
 // `waitStatus` is the first process's (as waitpid gives it); `output` the
-// last of what the game wrote. A non-zero exit, a signal or one of Wine's
-// own start errors is a failure; a normal exit of a game that played for a
-// few seconds is not.
-EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output);
+// last of what the game wrote. A non-zero exit or a signal is a failure (Wine
+// ends with one when it cannot start a program); a normal exit of a game
+// that played for a few seconds is not, whatever it printed.
+// `firstOutput`, the start of a long output, is searched for causes too.
+EarlyEnd JudgeEarlyEnd(int waitStatus, const std::string& output, const std::string& firstOutput = "");
 
 // The last `lines` lines of `output` (without a final empty line), with
 // invalid UTF-8 replaced.

@@ -14,8 +14,9 @@
 namespace game_launch {
 namespace {
 
-// What stays in memory for the message of a failed start.
-constexpr size_t kTailBytes = 4096;
+// What stays in memory for the message of a failed start: Wine's own error
+// may be followed by many lines of the prefix's other programs.
+constexpr size_t kTailBytes = 64 * 1024;
 // What Finish reads at most after the game's end: a daemon of the game that
 // keeps writing must not hold the UI thread.
 constexpr size_t kDrainBytes = 256 * 1024;

@@ -51,7 +51,7 @@ class GameLog {
   // Once the program has started (or failed to), the launcher's copy goes.
   void CloseWriteEnd();
   // Reads what is already in the pipe, stops the reader and returns the
-  // last lines of the output (at most a few kilobytes). Later calls return
+  // last lines of the output (at most 64 KiB). Later calls return
   // the same text.
   std::string Finish();
   const std::string& Path() const { return path_; }

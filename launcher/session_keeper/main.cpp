@@ -98,19 +98,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velto-session: cannot execute %s: %s\n", argv[1], std::strerror(errno));
     std::_Exit(127);
   }
+  // Every change of what is left comes with a reaped child: a process is
+  // adopted when its parent ends, and that parent was a child here or is
+  // below one that still runs. So the check after each end suffices.
   int gameStatus = 0;
   bool gameEnded = false;
   for (;;) {
     int status = 0;
-    const pid_t reaped = ::waitpid(-1, &status, WNOHANG);
+    const pid_t reaped = ::waitpid(-1, &status, 0);
+    if (reaped < 0) {
+      if (errno == EINTR) continue;
+      break;  // ECHILD: nothing is left
+    }
     if (reaped == game) {
       gameStatus = status;
       gameEnded = true;
     }
-    if (reaped > 0) continue;
-    if (reaped < 0 && errno == ECHILD) break;
     if (gameEnded && OnlyWineServersLeft()) break;
-    ::usleep(200 * 1000);
   }
   EndAs(gameStatus);
 }

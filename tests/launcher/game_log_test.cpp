@@ -158,14 +158,21 @@ TEST(FailedStartTest, TheCauseWhereOneIsSeenElseTheLastLines) {
             failed + "\n3\n4\n5\n6\n7\n8\n9\n10"},
            {"exit 1 without output", exit1, "", true, failed + text(common::TextId::StartFailedNoOutput)},
            {"a signal", killed, "x\n", true, failed + "\nx"},
-           {"32-bit without 32-bit Wine", exit1, "it looks like wine32 is missing, you should install it.\n",
-            true, text(common::TextId::StartNeeds32BitWine)},
+           {"Debian's hint alone, a normal end", exit0,
+            "it looks like wine32 is missing, you should install it.\n", false, ""},
+           {"Debian's hint and a missing DLL", exit1,
+            "it looks like wine32 is missing, you should install it.\n"
+            "err:module:import_dll Library X.dll (which is needed by L\"a.exe\") not found\n",
+            true, text(common::TextId::StartMissingDll)},
            {"wine64 given a 32-bit program", exit1, "wine: Bad EXE format for Z:\\g\\a.exe.\n", true,
             text(common::TextId::StartNeeds32BitWine)},
-           {"a missing DLL, exit 0", exit0,
+           {"a missing DLL", 53 << 8,
             "err:module:import_dll Library X.dll (which is needed by L\"a.exe\") not found\n"
             "err:module:LdrInitializeThunk Importing dlls for L\"a.exe\" failed, status c0000135\n",
             true, text(common::TextId::StartMissingDll)},
+           {"Wine's errors of a new prefix, then a normal end", exit0,
+            "err:module:LdrInitializeThunk Importing dlls for L\"mscoree.dll\" failed, status c0000135\n",
+            false, ""},
            {"a locale Wine cannot use", exit1, "wine: could not load kernel32.dll, status c0000135\n", true,
             text(common::TextId::StartWineFolderOrLocale)},
            {"exec format error", 127 << 8, "velto-session: cannot execute /g/a: Exec format error\n", true,
@@ -178,6 +185,10 @@ TEST(FailedStartTest, TheCauseWhereOneIsSeenElseTheLastLines) {
     EXPECT_EQ(judged.failed, c.failed);
     EXPECT_EQ(judged.message, c.told);
   }
+  // A cause early in a long output (kept apart from its last lines) counts.
+  EXPECT_EQ(
+      JudgeEarlyEnd(exit1, "fixme:a\nfixme:b\n", "err:module:import_dll Library X.dll not found\n").message,
+      text(common::TextId::StartMissingDll));
 }
 
 }  // namespace

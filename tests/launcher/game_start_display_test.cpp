@@ -542,9 +542,14 @@ TEST_F(GameLifeDisplayTest, A32BitWindowsGameRunsOnlyWhereWineHasIts32BitPart) {
       "这是32位Windows程序，需要32位Wine。请在终端中运行：|sudo dpkg --add-architecture i386 && sudo apt-get "
       "update && sudo apt-get install wine32:i386";
   Install(VELTO_WINE_GAME32, work_ / "games/old/old.exe", 0644);
-  // Debian's wine32 is /usr/lib/wine/wine beside wine64.
+  // Debian's wine32 is /usr/lib/wine/wine beside wine64. Where the kernel
+  // cannot run 32-bit programs, it is there but no Wine program runs.
   const bool machineHas32 = Exists("/usr/lib/wine/wine") || !Exists("/usr/lib/wine/wine64");
-  {
+  const bool machineRuns32 =
+      !Exists("/usr/lib/wine/wine") || std::system("/usr/lib/wine/wine --version >/dev/null 2>&1") == 0;
+  if (!machineRuns32)
+    std::fprintf(stderr, "wine32 is installed, but this kernel cannot run it: the real Wine is not tried\n");
+  if (machineRuns32) {
     Page page;
     Start(page);
     const std::string id = page.AddAndRun(work_ / "games/old/old.exe", "Old");

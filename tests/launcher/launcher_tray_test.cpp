@@ -3,7 +3,10 @@
 // launcher's registration, clicks the icon and reads and uses its menu.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/private_bus.h"
@@ -265,6 +268,78 @@ TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
   EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 10s));
   EXPECT_NE(launcher_test::Shell("xprop -id " + window + " _NET_STARTUP_ID").find(token), std::string::npos)
       << "the first presents with the second's startup id";
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the game the test names (T.get('game')) once asked, as a click does.
+constexpr char kRunOnRequest[] = R"JS(
+if (T.page === '104') T.when('game', function () {
+  AddMethod(T.get('game'), '1', 'Stubborn');
+  CheckGameId = window.external.GetConfigString('GameId', 'ids', '').split(',')[0];
+  RunGame();
+  T.put('ran', CheckGameId);
+});
+if (T.page === '104') T.when('again', function () {
+  RunGameX(true);
+  T.put('again-ran', 1);
+});
+)JS";
+
+// The seconds of "PlayTime" in the library file's text, -1 when missing.
+long PlayTimeIn(const std::string& library) {
+  const size_t at = library.find("\"PlayTime\":\"");
+  return at == std::string::npos ? -1 : std::stol(library.substr(at + 12));
+}
+
+// A running game has a "停止游戏" entry in the tray's menu, which ends it;
+// ending the launcher while a game runs keeps the game's time up to then.
+TEST(LauncherTray, RunningGamesCanBeStoppedFromTheMenuAndAQuitKeepsTheirTime) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  Watcher watcher;
+  if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+  testing_support::TempDir games;
+  const std::string game = games / "stubborn.sh";
+  testing_support::WriteFile(
+      game, "#!/bin/sh\ntrap '' TERM\necho $$ > " + games / "pid" + "\nwhile :; do sleep 1; done\n");
+  ::chmod(game.c_str(), 0755);
+
+  LauncherProcess launcher(kRunOnRequest);
+  launcher.AddEnv("XDG_STATE_HOME=" + games / "state");
+  launcher.Start();
+  ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); }));
+  launcher.Tell("game", game);
+  const std::string id = launcher.WaitResult("ran");
+  ASSERT_FALSE(id.empty());
+  const std::vector<std::string> playing{"隐藏窗口", "-", "停止游戏 Stubborn", "-", "官方网站", "退出"};
+  ASSERT_TRUE(WaitFor([&] { return watcher.Labels() == playing; })) << watcher.Labels().size();
+  ASSERT_TRUE(WaitFor([&] { return testing_support::Exists(games / "pid"); }));
+  const pid_t first = std::stoi(testing_support::ReadFile(games / "pid"));
+  watcher.Click("停止游戏 Stubborn");
+  EXPECT_TRUE(WaitFor([&] { return ::kill(first, 0) != 0; }, 10s)) << "SIGKILL after 5 s";
+  EXPECT_TRUE(WaitFor([&] { return watcher.Labels().size() == 4; }));
+  const std::string library = launcher.folder() / "GameData.ini";
+  EXPECT_TRUE(
+      WaitFor([&] { return testing_support::ReadFile(library).find("PlayTime") != std::string::npos; }));
+
+  // Again, and the launcher ends meanwhile: the time up to the end is kept.
+  const long played = PlayTimeIn(testing_support::ReadFile(library));
+  ::unlink((games / "pid").c_str());
+  launcher.Tell("again", "1");
+  ASSERT_EQ(launcher.WaitResult("again-ran"), "1");
+  ASSERT_TRUE(WaitFor([&] { return testing_support::Exists(games / "pid"); }));
+  const pid_t second = std::stoi(testing_support::ReadFile(games / "pid"));
+  SpinUntil([] { return false; }, 3s);
+  watcher.Click("退出");
+  const int status = launcher.WaitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(PlayTimeIn(testing_support::ReadFile(library)), played + 3);
+  EXPECT_EQ(::kill(second, 0), 0) << "the game goes on";
+  ::kill(second, SIGKILL);
 }
 
 }  // namespace
