@@ -266,6 +266,45 @@ TEST_F(GameStartDisplayTest, DesktopEntriesAreNamedByTheirEntryAndStart) {
   EXPECT_EQ(page.Alerts(), "");
 }
 
+// A desktop entry starts as its own Exec and Path lines say: its launch
+// dialog offers only the environment, and arguments stored for it (by an
+// older launcher) are refused at a start with a message, not ignored.
+TEST_F(GameStartDisplayTest, ADesktopEntrysLaunchSettingsAreOnlyItsEnvironment) {
+  const std::string entry = work_ / "桌面/env-game.desktop";
+  std::filesystem::create_directories(work_ / "桌面");
+  WriteFile(entry, "[Desktop Entry]\nType=Application\nName=Env Game\nPath=" + work_ / "桌面" +
+                       "\nExec=sh -c 'echo $VELTO_GAME_MODE > ran-entry'\n");
+  Page page;
+  page.process().Start();
+  ASSERT_EQ(page.Do(std::string(kGameIds) + "; window.GameIds = GameIds; 'ready'"), "ready");
+  const std::string id =
+      page.Do("AddMethod('" + entry + "', '1', ''); $('#button-rename').click(); GameIds()[0]");
+  EXPECT_EQ(
+      page.Do("CheckGameId = '" + id +
+              "'; $('#Btn_LaunchSet').click(); "
+              "['#LaunchArgs', '#LaunchEnv', '#LaunchWorkDir', '#LaunchWinePrefix', '#launchBox .ck_hint']"
+              ".map(function (s) { return $(s).is(':visible'); }).join(' ')"),
+      "false true false false false");
+  const std::string shots = std::getenv("VELTO_SCREENSHOT_DIR") ? std::getenv("VELTO_SCREENSHOT_DIR") : "";
+  if (!shots.empty())
+    launcher_test::Shell("import -window root " + shots + "/launch-settings-desktop-entry.png");
+  EXPECT_EQ(page.Do("$('#LaunchEnv').val('VELTO_GAME_MODE=fast'); $('#launch-ok').click(); "
+                    "$('#launchBox').is(':visible')"),
+            "false");
+  EXPECT_EQ(page.Stored(id, "Launch"), "{\"Env\":\"VELTO_GAME_MODE=fast\"}");
+  page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(work_ / "桌面/ran-entry") == "fast\n"; }));
+
+  ::unlink((work_ / "桌面/ran-entry").c_str());
+  page.Do("gameRecord(" + id + ").Launch = {Env: 'VELTO_GAME_MODE=fast', Args: '-w'}; 'stored'");
+  page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
+  EXPECT_TRUE(WaitFor([&] { return page.Alerts() != ""; }));
+  EXPECT_EQ(page.Alerts(),
+            "桌面快捷方式（.desktop）只使用环境变量，启动参数、工作目录和 Wine "
+            "设置对它无效，请在“启动设置”中修改。");
+  EXPECT_FALSE(Exists(work_ / "桌面/ran-entry")) << "not started";
+}
+
 // Play time: the game's first process ends at once and leaves a child that
 // plays for 3 s; the record gets the whole session when the child has
 // ended, also while the window is hidden, and adds up over sessions. The

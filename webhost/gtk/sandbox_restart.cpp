@@ -76,11 +76,12 @@ struct Restart {
 Restart* g_onFatal = nullptr;
 struct sigaction g_oldTrap, g_oldAbort;
 
-void OnFatalSignal(int) {
+void OnFatalSignal(int number) {
   constexpr char kSays[] = "the engine's sandbox ended the program at start; it starts again without it\n";
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kSays, sizeof kSays - 1);
   g_onFatal->Exec();
-  ::_exit(127);
+  // No new start: the program ends as it would have (SA_RESETHAND).
+  ::raise(number);
 }
 
 void Disarm() {

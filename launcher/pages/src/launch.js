@@ -62,6 +62,7 @@ function LaunchSet_Page(id) {
   var envOnly = defaults.DesktopEntry === true;
   $("#launchBox .wine-row").toggle(defaults.Windows === true && !envOnly);
   $("#LaunchArgs, #LaunchWorkDir").closest(".ck_row").toggle(!envOnly);
+  $("#launchBox .ck_hint").toggle(!envOnly); /* about the arguments */
   $("#launchBox").data("game", id).data("envOnly", envOnly).show();
   $(envOnly ? "#LaunchEnv" : "#LaunchArgs").focus();
 }
