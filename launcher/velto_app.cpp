@@ -8,6 +8,7 @@
 #include "common/state_folder.h"
 #include "common/ui_text.h"
 #include "launcher/client_version.h"
+#include "launcher/command_line.h"
 #include "launcher/instance_requests.h"
 #include "launcher/updater_fetch.h"
 #include "launcher/velto_dlg.h"
@@ -33,6 +34,14 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // never run on one library.
   common::SelectStateFolder();
   const std::vector<std::string> lockFolders{common::GetStatePath(), common::GetModulePath(0)};
+  // `--list`, `--run ID`, `--stop ID` (command_line.h): answered, by the
+  // running launcher where there is one, and the process ends.
+  if (const CommandLine command = ParseCommandLine(argc, argv); command.action != CommandAction::None) {
+    g_autofree gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+    return RunCommandLine(command, kInstanceLockName, lockFolders, program ? program : argv[0],
+                          SettingsStore().GameDataPath());
+  }
+  const bool hidden = TakeHiddenOption(argc, argv);
   auto instance = platform::SingleInstance::Acquire(kInstanceLockName, lockFolders);
   if (!instance) {
     platform::SingleInstance::NotifyRunning(kInstanceLockName, platform::SingleInstance::StartupToken(),
@@ -58,8 +67,11 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   webhost::SetApplicationName(common::GetModuleName());
 
   CVeltoDlg dialog(settings_);
-  // A later launcher of this session asks us to come forward.
+  if (hidden) dialog.StartHidden();
+  // A later launcher of this session asks us to come forward, or sends a
+  // command line.
   InstanceRequests requests(*instance, [&dialog](const std::string& token) { dialog.BringForward(token); });
+  requests.OnCommand([&dialog](const std::string& line) { return dialog.AnswerCommand(line); });
   dialog.DoModal();
   // libcurl is loaded by the first download only (platform/curl_library.h).
   curl_global_cleanup();

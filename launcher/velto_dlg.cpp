@@ -8,6 +8,8 @@
 #include "common/tools_server.h"
 #include "common/ui_text.h"
 #include "launcher/client_version.h"
+#include "launcher/command_line.h"
+#include "launcher/command_requests.h"
 #include "launcher/dialog_set.h"
 #include "launcher/entry_methods.h"
 #include "launcher/game_methods.h"
@@ -95,6 +97,11 @@ bool CVeltoDlg::OnInitDialog() {
   // menu, the bus, the host or the XEmbed fallback) takes tens of
   // milliseconds of this thread that the web process's start needs more.
   html.onDocumentComplete = [this](const std::string&) {
+    pageUp_ = true;
+    if (startHidden_) {
+      startHidden_ = false;
+      Hide();
+    }
     if (!trayStarted_) ScheduleTray(kTrayAfterPageMs);
   };
   // The page first: its web process starts while the window is built.
@@ -272,6 +279,11 @@ void CVeltoDlg::BringForward(const std::string& activationToken) {
   // request; on a mapped window setting it also presents.
   if (!activationToken.empty()) gtk_window_set_startup_id(window_.Window(), activationToken.c_str());
   gtk_window_present(window_.Window());
+}
+
+std::string CVeltoDlg::AnswerCommand(const std::string& request) {
+  if (!pageUp_ || !sessions_) return FormatAnswer({"starting", {}});
+  return launcher::AnswerCommand(request, settings_.GameDataPath(), *sessions_, &page_);
 }
 
 void CVeltoDlg::LoadPage(const std::string& url) {

@@ -35,6 +35,12 @@ class CVeltoDlg : private MainWindowActions {
   // minimised. A window in the tray stays hidden, unless no tray shows our
   // icon: then nothing else could bring it back, and it is shown.
   void BringForward(const std::string& activationToken);
+  // Starts in the tray: the window hides once its page is up (minimised
+  // when no tray shows the icon). Before DoModal.
+  void StartHidden() { startHidden_ = true; }
+  // A command line of a later start (command_requests.h); "starting" until
+  // the page is up, so that it hears of the game as after a click.
+  std::string AnswerCommand(const std::string& request);
 
   // Tray menu commands.
   static constexpr int kToggleCommand = 32774;
@@ -75,6 +81,8 @@ class CVeltoDlg : private MainWindowActions {
   static constexpr unsigned kTrayLatestMs = 5000;
   guint traySource_ = 0;
   bool trayStarted_ = false;
+  bool startHidden_ = false;
+  bool pageUp_ = false;
   CDialogSet* settingsWindow_ = nullptr;  // while the settings window runs
   std::shared_ptr<GameSessions> sessions_;
   std::vector<std::string> trayGames_;  // the ids of the menu's "停止游戏" entries

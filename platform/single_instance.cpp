@@ -157,22 +157,72 @@ bool SingleInstance::NotifyRunning(const std::string& name, const std::string& a
   return asked.ok();
 }
 
-Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken,
-                                        const std::vector<std::string>& fallbackFolders) {
+Result<std::string> SingleInstance::RunningSocket(const std::string& name,
+                                                  const std::vector<std::string>& fallbackFolders) {
   // The running one listens in the first folder whose lock it holds.
-  std::string sockPath;
   for (const std::string& folder : InstanceFolders(fallbackFolders)) {
     const std::string lockPath = folder + "/" + name + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
-    if (held) {
-      sockPath = folder + "/" + name + ".sock";
-      break;
+    if (held) return folder + "/" + name + ".sock";
+  }
+  return Failure("no folder holds the running launcher's lock");
+}
+
+Result<std::string> SingleInstance::Ask(const std::string& name, const std::string& command,
+                                        const std::vector<std::string>& fallbackFolders, int timeoutMs) {
+  if (command.size() > kMaxCommandLength || command.find('\n') != std::string::npos)
+    return Failure("the request is not one short line");
+  auto socketPath = RunningSocket(name, fallbackFolders);
+  if (!socketPath) return socketPath.failure();
+  const std::string& sockPath = socketPath.value();
+  sockaddr_un addr;
+  if (!FillAddress(sockPath, addr)) return Failure(sockPath + " is too long for a socket address");
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return Failure::FromErrno("socket");
+  const std::string request = command + "\n";
+  std::string answer;
+  Result<std::string> result = Failure("no answer");
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    result = Failure::FromErrno("connect to " + sockPath);
+  } else if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+             static_cast<ssize_t>(request.size())) {
+    result = Failure::FromErrno("send to " + sockPath);
+  } else {
+    for (;;) {
+      pollfd p{fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, timeoutMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        result = Failure("the running launcher did not answer in time");
+        break;
+      }
+      char buf[4096];
+      const ssize_t n = ready < 0 ? -1 : ::recv(fd, buf, sizeof buf, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = Failure::FromErrno("read from " + sockPath);
+        break;
+      }
+      if (n == 0) {
+        if (answer.empty()) result = Failure("the running launcher closed without an answer");
+        else result = std::move(answer);
+        break;
+      }
+      answer.append(buf, static_cast<size_t>(n));
     }
   }
-  if (sockPath.empty()) return Failure("no folder holds the running launcher's lock");
+  ::close(fd);
+  return result;
+}
+
+Result<void> SingleInstance::AskRunning(const std::string& name, const std::string& activationToken,
+                                        const std::vector<std::string>& fallbackFolders) {
+  auto socketPath = RunningSocket(name, fallbackFolders);
+  if (!socketPath) return socketPath.failure();
+  const std::string& sockPath = socketPath.value();
   sockaddr_un addr;
   if (!FillAddress(sockPath, addr)) return Failure(sockPath + " is too long for a socket address");
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -207,11 +257,12 @@ int SingleInstance::AcceptClient() {
   return ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
-// "raise" [" " token] "\n": complete at the line's end, when the sender
+// "raise" [" " token] "\n", or a command line ("list", "run ID", "stop ID")
+// ending in "\n": complete at the line's end, when the sender
 // closes, or when more came than any request holds.
 SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& got,
-                                                         std::string* activationToken) {
-  constexpr size_t kMaxRequest = kMaxTokenLength + 7;
+                                                         std::string* activationToken, std::string* command) {
+  constexpr size_t kMaxRequest = std::max(kMaxTokenLength + 7, kMaxCommandLength + 1);
   bool complete = false;
   while (!complete) {
     char buf[64];
@@ -227,8 +278,16 @@ SingleInstance::ClientRequest SingleInstance::ReadClient(int fd, std::string& go
   }
   if (!complete) return ClientRequest::Incomplete;
   if (activationToken) activationToken->clear();
+  if (command) command->clear();
+  const size_t end = got.find('\n');
+  const std::string line = got.substr(0, end);
+  // A command line counts only when whole: its answer goes back the way it came.
+  if (end != std::string::npos && line.size() <= kMaxCommandLength &&
+      (line == "list" || line.starts_with("run ") || line.starts_with("stop "))) {
+    if (command) *command = line;
+    return ClientRequest::Command;
+  }
   if (!got.starts_with("raise")) return ClientRequest::Other;
-  const std::string line = got.substr(0, got.find('\n'));
   if (activationToken && line.size() > 6 && line[5] == ' ' && IsTokenText(line.substr(6)))
     *activationToken = line.substr(6);
   return ClientRequest::Raise;

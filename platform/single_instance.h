@@ -42,6 +42,14 @@ class SingleInstance {
   // This process's activation token: XDG_ACTIVATION_TOKEN (Wayland) or
   // DESKTOP_STARTUP_ID (X11), "" when it was started without one.
   static std::string StartupToken();
+  // Sends one command line (a "list", "run ID" or "stop ID" request of the
+  // command line, without its line end) to the running instance and waits up
+  // to `timeoutMs` for its answer, read until it closes. A failure when
+  // nobody runs or answers.
+  //
+  //   auto answer = SingleInstance::Ask("VELTOMutex", "stop 12", folders);
+  static Result<std::string> Ask(const std::string& name, const std::string& command,
+                                 const std::vector<std::string>& fallbackFolders = {}, int timeoutMs = 10000);
 
   SingleInstance(SingleInstance&& other) noexcept;
   SingleInstance& operator=(SingleInstance&&) = delete;
@@ -62,16 +70,22 @@ class SingleInstance {
   // Reads what the client sent so far into `got` without blocking: Raise
   // once it asked to come forward (its activation token, "" when none or
   // malformed, into `activationToken`), Other for anything else, Incomplete
-  // while more is to come. The UI watches the descriptor
+  // while more is to come; Command for a "list", "run " or "stop " line
+  // (the line, without its end, into `command`). The UI watches the descriptor
   // and gives a client a deadline, so that a silent one never blocks it:
   //
   //   int fd = instance.AcceptClient();  // when ListenFd() is readable
   //   ... when fd is readable:
   //   switch (SingleInstance::ReadClient(fd, got)) { ... }
-  enum class ClientRequest { Incomplete, Raise, Other };
-  static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr);
+  enum class ClientRequest { Incomplete, Raise, Command, Other };
+  static ClientRequest ReadClient(int fd, std::string& got, std::string* activationToken = nullptr,
+                                  std::string* command = nullptr);
+  // The longest command line ReadClient takes.
+  static constexpr size_t kMaxCommandLength = 256;
 
  private:
+  static Result<std::string> RunningSocket(const std::string& name,
+                                           const std::vector<std::string>& fallbackFolders);
   static Result<void> AskRunning(const std::string& name, const std::string& activationToken,
                                  const std::vector<std::string>& fallbackFolders);
   SingleInstance(int lockFd, int listenFd, std::string sockPath)

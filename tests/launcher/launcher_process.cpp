@@ -67,6 +67,29 @@ pid_t LauncherProcess::StartAnother(const std::vector<std::string>& extraEnv) co
   return pid;
 }
 
+LauncherProcess::CommandRun LauncherProcess::RunCommand(const std::vector<std::string>& args) const {
+  std::vector<std::string> env = Environment();
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = program_ / "Velto";
+  std::vector<std::string> words = args;
+  std::vector<char*> argv{exe.data()};
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  CommandRun run;
+  g_autofree gchar* out = nullptr;
+  g_autofree gchar* err = nullptr;
+  gint wait = 0;
+  if (g_spawn_sync(nullptr, argv.data(), envp.data(), G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait,
+                   nullptr)) {
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.out = out ? out : "";
+    run.err = err ? err : "";
+  }
+  return run;
+}
+
 std::vector<std::string> LauncherProcess::Environment() const {
   const std::string scriptFile = exchange_ / "test-script.js";
   std::vector<std::string> env;

@@ -36,6 +36,14 @@ class LauncherProcess {
   // One more launcher of the same session beside this one (a second start),
   // with these extra environment entries; the caller waits for it (waitpid).
   pid_t StartAnother(const std::vector<std::string>& extraEnv = {}) const;
+  // The program run in this session with these arguments, as from a
+  // terminal (the command line): its exit status (-1 when it did not end
+  // normally) and output.
+  struct CommandRun {
+    int status = -1;
+    std::string out, err;
+  };
+  CommandRun RunCommand(const std::vector<std::string>& args) const;
   pid_t pid() const { return pid_; }
   const testing_support::TempDir& folder() const { return program_; }
   const testing_support::TempDir& config() const { return config_; }

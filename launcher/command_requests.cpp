@@ -1,0 +1,68 @@
+#define G_LOG_DOMAIN "Velto"
+#include "launcher/command_requests.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "common/ini_file.h"
+#include "launcher/command_line.h"
+#include "webhost/services/program_runner.h"
+
+namespace launcher {
+
+namespace {
+
+std::string LibraryJson(const std::string& gameDataIni) {
+  return common::ReadIniString("GameData", "Data", gameDataIni);
+}
+
+CommandAnswer Run(const LibraryGame& game, GameSessions& sessions, const PageSlot* page) {
+  if (sessions.IsRunning(game.id)) return {"running", {}};
+  bool started = false;
+  try {
+    started = sessions.Run(game.id, game.path, game.launchJson);
+  } catch (const std::invalid_argument&) {
+    // A record without a full path: a click finds no file either.
+    if (page) page->AlertBox(services::StartFailureMessage(services::StartError::Missing));
+  }
+  if (started) {
+    // The recent row, as after a click.
+    if (common::PageCaller* caller = page ? page->Page() : nullptr) {
+      caller->CallPageFunction("AddIni", {std::string("LastRunId"), std::string("ids"), game.id, 7});
+      caller->CallPageFunction("RefreshData", {});
+    }
+    return {"ok", {}};
+  }
+  // The player was told in the launcher's window; the command line says the
+  // same where the cause is plain.
+  if (game.path.empty() || ::access(game.path.c_str(), F_OK) != 0)
+    return {"failed", services::StartFailureMessage(services::StartError::Missing)};
+  return {"failed", "the game did not start: the launcher's window says why"};
+}
+
+}  // namespace
+
+std::string AnswerCommand(const std::string& request, const std::string& gameDataIni, GameSessions& sessions,
+                          const PageSlot* page) {
+  const CommandLine line = ParseRequestLine(request);
+  if (line.action == CommandAction::List) {
+    std::vector<std::string> running;
+    for (const auto& [id, path] : sessions.RunningGames()) running.push_back(id);
+    return FormatAnswer({"ok", GameListText(LibraryGames(LibraryJson(gameDataIni)), running)});
+  }
+  if (line.action != CommandAction::Run && line.action != CommandAction::Stop)
+    return FormatAnswer({"failed", "not a request of the command line"});
+  const std::optional<LibraryGame> game = FindLibraryGame(LibraryJson(gameDataIni), line.id);
+  if (!game) {
+    g_info("command line: no game with id of %zu bytes", line.id.size());
+    return FormatAnswer({"unknown", {}});
+  }
+  g_info("command line: %s game %s", line.action == CommandAction::Run ? "run" : "stop", game->id.c_str());
+  if (line.action == CommandAction::Stop)
+    return FormatAnswer({sessions.Stop(game->id) ? "ok" : "not-running", {}});
+  return FormatAnswer(Run(*game, sessions, page));
+}
+
+}  // namespace launcher
