@@ -68,6 +68,10 @@ pid_t LauncherProcess::StartAnother(const std::vector<std::string>& extraEnv) co
 }
 
 LauncherProcess::CommandRun LauncherProcess::RunCommand(const std::vector<std::string>& args) const {
+  // A launcher it starts runs the test's script too.
+  const std::string scriptFile = exchange_ / "test-script.js";
+  if (!testing_support::Exists(scriptFile))
+    testing_support::WriteFile(scriptFile, Prelude(ResultsFile(), exchange_ / "requests.ini") + script_);
   std::vector<std::string> env = Environment();
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
