@@ -2,7 +2,6 @@
 #include "launcher/command_requests.h"
 
 #include <glib.h>
-#include <unistd.h>
 
 #include <stdexcept>
 
@@ -21,6 +20,7 @@ std::string LibraryJson(const std::string& gameDataIni) {
 CommandAnswer Run(const LibraryGame& game, GameSessions& sessions, const PageSlot* page) {
   if (sessions.IsRunning(game.id)) return {"running", {}};
   bool started = false;
+  if (page) (void)page->TakeLastAlert();
   try {
     started = sessions.Run(game.id, game.path, game.launchJson);
   } catch (const std::invalid_argument&) {
@@ -35,11 +35,11 @@ CommandAnswer Run(const LibraryGame& game, GameSessions& sessions, const PageSlo
     }
     return {"ok", {}};
   }
-  // The player was told in the launcher's window; the command line says the
-  // same where the cause is plain.
-  if (game.path.empty() || ::access(game.path.c_str(), F_OK) != 0)
-    return {"failed", services::StartFailureMessage(services::StartError::Missing)};
-  return {"failed", "the game did not start: the launcher's window says why"};
+  // The player was told in the launcher's window (hidden in the tray, maybe):
+  // the command line tells the same.
+  std::string told = page ? page->TakeLastAlert() : "";
+  if (told.empty()) told = "the game did not start (see the launcher's log)";
+  return {"failed", told};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ void PageSlot::AddMethod(const std::string& path, const std::string& type, const
 }
 
 void PageSlot::AlertBox(const std::string& text) const {
+  lastAlert_ = text;
   if (page_) page_->CallPageFunction("AlertBox", {text, std::string(), int32_t{1}});
 }
 

@@ -4,6 +4,7 @@
 // Nothing happens while no page is registered or the function is missing.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "common/page_call.h"
 
@@ -19,9 +20,13 @@ class PageSlot {
   void AddMethod(const std::string& path, const std::string& type, const std::string& name) const;
   // AlertBox(text, "", 1): the page's one-button alert.
   void AlertBox(const std::string& text) const;
+  // The last text AlertBox was given since the previous call ("" when none),
+  // for a caller that tells it elsewhere too (the command line).
+  std::string TakeLastAlert() const { return std::exchange(lastAlert_, {}); }
 
  private:
   std::shared_ptr<common::PageCaller> page_;
+  mutable std::string lastAlert_;
 };
 
 }  // namespace launcher

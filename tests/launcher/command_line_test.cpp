@@ -181,12 +181,22 @@ TEST_F(CommandRequestsTest, UnknownAndHostileIdsStartNothing) {
   EXPECT_FALSE(testing_support::Exists(dir_ / "ran"));
 }
 
-TEST_F(CommandRequestsTest, GoneFileIsToldAsAfterAClick) {
-  const CommandAnswer answer = ParseAnswer(AnswerCommand("run 5", ini_, sessions_, &slot_));
-  EXPECT_EQ(answer.status, "failed");
-  EXPECT_EQ(answer.text, services::StartFailureMessage(services::StartError::Missing));
-  EXPECT_EQ(std::count(page_->calls.begin(), page_->calls.end(), "AlertBox|" + answer.text), 1)
-      << "the launcher's window tells it as after a click";
+TEST_F(CommandRequestsTest, AStartThatDidNotHappenIsToldAsAfterAClick) {
+  const std::string plain = dir_ / "game/plain.sh";
+  WriteFile(plain, "#!/bin/sh\n");
+  ::chmod(plain.c_str(), 0644);
+  WriteFile(ini_, "[GameData]\nData={\"Game5\":{\"Path\":\"" + dir_ / "game/gone.sh" +
+                      "\"},\"Game6\":{\"Path\":\"" + plain + "\"}}\n");
+  const std::pair<std::string, services::StartError> cases[] = {{"5", services::StartError::Missing},
+                                                                {"6", services::StartError::NotExecutable}};
+  for (const auto& [id, error] : cases) {
+    SCOPED_TRACE(id);
+    const CommandAnswer answer = ParseAnswer(AnswerCommand("run " + id, ini_, sessions_, &slot_));
+    EXPECT_EQ(answer.status, "failed");
+    EXPECT_EQ(answer.text, services::StartFailureMessage(error));
+    EXPECT_EQ(std::count(page_->calls.begin(), page_->calls.end(), "AlertBox|" + answer.text), 1)
+        << "the launcher's window tells it as after a click";
+  }
 }
 
 // The request travels over the single-instance socket and its answer back.
