@@ -17,7 +17,8 @@ std::string LibraryJson(const std::string& gameDataIni) {
   return common::ReadIniString("GameData", "Data", gameDataIni);
 }
 
-CommandAnswer Run(const LibraryGame& game, GameSessions& sessions, const PageSlot* page) {
+CommandAnswer Run(const LibraryGame& game, const std::string& gameDataIni, GameSessions& sessions,
+                  const PageSlot* page) {
   if (sessions.IsRunning(game.id)) return {"running", {}};
   bool started = false;
   if (page) (void)page->TakeLastAlert();
@@ -28,9 +29,11 @@ CommandAnswer Run(const LibraryGame& game, GameSessions& sessions, const PageSlo
     if (page) page->AlertBox(services::StartFailureMessage(services::StartError::Missing));
   }
   if (started) {
-    // The recent row, as after a click.
+    // The recent row, as after a click: put back should the start fail.
     if (common::PageCaller* caller = page ? page->Page() : nullptr) {
+      const std::string before = common::ReadIniString("LastRunId", "ids", gameDataIni);
       caller->CallPageFunction("AddIni", {std::string("LastRunId"), std::string("ids"), game.id, 7});
+      caller->CallPageFunction("keepRecentUntilStarted", {game.id, before});
       caller->CallPageFunction("RefreshData", {});
     }
     return {"ok", {}};
@@ -62,7 +65,7 @@ std::string AnswerCommand(const std::string& request, const std::string& gameDat
   g_info("command line: %s game %s", line.action == CommandAction::Run ? "run" : "stop", game->id.c_str());
   if (line.action == CommandAction::Stop)
     return FormatAnswer({sessions.Stop(game->id) ? "ok" : "not-running", {}});
-  return FormatAnswer(Run(*game, sessions, page));
+  return FormatAnswer(Run(*game, gameDataIni, sessions, page));
 }
 
 }  // namespace launcher

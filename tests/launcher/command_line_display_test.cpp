@@ -34,7 +34,7 @@ if (T.page === '104') {
   var shownAlert = AlertBox;
   window.AlertBox = function (m) {
     alerts.push(String(m));
-    T.put('alerts', alerts.join(';'));
+    T.put('alerts', alerts.join(';').replace(/\n/g, ' '));
     return shownAlert.apply(this, arguments);
   };
   setInterval(function () {
@@ -52,11 +52,14 @@ class CommandLineDisplayTest : public launcher_test::DisplayFixture {
     std::filesystem::create_directories(folder() + "games");
     WriteFile(game_, "#!/bin/sh\necho \"started $*\"\ntouch '" + folder() + "games/ran'\nexec sleep 120\n");
     ::chmod(game_.c_str(), 0755);
-    common::WriteIniString("GameId", "ids", "5,4", folder() + "GameData.ini");
+    WriteFile(failing_, "#!/bin/sh\necho broken\nexit 1\n");
+    ::chmod(failing_.c_str(), 0755);
+    common::WriteIniString("GameId", "ids", "6,5,4", folder() + "GameData.ini");
     common::WriteIniString("GameData", "Data",
                            "{\"Game4\":{\"Name\":\"Star\",\"Path\":\"" + game_ +
                                "\",\"PlayTime\":\"10\"},\"Game5\":{\"Name\":\"Gone\",\"Path\":\"" + folder() +
-                               "games/gone.sh\"}}",
+                               "games/gone.sh\"},\"Game6\":{\"Name\":\"Broken\",\"Path\":\"" + failing_ +
+                               "\"}}",
                            folder() + "GameData.ini");
   }
   ~CommandLineDisplayTest() override {
@@ -95,6 +98,7 @@ class CommandLineDisplayTest : public launcher_test::DisplayFixture {
 
   LauncherProcess launcher_{kWatch};
   std::string game_ = folder() + "games/star game.sh";
+  std::string failing_ = folder() + "games/broken.sh";
   pid_t hidden_ = -1;
 };
 
@@ -116,7 +120,7 @@ TEST_F(CommandLineDisplayTest, UnknownAndHostileIdsExitWithStatus2) {
 TEST_F(CommandLineDisplayTest, WithoutALauncherRunStartsOneInTheTray) {
   auto list = Velto({"--list"});
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.out, "4\tStar\tstopped\t10\n5\tGone\tstopped\t0\n");
+  EXPECT_EQ(list.out, "4\tStar\tstopped\t10\n5\tGone\tstopped\t0\n6\tBroken\tstopped\t0\n");
   EXPECT_EQ(Velto({"--stop", "4"}).status, 1) << "nothing runs";
 
   const auto run = Velto({"--run", "4"});
@@ -129,7 +133,7 @@ TEST_F(CommandLineDisplayTest, WithoutALauncherRunStartsOneInTheTray) {
               launcher_test::WindowState(launcher_test::FindWindows(hidden_, "星岚", 1000, 600)[0]) !=
                   "Normal")
       << "the launcher stays in the tray";
-  EXPECT_EQ(Velto({"--list"}).out, "4\tStar\trunning\t10\n5\tGone\tstopped\t0\n");
+  EXPECT_EQ(Velto({"--list"}).out, "4\tStar\trunning\t10\n5\tGone\tstopped\t0\n6\tBroken\tstopped\t0\n");
   ::sleep(2);
   const auto stop = Velto({"--stop", "4"});
   EXPECT_EQ(stop.status, 0) << stop.err;
@@ -147,12 +151,20 @@ TEST_F(CommandLineDisplayTest, WithARunningLauncherRunIsAClick) {
   EXPECT_TRUE(launcher_.WaitResultContains("running", "4"));
   EXPECT_EQ(FindOtherLauncher(), -1) << "the running launcher started it";
   EXPECT_EQ(Velto({"--run", "4"}).status, 0) << "already running: no second copy";
-  EXPECT_EQ(Velto({"--list"}).out, "4\tStar\trunning\t10\n5\tGone\tstopped\t0\n");
+  EXPECT_EQ(Velto({"--list"}).out, "4\tStar\trunning\t10\n5\tGone\tstopped\t0\n6\tBroken\tstopped\t0\n");
 
   const auto gone = Velto({"--run", "5"});
   EXPECT_EQ(gone.status, 1);
   EXPECT_NE(gone.err.find(kMissing), std::string::npos) << gone.err;
   EXPECT_TRUE(launcher_.WaitResultContains("alerts", kMissing)) << "the window tells it as after a click";
+
+  // A start that fails at once: told by the window, the recent row put back.
+  const auto failing = Velto({"--run", "6"});
+  EXPECT_EQ(failing.status, 0) << "it started: " << failing.err;
+  EXPECT_TRUE(launcher_.WaitResultContains("alerts", "broken", 20s)) << launcher_.Result("alerts");
+  EXPECT_TRUE(WaitFor(
+      [&] { return common::ReadIniString("LastRunId", "ids", folder() + "GameData.ini") == "4"; }, 10s))
+      << common::ReadIniString("LastRunId", "ids", folder() + "GameData.ini");
 
   const auto stop = Velto({"--stop", "4"});
   EXPECT_EQ(stop.status, 0) << stop.err;

@@ -165,6 +165,8 @@ TEST_F(CommandRequestsTest, RunsListsAndStopsAsTheMenuDoes) {
   EXPECT_EQ(ask("run 4").status, "ok");
   EXPECT_TRUE(sessions_.IsRunning("4"));
   EXPECT_EQ(std::count(page_->calls.begin(), page_->calls.end(), "AddIni|LastRunId"), 1) << "the recent row";
+  EXPECT_EQ(std::count(page_->calls.begin(), page_->calls.end(), "keepRecentUntilStarted|4"), 1)
+      << "put back should the start fail";
   EXPECT_EQ(ask("run 4").status, "running") << "no second copy";
   EXPECT_EQ(ask("list").text, "4\tG\trunning\t10\n5\tGone\tstopped\t0\n");
   EXPECT_EQ(ask("stop 4").status, "ok");
