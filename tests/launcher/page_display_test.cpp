@@ -684,8 +684,10 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
       } else {
         EXPECT_EQ(common::ReadIniString("system", "run", config), c.run ? c.run : "");
       }
-      // The user's check asks whenever the server has an update.
-      const std::string answer = std::string(c.check) == "new" ? kUpdateFound : "没有可更新的版本！";
+      // The user's check says that it is checking, then asks whenever the
+      // server has an update.
+      const std::string answer = std::string("正在检查更新，请稍候……;") +
+                                 (std::string(c.check) == "new" ? kUpdateFound : "没有可更新的版本！");
       page.Do("AutoCheck('2'); 'asked'");
       EXPECT_TRUE(WaitFor([&] { return page.Alerts() == (expected.empty() ? "" : expected + ";") + answer; }))
           << page.Alerts();
