@@ -226,6 +226,11 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
     return page.Do("AddMethod('" + path + "', '1', '" + name + "'); $('#cmm').is(':visible')");
   };
   auto run = [&](int id) { return page.Do("CheckGameId = " + std::to_string(id) + "; RunGame(); 'ran'"); };
+  // A game run again before its last start has ended would be asked about.
+  auto ended = [&](int id) {
+    const std::string call = "window.external.web_GameRunning('" + std::to_string(id) + "') ? 'yes' : 'no'";
+    return WaitFor([&] { return page.Do(call) == "no"; });
+  };
 
   // Adding: a named game needs no rename; the same path again is refused.
   ASSERT_EQ(add(games[0], "One"), "false");
@@ -259,6 +264,7 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
   EXPECT_EQ(page.Ids("LastRunId"), "1");
   EXPECT_EQ(run(3), "ran");
   EXPECT_EQ(page.Ids("LastRunId"), "3,1");
+  ASSERT_TRUE(ended(1));
   EXPECT_EQ(run(1), "ran");
   EXPECT_EQ(page.Ids("LastRunId"), "1,3");
   // Seven are kept: the eighth game run pushes the oldest out.
@@ -268,6 +274,7 @@ TEST_F(PageDisplayTest, LibraryRulesOnAddRenameRunAndDelete) {
 
   // A game whose file has gone: the page's message, the list unchanged.
   ::unlink(games[1].c_str());
+  ASSERT_TRUE(ended(3));
   EXPECT_EQ(run(3), "ran");
   EXPECT_EQ(page.Alerts(), std::string(kGameExists) + ";" + kEmptyName + ";" + kRunFailed);
   EXPECT_EQ(page.Ids("LastRunId"), "9,8,7,6,5,4,1");
@@ -451,6 +458,9 @@ TEST_F(PageDisplayTest, PluginPromptWheelBoundsAndMenuClamp) {
 
   for (const bool ok : {true, false}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
+    // The last round's start has ended: a game still running would be asked about.
+    ASSERT_TRUE(
+        WaitFor([&] { return page.Do("window.external.web_GameRunning('1') ? 'yes' : 'no'") == "no"; }));
     ::unlink((dir + "game-ran").c_str());
     ::unlink((dir + "plugin-ran").c_str());
     EXPECT_EQ(page.Do("CheckGameId = 1; RunGame(); $('#alertBox .tx_ts').text()"), "是否启动游戏插件？");
@@ -674,8 +684,10 @@ TEST_F(PageDisplayTest, StartUpUpdateCheckByAnswerAndUpdateMode) {
       } else {
         EXPECT_EQ(common::ReadIniString("system", "run", config), c.run ? c.run : "");
       }
-      // The user's check asks whenever the server has an update.
-      const std::string answer = std::string(c.check) == "new" ? kUpdateFound : "没有可更新的版本！";
+      // The user's check says that it is checking, then asks whenever the
+      // server has an update.
+      const std::string answer = std::string("正在检查更新，请稍候……;") +
+                                 (std::string(c.check) == "new" ? kUpdateFound : "没有可更新的版本！");
       page.Do("AutoCheck('2'); 'asked'");
       EXPECT_TRUE(WaitFor([&] { return page.Alerts() == (expected.empty() ? "" : expected + ";") + answer; }))
           << page.Alerts();

@@ -106,7 +106,12 @@ function watchDialogs(doc) {
           box: box,
           openers: focusHistory.filter(function (el) { return !box.contains(el); })
         });
-        if (!box.contains(doc.activeElement)) focusQuietly(dialogFirstStop(box));
+        /* A dialog with a text field takes the focus into it; one with
+         * buttons only leaves it (Tab or the controller's first move
+         * reaches its first button). */
+        var first = dialogFirstStop(box);
+        if (!box.contains(doc.activeElement) && first && /^(INPUT|TEXTAREA|SELECT)$/.test(first.nodeName))
+          focusQuietly(first);
       } else if (!dialogShown(box) && entry) {
         dialogOpeners.splice(dialogOpeners.indexOf(entry), 1);
         var active = doc.activeElement;
