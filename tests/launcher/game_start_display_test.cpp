@@ -296,6 +296,9 @@ TEST_F(GameStartDisplayTest, ADesktopEntrysLaunchSettingsAreOnlyItsEnvironment) 
   ASSERT_TRUE(WaitFor([&] { return ReadFile(work_ / "桌面/ran-entry") == "fast\n"; }));
 
   ::unlink((work_ / "桌面/ran-entry").c_str());
+  // Its first start has ended: a game still running would be asked about.
+  ASSERT_TRUE(
+      WaitFor([&] { return page.Do("window.external.web_GameRunning('" + id + "') ? 'y' : 'n'") == "n"; }));
   page.Do("gameRecord(" + id + ").Launch = {Env: 'VELTO_GAME_MODE=fast', Args: '-w'}; 'stored'");
   page.Do("CheckGameId = " + id + "; RunGame(); 'clicked'");
   EXPECT_TRUE(WaitFor([&] { return page.Alerts() != ""; }));

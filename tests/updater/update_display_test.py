@@ -347,7 +347,7 @@ class UnsignedCodeTest(unittest.TestCase):
     def test_without_a_key_the_same_page_does_all_of_it(self):
         run, reports = self.attack(False, "attack")
         self.assertEqual([reports.get(a) for a in ATTACKS], ["true"] + ["1"] * (len(ATTACKS) - 1), reports)
-        for _ in range(100):
+        for _ in range(600):  # a loaded machine may take seconds to start it
             if os.path.exists(self.ran):
                 break
             time.sleep(0.05)
