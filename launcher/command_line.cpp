@@ -96,6 +96,7 @@ std::vector<LibraryGame> LibraryGames(const std::string& libraryJson) {
     };
     game.name = text("Name");
     game.path = text("Path");
+    game.picture = text("Img");
     // As a click passes it: the record's "Launch" object as JSON, else nothing.
     if (JsonNode* launch = json_object_get_member(fields, "Launch");
         launch && JSON_NODE_HOLDS_OBJECT(launch)) {

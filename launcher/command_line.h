@@ -44,6 +44,7 @@ bool IsGameIdText(const std::string& id);
 
 struct LibraryGame {
   std::string id, name, path, launchJson;
+  std::string picture;  // "Img": relative to the state folder, "" for none
   long long playSeconds = 0;
 };
 // The games of the library's JSON text (GameData.ini's GameData/Data), in

@@ -1,9 +1,13 @@
+#define G_LOG_DOMAIN "Velto"
+
 #include "launcher/main_bridge.h"
 
+#include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/tools_server.h"
 #include "common/ui_text.h"
 #include "launcher/client_version.h"
+#include "launcher/command_line.h"
 #include "launcher/folder_scan.h"
 #include "launcher/game_entry/entry_name.h"
 #include "launcher/game_entry/library_file.h"
@@ -14,6 +18,7 @@
 #include "launcher/game_launch/play_log.h"
 #include "launcher/game_methods.h"
 #include "launcher/game_sessions.h"
+#include "launcher/game_shortcut.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
 #include "launcher/updater_fetch.h"
@@ -104,6 +109,26 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddBool("web_RunGame", {kString, kString, kString},
                  [sessions](Args a) { return sessions->Run(a.Str(0), a.Str(1), a.Str(2)); });
   AddGameMethods(*table, sessions, page, s.clipboard);
+  // "创建桌面快捷方式": false (logged; the page tells it) when it could not be written.
+  table->AddBool("web_CreateShortcut", {kString}, [gameData, state](Args a) {
+    const auto game = FindLibraryGame(common::ReadIniString("GameData", "Data", gameData), a.Str(0));
+    if (!game) {
+      g_warning("no desktop shortcut for game %s: not in the library", a.Str(0).c_str());
+      return false;
+    }
+    const std::string picture = game->picture.empty() ? "" : state + game->picture;
+    const auto written = WriteGameShortcut({game->id, game->name, picture}, common::GetModulePath(1), {});
+    if (!written)
+      g_warning("no desktop shortcut for game %s: %s", game->id.c_str(), written.reason().c_str());
+    return written.ok();
+  });
+  // A removed game's shortcut goes with it.
+  table->AddBool("web_RemoveShortcut", {kString}, [](Args a) {
+    const auto removed = RemoveGameShortcut(a.Str(0), {});
+    if (!removed)
+      g_warning("desktop shortcut of game %s kept: %s", a.Str(0).c_str(), removed.reason().c_str());
+    return removed.ok();
+  });
   // The settings dialog's check before it saves: "" when the settings can be
   // used for the game at that path, else what to tell the user.
   table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {

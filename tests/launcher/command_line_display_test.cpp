@@ -40,6 +40,9 @@ if (T.page === '104') {
   setInterval(function () {
     T.put('running', Object.keys(runningGames).join(',') || 'none');
   }, 100);
+  // The game menu's entries, as a click on them: "创建桌面快捷方式", "删除图标".
+  T.when('shortcut', function () { CheckGameId = T.get('shortcut'); $('#Btn_Shortcut').click(); });
+  T.when('remove', function () { CheckGameId = T.get('remove'); CheckTableId = 'sortable2'; DelGame(); T.put('removed', 1); });
 }
 )JS";
 
@@ -171,6 +174,48 @@ TEST_F(CommandLineDisplayTest, WithARunningLauncherRunIsAClick) {
   EXPECT_TRUE(launcher_.WaitResultContains("running", "none", 15s));
   EXPECT_EQ(Velto({"--stop", "4"}).status, 1) << "it no longer runs";
   EXPECT_NE(LogText().find("started"), std::string::npos) << "the game's output is in its log";
+}
+
+// "创建桌面快捷方式" from the game's menu: an entry of the applications menu
+// that runs this launcher's `--run ID` with a copy of the game's picture,
+// which goes when the game is removed.
+TEST_F(CommandLineDisplayTest, ADesktopShortcutRunsTheGameAndGoesWithIt) {
+  const std::string data = launcher_.config() / "data";
+  const std::string entry = data + "/applications/com.tavoro.Velto.Game4.desktop";
+  std::filesystem::create_directories(folder() + "GamePic");
+  WriteFile(folder() + "GamePic/4.png", "picture of 4");
+  std::string library = common::ReadIniString("GameData", "Data", folder() + "GameData.ini");
+  library.replace(library.find("\"Name\":\"Star\""), 13, "\"Name\":\"Star\",\"Img\":\"GamePic/4.png\"");
+  common::WriteIniString("GameData", "Data", library, folder() + "GameData.ini");
+
+  launcher_.Start();
+  ASSERT_NE(launcher_.WaitResult("running"), "");
+  launcher_.Tell("shortcut", "4");
+  ASSERT_TRUE(launcher_.WaitResultContains("alerts", "已在应用程序菜单中创建快捷方式。"))
+      << launcher_.Result("alerts");
+  ASSERT_TRUE(Exists(entry));
+  EXPECT_EQ(launcher_test::Shell("desktop-file-validate '" + entry + "' 2>&1"), "");
+  g_autoptr(GKeyFile) file = g_key_file_new();
+  ASSERT_TRUE(g_key_file_load_from_file(file, entry.c_str(), G_KEY_FILE_NONE, nullptr));
+  g_autofree gchar* exec = g_key_file_get_string(file, "Desktop Entry", "Exec", nullptr);
+  g_autofree gchar* icon = g_key_file_get_string(file, "Desktop Entry", "Icon", nullptr);
+  g_auto(GStrv) argv = nullptr;
+  ASSERT_TRUE(g_shell_parse_argv(exec, nullptr, &argv, nullptr)) << exec;
+  ASSERT_EQ(g_strv_length(argv), 3u) << exec;
+  EXPECT_EQ(std::string(argv[0]), folder() + "Velto");
+  EXPECT_EQ(std::string(argv[1]) + " " + argv[2], "--run 4");
+  EXPECT_EQ(ReadFile(icon), "picture of 4");
+
+  // Run as the desktop runs it: the launcher starts the game, as a click.
+  const auto run = Velto({argv[1], argv[2]});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(launcher_.WaitResultContains("running", "4"));
+  EXPECT_EQ(Velto({"--stop", "4"}).status, 0);
+
+  launcher_.Tell("remove", "4");
+  ASSERT_NE(launcher_.WaitResult("removed"), "");
+  EXPECT_FALSE(Exists(entry)) << "the shortcut goes with the game";
+  EXPECT_FALSE(Exists(icon));
 }
 
 }  // namespace

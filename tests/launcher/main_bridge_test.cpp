@@ -149,6 +149,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_StopGame",
                                                        "web_GameLog",
                                                        "web_CopyGameCommand",
+                                                       "web_CreateShortcut",
+                                                       "web_RemoveShortcut",
                                                        "web_CheckLaunch",
                                                        "web_LaunchDefaults",
                                                        "web_PickGameFolder",

@@ -143,6 +143,25 @@ function copyCheckedGameCommand() {
   else if (!$("#alertBox").is(":visible")) AlertBox(uiText("noCommand"), "", 1);
 }
 
+/* "创建桌面快捷方式": an entry of the applications menu that starts the game
+ * through the launcher; it goes when the game is removed. */
+function createCheckedGameShortcut() {
+  var created = false;
+  try {
+    created = window.external.web_CreateShortcut(String(CheckGameId));
+  } catch (e) {
+    created = false;
+  }
+  AlertBox(uiText(created ? "shortcutCreated" : "shortcutFailed"), "", 1);
+}
+
+function removeGameShortcut(id) {
+  try {
+    window.external.web_RemoveShortcut(String(id));
+  } catch (e) {
+  }
+}
+
 /* The game menu: "停止游戏" only while the game runs, and the whole menu
  * kept inside the window (it is taller than it was). */
 function fitGameMenu(menu) {
@@ -167,4 +186,5 @@ $(function () {
   $("#Btn_StopGame").on("click", function () { stopCheckedGame(); });
   $("#Btn_GameLog").on("click", function () { showGameLog(CheckGameId); });
   $("#Btn_CopyCommand").on("click", function () { copyCheckedGameCommand(); });
+  $("#Btn_Shortcut").on("click", function () { createCheckedGameShortcut(); });
 });

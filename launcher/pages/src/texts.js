@@ -58,6 +58,9 @@ var uiTexts = {
   gameLogTitle: { zh: "游戏日志", en: "Game log" },
   gameLogEmpty: { zh: "这个游戏还没有日志。", en: "This game has no log yet." },
   commandCopied: { zh: "启动命令已复制。", en: "The start command was copied." },
+  createShortcut: { zh: "创建桌面快捷方式", en: "Create desktop shortcut" },
+  shortcutCreated: { zh: "已在应用程序菜单中创建快捷方式。", en: "A shortcut was added to the applications menu." },
+  shortcutFailed: { zh: "无法创建桌面快捷方式。", en: "The desktop shortcut could not be created." },
   noCommand: { zh: "这个游戏不是直接运行的程序，没有启动命令。", en: "This game is not a program run directly: it has no start command." },
 
   /* main page: dialogs */
