@@ -1,7 +1,8 @@
 #pragma once
 // A suite of display tests of the real launcher: one window manager for the
 // whole suite (minimised and hidden states need one); each test is skipped
-// without a display or a window manager.
+// without a display or without openbox, and fails when openbox is there but
+// did not come up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,12 @@ class DisplayFixture : public ::testing::Test {
   }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!wm_->ok()) GTEST_SKIP() << "no window manager (openbox)";
+    // Skipped where openbox is not installed; one that did not come up is a
+    // failure, so that a loaded machine does not quietly skip the suite.
+    if (!wm_->ok()) {
+      if (wm_->installed()) FAIL() << "openbox did not come up";
+      GTEST_SKIP() << "no window manager (openbox)";
+    }
   }
 
  private:

@@ -243,15 +243,18 @@ WindowManager::WindowManager() {
     return Shell("xprop -id " + id + " _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
   };
   if (running()) {
-    ok_ = true;
+    ok_ = installed_ = true;
     return;
   }
+  g_autofree gchar* openbox = g_find_program_in_path("openbox");
+  installed_ = openbox != nullptr;
   char* argv[] = {const_cast<char*>("openbox"), nullptr};
-  if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
+  if (!installed_ || ::posix_spawnp(&pid_, "openbox", nullptr, nullptr, argv, environ) != 0) {
     pid_ = -1;
     return;
   }
-  ok_ = WaitFor(running, 10s);
+  // Generous: on a loaded machine its start has taken over 10 s.
+  ok_ = WaitFor(running, 60s);
 }
 
 WindowManager::~WindowManager() {

@@ -100,10 +100,13 @@ class WindowManager {
   WindowManager();
   ~WindowManager();
   bool ok() const { return ok_; }
+  // openbox is on this machine (it may still have failed to come up).
+  bool installed() const { return installed_; }
 
  private:
   pid_t pid_ = -1;
   bool ok_ = false;
+  bool installed_ = false;
 };
 
 // Polls `done` every 20 ms until it holds or `limit` passes.

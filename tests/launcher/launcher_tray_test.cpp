@@ -151,7 +151,10 @@ class Watcher {
 TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!wm.ok()) {
+    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
+    GTEST_SKIP() << "no window manager (openbox)";
+  }
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
 
@@ -203,7 +206,10 @@ bool NoXEmbedTray() {
 TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!wm.ok()) {
+    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
+    GTEST_SKIP() << "no window manager (openbox)";
+  }
   if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
 
   struct Case {
@@ -236,7 +242,10 @@ TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
 TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!wm.ok()) {
+    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
+    GTEST_SKIP() << "no window manager (openbox)";
+  }
   if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
@@ -299,7 +308,10 @@ long PlayTimeIn(const std::string& library) {
 TEST(LauncherTray, RunningGamesCanBeStoppedFromTheMenuAndAQuitKeepsTheirTime) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!wm.ok()) {
+    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
+    GTEST_SKIP() << "no window manager (openbox)";
+  }
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   testing_support::TempDir games;
