@@ -213,7 +213,11 @@ var uiTexts = {
   onUpdate: { zh: "更新设置：", en: "Updates:" },
   updateAsk: { zh: "提示更新", en: "Ask" },
   updateAuto: { zh: "自动更新", en: "Automatic" },
-  updateManual: { zh: "手动更新", en: "Manual" }
+  updateManual: { zh: "手动更新", en: "Manual" },
+  /* load-error page (230): a server's page that could not be loaded */
+  loadErrorTitle: { zh: "页面无法打开", en: "The page could not be opened" },
+  loadErrorText: { zh: "无法连接服务器，请检查网络后重试。", en: "The server cannot be reached. Check the network and try again." },
+  retry: { zh: "重试", en: "Retry" }
 };
 
 var uiLanguage = window.VeltoLanguage === "en" ? "en" : "zh";
