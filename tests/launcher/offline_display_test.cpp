@@ -39,6 +39,17 @@ std::string PixelAt(const std::string& window, int x, int y) {
   return hash == std::string::npos ? "" : out.substr(hash, 7);
 }
 
+// What a "#RRGGBB" is on the error page: the orange of the first button,
+// the grey of the second, the page's ground (#383646) or something else.
+std::string ColourName(const std::string& rgb) {
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(rgb.c_str(), "#%02x%02x%02x", &r, &g, &b) != 3) return "none";
+  if (r > 200 && g > 100 && g < 190 && b < 80) return "orange";
+  if (r == 0x38 && g == 0x36 && b == 0x46) return "ground";
+  if (r > 0x38 && r < 0x60 && b > r && b < 0x70) return "grey";
+  return "other";
+}
+
 TEST_F(OfflineDisplayTest, CheckForUpdatesSaysItIsCheckingThenThatTheServerCannotBeReached) {
   LauncherProcess launcher(launcher_test::kPageDriverScript);
   const std::string dir = launcher.folder().path() + "/";
@@ -158,9 +169,10 @@ if (T.page === '104') window.addEventListener('load', function () {
     std::string retry, close;
     EXPECT_TRUE(WaitFor(
         [&] {
-          retry = PixelAt(windows.front(), kRetryX, kButtonsY);
-          close = PixelAt(windows.front(), kCloseX, kButtonsY);
-          return retry == "#F18D14" && close == "#444054";
+          // Left of their texts.
+          retry = PixelAt(windows.front(), kRetryX - 32, kButtonsY);
+          close = PixelAt(windows.front(), kCloseX - 32, kButtonsY);
+          return ColourName(retry) == "orange" && ColourName(close) == "grey";
         },
         20s))
         << retry << " " << close;

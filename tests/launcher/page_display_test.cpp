@@ -967,6 +967,9 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
         Shell("xdotool search --pid " + std::to_string(page.process().pid()) + " --name '^" +
               (en ? "Choose a game program" : "选择游戏程序") + "$' | head -1");
     ASSERT_FALSE(picker.empty()) << "the picker's title";
+    if (const char* pictures = c.env.size() < 2 ? std::getenv("VELTO_SCREENSHOT_DIR") : nullptr)
+      Shell(std::string("import -window root ") + pictures +
+            (en ? "/launcher-english-game-picker.png" : "/launcher-game-picker.png"));
     Shell("xdotool windowactivate --sync " + picker.substr(0, picker.find('\n')) + " key Escape");
     EXPECT_EQ(page.Do("'picker closed'"), "picker closed");
   }
