@@ -203,6 +203,9 @@ if (T.page === '104') window.addEventListener('load', function () {
   ASSERT_FALSE(window.empty());
   std::atomic<int> served{0};
   const std::string results = launcher.ResultsFile();
+  // The served page then asks the error page's "关闭" itself, and for the
+  // error page: neither may come from a page other than the error page.
+  const std::string errorPage = "res://" + launcher.folder().path() + "/Velto/230";
   HttpTestServer server(
       [&](const HttpRequest& r, HttpConnection& c) {
         if (r.target != "/Velto/GamePlugin/index.html") return testing_support::SendAnswer(c, 404, "", "");
@@ -212,12 +215,24 @@ if (T.page === '104') window.addEventListener('load', function () {
             "<html><body>plug-in<script>var x = window.external;"
             "x.SetConfigString('t', 'pluginBridge', [x.GetVersion(), typeof x.DownloadFile]"
             ".join(','), '" +
-                results + "');</script></body></html>");
+                results +
+                "');"
+                "setTimeout(function () { location.href = '" +
+                errorPage +
+                "?do=close'; }, 100);"
+                "setTimeout(function () { location.href = '" +
+                errorPage +
+                "'; }, 400);"
+                "setTimeout(function () { x.SetConfigString('t', 'stayed', location.pathname, '" +
+                results + "'); }, 1500);</script></body></html>");
       },
       port);
   click(window, kRetryX, kButtonsY);
   EXPECT_EQ(launcher.WaitResult("pluginBridge", 20s), "1,function") << "重试 loads the page, with its bridge";
   EXPECT_EQ(served.load(), 1);
+  EXPECT_EQ(launcher.WaitResult("stayed", 20s), "/Velto/GamePlugin/index.html")
+      << "the server's page neither closed the window through the error page nor showed it";
+  EXPECT_FALSE(gone());
   Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
   ASSERT_TRUE(WaitFor(gone, 10s));
 
