@@ -37,6 +37,7 @@ enum class TextId {
   SettingsWindowTitle,
   PluginWindowTitle,
   PickOpenTitle,
+  PickGameTitle,
   PickOpenButton,
   PickCancelButton,
   FilterGames,

@@ -63,6 +63,7 @@ const char* KindName(game_entry::FoundKind kind) {
     case game_entry::FoundKind::WindowsProgram: return "windows";
     case game_entry::FoundKind::NativeProgram: return "native";
     case game_entry::FoundKind::DesktopEntry: return "desktop";
+    case game_entry::FoundKind::LauncherScript: return "script";
     case game_entry::FoundKind::None: break;
   }
   return "";

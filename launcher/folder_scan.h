@@ -11,8 +11,8 @@
 //   scanner.Start("/home/me/Games");   // false: not a folder
 //
 // Events and their JSON (paths and names are the file system's bytes):
-// - "found":    [{"path": "...", "kind": "windows"|"native"|"desktop",
-//                 "name": "<a desktop entry's Name=, else empty>",
+// - "found":    [{"path": "...", "kind": "windows"|"native"|"desktop"|"script",
+//                 "name": "<a desktop entry's Name=, a script's folder name, else empty>",
 //                 "icon": "data:image/png;base64,..."}, ...]
 // - "progress": {"entries": n, "folders": n, "found": n, "skipped": n, "folder": "..."}
 // - "done":     the same counts and "unreadable": n, "rootUnreadable", "entryLimit",

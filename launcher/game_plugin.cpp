@@ -2,7 +2,9 @@
 
 #include "common/tools_server.h"
 #include "common/ui_text.h"
+#include "launcher/own_page.h"
 #include "launcher/plugin_table.h"
+#include "webhost/gtk/load_error_page.h"
 
 namespace launcher {
 
@@ -32,6 +34,10 @@ bool GamePlugin::OnInitDialog() {
   // The server's page runs in a web process of its own: a window reopened
   // soon after takes the last one's view and process back.
   window_.Html().SetShelf("plug-in");
+  // A page that cannot be loaded (no server, no network) shows the
+  // launcher's error page in the pages' language, and the window shows.
+  const bool english = common::CurrentUiLanguage() == common::UiLanguage::English;
+  webhost::ShowErrorPageOnLoadFailure(window_, OwnPageAddress("230") + (english ? "?lang=en" : ""));
   if (!window_.Create()) return false;
   window_.Navigate(common::GamePluginUrl());
   window_.Show();

@@ -64,8 +64,10 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   table->AddBool("RunExe", {kString}, [page](Args a) { return RunExe(a.Str(0), *page); });
   table->AddVoid("web_SaveIcon", {kString, kString},
                  [state](Args a) { game_entry::SaveIcon(state, a.Str(0), a.Str(1)); });
-  auto picker = [act](const std::vector<game_entry::FileFilterSpec>& f) { return act->PickFile(f); };
-  table->AddString("web_FindFolder", {}, [picker, page](Args) { return FindGameFile(picker, *page); });
+  auto picker = [act](const FilePick& pick) { return act->PickFile(pick); };
+  const std::string config = s.settings.ConfigPath();
+  table->AddString("web_FindFolder", {},
+                   [picker, page, config](Args) { return FindGameFile(picker, *page, config); });
   table->AddString("web_ChangePic", {}, [picker](Args) { return FindPictureFile(picker); });
   table->AddBool("web_OpenSetWnd", {}, [act](Args) {
     act->RunSettingsWindow();

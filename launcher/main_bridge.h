@@ -33,7 +33,7 @@ class MainWindowActions {
   // Ends the launcher right after the current call, without OnCancel.
   virtual void EndForUpdate() = 0;
   // A modal file chooser; the picked path or "".
-  virtual std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) = 0;
+  virtual std::string PickFile(const FilePick& pick) = 0;
   // A modal folder chooser ("添加文件夹"); the picked folder or "".
   virtual std::string PickFolder() = 0;
 };

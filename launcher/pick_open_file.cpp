@@ -7,12 +7,20 @@
 namespace launcher {
 
 std::string PickOpenFile(const std::vector<game_entry::FileFilterSpec>& filters, GtkWindow* owner) {
+  return PickOpenFile(FilePick{"", filters, ""}, owner);
+}
+
+std::string PickOpenFile(const FilePick& pick, GtkWindow* owner) {
   // The owner keeps the chooser above the launcher and lets the desktop
   // (or the portal) tie the two together.
+  const std::string title = pick.title.empty() ? common::UiText(common::TextId::PickOpenTitle) : pick.title;
   g_autoptr(GtkFileChooserNative) chooser = gtk_file_chooser_native_new(
-      common::UiText(common::TextId::PickOpenTitle), owner, GTK_FILE_CHOOSER_ACTION_OPEN,
-      common::UiText(common::TextId::PickOpenButton), common::UiText(common::TextId::PickCancelButton));
-  for (const auto& spec : filters) {
+      title.c_str(), owner, GTK_FILE_CHOOSER_ACTION_OPEN, common::UiText(common::TextId::PickOpenButton),
+      common::UiText(common::TextId::PickCancelButton));
+  // A folder of its own, not "最近使用", where a typed path would go nowhere.
+  if (!pick.folder.empty())
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), pick.folder.c_str());
+  for (const auto& spec : pick.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, spec.name.c_str());
     for (const auto& pattern : spec.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());

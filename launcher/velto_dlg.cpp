@@ -319,9 +319,7 @@ void CVeltoDlg::EndForUpdate() {
   window_.EndModal();
 }
 
-std::string CVeltoDlg::PickFile(const std::vector<game_entry::FileFilterSpec>& filters) {
-  return PickOpenFile(filters, window_.Window());
-}
+std::string CVeltoDlg::PickFile(const FilePick& pick) { return PickOpenFile(pick, window_.Window()); }
 
 std::string CVeltoDlg::PickFolder() { return launcher::PickFolder(window_.Window()); }
 

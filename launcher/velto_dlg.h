@@ -71,7 +71,7 @@ class CVeltoDlg : private MainWindowActions {
   void RunSettingsWindow() override;
   void OpenGamePlugin() override;
   void EndForUpdate() override;
-  std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) override;
+  std::string PickFile(const FilePick& pick) override;
   std::string PickFolder() override;
 
   const SettingsStore& settings_;

@@ -154,7 +154,8 @@ FolderWalkSummary WalkFolder(const std::string& root, const FolderWalkLimits& li
       } else {
         continue;  // sockets, FIFOs, devices
       }
-      const ScanVerdict verdict = ClassifyScannedFile(path);
+      const ScanVerdict verdict =
+          ClassifyScannedFile(path, folder.depth <= 1 ? FilePlace::GameFolderTop : FilePlace::Deeper);
       if (verdict.kind == FoundKind::None) {
         if (!verdict.skipReason.empty()) {
           ++counts.skipped;

@@ -27,7 +27,7 @@ struct FolderWalkLimits {
 struct FoundFile {
   std::string path;
   FoundKind kind = FoundKind::None;
-  std::string ownName;  // a desktop entry's Name=
+  std::string ownName;  // a desktop entry's Name=, a launcher script's folder name
 };
 
 struct FolderWalkCounts {

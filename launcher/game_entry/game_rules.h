@@ -30,7 +30,7 @@ struct FileFilterSpec {
   std::vector<std::string> mimeTypes;
 };
 
-// "可执行文件(*.exe)": Windows programs, native executables, desktop entries.
+// "游戏程序": Windows programs, native programs and scripts, desktop entries.
 // A chooser that supports a custom filter should use IsPickedGame instead of
 // the MIME list, which only approximates "has execute permission".
 FileFilterSpec GameFileFilter();

@@ -70,6 +70,12 @@ bool EndsWithLower(const std::string& lower, std::string_view suffix) {
          lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// "#!" first: a script its interpreter line runs.
+bool IsScript(const ByteSource& file) {
+  char start[2] = {};
+  return file.ReadAt(0, start, sizeof start) && start[0] == '#' && start[1] == '!';
+}
+
 }  // namespace
 
 std::string SkippedNameWord(std::string_view name) {
@@ -101,7 +107,7 @@ bool IsSkippedFolderName(std::string_view name, std::string_view parentName) {
   return lower == "windows" && AsciiLower(std::string(parentName)) == "drive_c";
 }
 
-ScanVerdict ClassifyScannedFile(const std::string& path) {
+ScanVerdict ClassifyScannedFile(const std::string& path, FilePlace place) {
   ScanVerdict verdict;
   const std::string_view name = BaseName(path);
   const std::string lower = AsciiLower(std::string(name));
@@ -132,6 +138,10 @@ ScanVerdict ClassifyScannedFile(const std::string& path) {
     verdict.kind = FoundKind::WindowsProgram;
   } else if (kind == ExecutableKind::ElfProgram && IsExecutableFile(path)) {
     verdict.kind = FoundKind::NativeProgram;
+  } else if (place == FilePlace::GameFolderTop && IsScript(*file) && IsExecutableFile(path)) {
+    verdict.kind = FoundKind::LauncherScript;
+    // "start.sh" names no game: its folder does.
+    verdict.ownName = std::string(BaseName(path.substr(0, path.rfind('/'))));
   } else {
     verdict.skipReason = "kind";
   }

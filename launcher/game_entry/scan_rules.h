@@ -1,7 +1,9 @@
 #pragma once
 // What a folder scan offers as a game: Windows programs (a PE program named
-// ".exe"), Linux programs (an ELF program with the execute bit) and desktop
-// entries of applications; never installers, uninstallers, redistributables,
+// ".exe"), Linux programs (an ELF program with the execute bit), desktop
+// entries of applications and, at the top of a game's folder only, launcher
+// scripts (an executable file starting with "#!", such as start.sh: deeper
+// down they are the game's tools); never installers, uninstallers, redistributables,
 // crash reporters or updaters, told by the file's name (a table of words)
 // and, for Windows programs, by the version information they carry.
 //
@@ -14,11 +16,15 @@
 
 namespace game_entry {
 
-enum class FoundKind { None, WindowsProgram, NativeProgram, DesktopEntry };
+enum class FoundKind { None, WindowsProgram, NativeProgram, DesktopEntry, LauncherScript };
+
+// Where a file lies: a launcher script is offered at the top of a game's
+// folder (the picked folder, or a folder right inside it) and nowhere else.
+enum class FilePlace { GameFolderTop, Deeper };
 
 struct ScanVerdict {
   FoundKind kind = FoundKind::None;
-  std::string ownName;     // a desktop entry's Name=, else ""
+  std::string ownName;     // a desktop entry's Name=, a launcher script's folder name, else ""
   std::string skipReason;  // why a program was left out: "name:<word>", "version:<word>", ...
 };
 
@@ -37,6 +43,6 @@ bool IsSkippedFolderName(std::string_view name, std::string_view parentName);
 
 // Decides one regular file of a scan (reads its headers, its version
 // information or, for a desktop entry, the entry).
-ScanVerdict ClassifyScannedFile(const std::string& path);
+ScanVerdict ClassifyScannedFile(const std::string& path, FilePlace place = FilePlace::Deeper);
 
 }  // namespace game_entry

@@ -58,7 +58,8 @@ TEST(FolderWalkTest, FindsTheGamesOfATreeAndLeavesOutTheRest) {
   Put(dir, "Sky Race/bin/skyrace.exe", Pe());
   Put(dir, "Sky Race/bin/UnityCrashHandler64.exe", Pe());
   Put(dir, "Sky Race/setup.exe", Pe());
-  Put(dir, "Native/run-game", "#!/bin/sh\n", 0755);
+  Put(dir, "Native/run-game", "#!/bin/sh\n", 0755);       // its launcher script
+  Put(dir, "Native/tools/pack.sh", "#!/bin/sh\n", 0755);  // a tool of the game's, deeper down
   Put(dir, "Native/game.desktop", "[Desktop Entry]\nType=Application\nName=Native Game\nExec=true\n");
   Put(dir, ".hidden/Hidden.exe", Pe());
   Put(dir, "wine/drive_c/windows/notepad.exe", Pe());
@@ -68,16 +69,17 @@ TEST(FolderWalkTest, FindsTheGamesOfATreeAndLeavesOutTheRest) {
   symlink("../Sky Race", (dir / "Native/sky").c_str());       // inside, but walked already
 
   const Walked w = Walk(dir.path());
-  EXPECT_EQ(w.found, (std::vector<std::string>{"Native/game.desktop", "Star Quest/StarQuest.exe",
-                                               "Sky Race/bin/skyrace.exe", "wine/drive_c/Games/Moon.exe"}));
+  EXPECT_EQ(w.found,
+            (std::vector<std::string>{"Native/game.desktop", "Native/run-game", "Star Quest/StarQuest.exe",
+                                      "Sky Race/bin/skyrace.exe", "wine/drive_c/Games/Moon.exe"}));
   EXPECT_EQ(w.skipped,
-            (std::map<std::string, std::string>{{"Native/run-game", "kind"},
+            (std::map<std::string, std::string>{{"Native/tools/pack.sh", "kind"},
                                                 {"Sky Race/setup.exe", "name:setup"},
                                                 {"Sky Race/bin/UnityCrashHandler64.exe", "name:crashhandler"},
                                                 {"Star Quest/unins000.exe", "name:unins"}}));
   EXPECT_FALSE(w.summary.rootUnreadable || w.summary.hitEntryLimit || w.summary.hitFoundLimit ||
                w.summary.cancelled);
-  EXPECT_EQ(w.summary.counts.found, 4u);
+  EXPECT_EQ(w.summary.counts.found, 5u);
 }
 
 TEST(FolderWalkTest, LimitsEndTheWalk) {

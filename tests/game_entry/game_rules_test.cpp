@@ -68,7 +68,7 @@ TEST(GameRulesTest, FiltersMatchWithoutRegardToCase) {
   EXPECT_EQ(pictures.name, "图片文件(*.PNG;*.JPG;*.ico)");
   EXPECT_EQ(pictures.patterns,
             (std::vector<std::string>{"*.[pP][nN][gG]", "*.[jJ][pP][gG]", "*.[iI][cC][oO]"}));
-  EXPECT_EQ(game_entry::GameFileFilter().name, "可执行文件(*.exe)");
+  EXPECT_EQ(game_entry::GameFileFilter().name, "游戏程序");
   EXPECT_EQ(game_entry::AllFilesFilter().name, "全部文件(*.*)");
 }
 

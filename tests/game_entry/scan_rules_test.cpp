@@ -157,6 +157,43 @@ TEST(ScanRulesTest, ClassifiesTheFilesOfAFolder) {
   EXPECT_EQ(game_entry::ClassifyScannedFile(dir / "star.desktop").ownName, "Star Quest");
 }
 
+// A launcher script (start.sh) is a game at the top of a game's folder only;
+// deeper down scripts are the game's tools. Each refused row differs from
+// the first in one thing.
+TEST(ScanRulesTest, LauncherScriptsAtTheTopOfAGameFolder) {
+  TempDir dir;
+  using game_entry::FilePlace;
+  struct Case {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    FilePlace place;
+    FoundKind kind;
+    const char* reason;
+  } cases[] = {
+      {"start.sh", "#!/bin/sh\nexec ./game\n", 0755, FilePlace::GameFolderTop, FoundKind::LauncherScript, ""},
+      {"Run Game", "#!/usr/bin/env python3\n", 0700, FilePlace::GameFolderTop, FoundKind::LauncherScript, ""},
+      {"tool.sh", "#!/bin/sh\nexec ./game\n", 0755, FilePlace::Deeper, FoundKind::None, "kind"},
+      {"plain.sh", "#!/bin/sh\nexec ./game\n", 0644, FilePlace::GameFolderTop, FoundKind::None, ""},
+      {"nohash.sh", "exec ./game\n", 0755, FilePlace::GameFolderTop, FoundKind::None, "kind"},
+      {"space.sh", " #!/bin/sh\n", 0755, FilePlace::GameFolderTop, FoundKind::None, "kind"},
+      {"install.sh", "#!/bin/sh\nexec ./game\n", 0755, FilePlace::GameFolderTop, FoundKind::None,
+       "name:install"},
+      {"native", Elf64(3, 3), 0755, FilePlace::GameFolderTop, FoundKind::NativeProgram, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir / c.name;
+    WriteFile(path, c.content);
+    chmod(path.c_str(), c.mode);
+    const game_entry::ScanVerdict verdict = game_entry::ClassifyScannedFile(path, c.place);
+    EXPECT_EQ(verdict.kind, c.kind) << c.name;
+    EXPECT_EQ(verdict.skipReason, c.reason) << c.name;
+  }
+  // Named for the game's folder, not "start".
+  const std::string folder = dir.path().substr(dir.path().rfind('/') + 1);
+  EXPECT_EQ(game_entry::ClassifyScannedFile(dir / "start.sh", FilePlace::GameFolderTop).ownName, folder);
+}
+
 TEST(ScanRulesTest, ExecutableKindOfBigEndianAnd32BitElf) {
   std::string elf32(
       "\x7f"

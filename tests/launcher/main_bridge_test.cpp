@@ -62,10 +62,11 @@ class FakeWindow : public launcher::MainWindowActions {
   void RunSettingsWindow() override { log.push_back("settings"); }
   void OpenGamePlugin() override { log.push_back("plugin"); }
   void EndForUpdate() override { log.push_back("end"); }
-  std::string PickFile(const std::vector<game_entry::FileFilterSpec>& filters) override {
+  std::string PickFile(const launcher::FilePick& pick) override {
     std::string names;
-    for (const auto& f : filters) names += f.name + ";";
+    for (const auto& f : pick.filters) names += f.name + ";";
     log.push_back("pick " + names);
+    lastPick = pick;
     return picked;
   }
   std::string PickFolder() override {
@@ -73,6 +74,7 @@ class FakeWindow : public launcher::MainWindowActions {
     return picked;
   }
   std::vector<std::string> log;
+  launcher::FilePick lastPick;
   std::string picked;
 };
 
@@ -288,11 +290,44 @@ TEST_F(MainBridgeTest, FindFolderAcceptsGamesAndAlertsOtherwise) {
                                     : std::vector<PageCall>{})
         << c.picked;
   }
-  EXPECT_EQ(window_.log.back(), "pick 可执行文件(*.exe);全部文件(*.*);");
+  EXPECT_EQ(window_.log.back(), "pick 游戏程序;全部文件(*.*);");
+  EXPECT_EQ(window_.lastPick.title, "选择游戏程序");
 
   window_.picked = program_ / "notes.txt";
   EXPECT_EQ(Call("web_ChangePic"), MethodResult(program_ / "notes.txt")) << "the choice is not checked";
   EXPECT_EQ(window_.log.back(), "pick 图片文件(*.PNG;*.JPG;*.ico);");
+  EXPECT_EQ(window_.lastPick.title, "") << "the chooser's own title";
+}
+
+// The game chooser opens where a game was last picked from: the home folder
+// until then and once that folder has gone; a cancel or a refused pick
+// leaves the remembered folder as it was.
+TEST_F(MainBridgeTest, GameChooserOpensWhereTheLastGameWasPicked) {
+  Register();
+  const std::string home = g_get_home_dir();
+  TempDir games;
+  std::filesystem::create_directories(games / "Moon");
+  std::filesystem::create_directories(games / "Docs");
+  WriteFile(games / "Moon/Moon.exe", "MZ");
+  WriteFile(games / "Docs/notes.txt", "x");
+  struct {
+    std::string picked;
+    std::string opensIn;
+  } steps[] = {
+      {"", home},                                  // cancelled: nothing remembered
+      {games / "Moon/Moon.exe", home},             // a game: its folder is remembered
+      {games / "Docs/notes.txt", games / "Moon"},  // refused: not remembered
+      {"", games / "Moon"},
+  };
+  for (const auto& s : steps) {
+    window_.picked = s.picked;
+    Call("web_FindFolder");
+    EXPECT_EQ(window_.lastPick.folder, s.opensIn) << s.picked;
+  }
+  std::filesystem::remove_all(games / "Moon");
+  window_.picked = "";
+  Call("web_FindFolder");
+  EXPECT_EQ(window_.lastPick.folder, home) << "the remembered folder has gone";
 }
 
 TEST_F(MainBridgeTest, PageCallsWaitForSetCallBack) {

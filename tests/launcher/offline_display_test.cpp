@@ -2,9 +2,11 @@
 // tools port has nothing listening): "检查更新" from the drop-down says that
 // it is checking, then that the server cannot be reached; the check at
 // start-up stays silent. A link or the download banner with no browser to
-// open it says so.
+// open it says so. A plug-in window whose page cannot be loaded shows the
+// launcher's error page.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/page_driver.h"
+#include "tests/services/http_test_server.h"
 
 namespace {
 
@@ -21,8 +24,31 @@ using launcher_test::PageDriver;
 using launcher_test::Shell;
 using launcher_test::WaitFor;
 using namespace std::chrono_literals;
+using testing_support::HttpConnection;
+using testing_support::HttpRequest;
+using testing_support::HttpTestServer;
 
 class OfflineDisplayTest : public launcher_test::DisplayFixture {};
+
+// The screen's colour at a point of a window, "#RRGGBB".
+std::string PixelAt(const std::string& window, int x, int y) {
+  const auto at = launcher_test::WindowGeometry(window);
+  const std::string out = Shell("import -window root -crop 1x1+" + std::to_string(at.x + x) + "+" +
+                                std::to_string(at.y + y) + " -depth 8 txt:- 2>/dev/null");
+  const size_t hash = out.rfind('#');
+  return hash == std::string::npos ? "" : out.substr(hash, 7);
+}
+
+// What a "#RRGGBB" is on the error page: the orange of the first button,
+// the grey of the second, the page's ground (#383646) or something else.
+std::string ColourName(const std::string& rgb) {
+  unsigned r = 0, g = 0, b = 0;
+  if (std::sscanf(rgb.c_str(), "#%02x%02x%02x", &r, &g, &b) != 3) return "none";
+  if (r > 200 && g > 100 && g < 190 && b < 80) return "orange";
+  if (r == 0x38 && g == 0x36 && b == 0x46) return "ground";
+  if (r > 0x38 && r < 0x60 && b > r && b < 0x70) return "grey";
+  return "other";
+}
 
 TEST_F(OfflineDisplayTest, CheckForUpdatesSaysItIsCheckingThenThatTheServerCannotBeReached) {
   LauncherProcess launcher(launcher_test::kPageDriverScript);
@@ -97,6 +123,125 @@ TEST_F(OfflineDisplayTest, ALinkWithNoBrowserInstalledIsTold) {
         15s))
         << page.Do("$('#alertBox .tx_ts').text()");
   }
+}
+
+// Nothing listens at the tools server's port: the plug-in window shows the
+// launcher's error page and shows itself (it waited minimised for a page
+// that never came); Escape closes it. Opened again, "重试" loads the page
+// once a server listens there, and the page has its bridge; a page the
+// server answers with an error shows the error page too, whose "关闭"
+// closes the window.
+TEST_F(OfflineDisplayTest, PluginWindowWhosePageCannotLoadShowsTheErrorPage) {
+  int port = 0;
+  {
+    HttpTestServer probe([](const HttpRequest&, HttpConnection&) {});
+    const std::string url = probe.Url("/");
+    port = std::stoi(url.substr(url.rfind(':') + 1));
+  }
+  LauncherProcess launcher(R"JS(
+var x = window.external;
+if (T.page === '104') window.addEventListener('load', function () {
+  T.when('open1', function () { T.put('opened1', x.OpenGamePlugin()); });
+  T.when('open2', function () { T.put('opened2', x.OpenGamePlugin()); });
+  T.when('open3', function () { T.put('opened3', x.OpenGamePlugin()); });
+});
+)JS",
+                           port);
+  const std::string dir = launcher.folder().path() + "/";
+  common::WriteIniString("system", "setup", "false", dir + "config.ini");
+  common::WriteIniString("system", "showAutoRun", "false", dir + "config.ini");
+  launcher.Start();
+  ASSERT_FALSE(launcher_test::MainWindow(launcher.pid()).empty());
+
+  // The buttons' middles in the 860 x 600 window (the box in its middle).
+  constexpr int kRetryX = 382, kCloseX = 478, kButtonsY = 340;
+  auto openPlugin = [&](const std::string& key) {
+    launcher.Tell(key, "1");
+    EXPECT_EQ(launcher.WaitResult("opened" + key.substr(4)), "true");
+    std::vector<std::string> windows;
+    EXPECT_TRUE(WaitFor([&] {
+      return (windows = launcher_test::FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 1;
+    }));
+    if (windows.empty()) return std::string();
+    EXPECT_TRUE(WaitFor([&] { return launcher_test::WindowState(windows.front()) == "Normal"; }))
+        << "the window shows with the error page";
+    // Both buttons are drawn: "重试" orange, "关闭" grey on the page's ground.
+    std::string retry, close;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          // Left of their texts.
+          retry = PixelAt(windows.front(), kRetryX - 32, kButtonsY);
+          close = PixelAt(windows.front(), kCloseX - 32, kButtonsY);
+          return ColourName(retry) == "orange" && ColourName(close) == "grey";
+        },
+        20s))
+        << retry << " " << close;
+    return windows.front();
+  };
+  auto gone = [&] { return launcher_test::FindWindows(launcher.pid(), "游戏插件", 860, 600).empty(); };
+  auto click = [&](const std::string& window, int x, int y) {
+    const auto at = launcher_test::WindowGeometry(window);
+    Shell("xdotool mousemove " + std::to_string(at.x + x) + " " + std::to_string(at.y + y) +
+          " sleep 0.2 click 1");
+  };
+
+  std::string window = openPlugin("open1");
+  ASSERT_FALSE(window.empty());
+  if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR")) {
+    const auto at = launcher_test::WindowGeometry(window);
+    Shell("import -window root -crop 860x600+" + std::to_string(at.x) + "+" + std::to_string(at.y) + " " +
+          shots + "/plugin-load-error.png");
+  }
+  Shell("xdotool windowactivate --sync " + window + " sleep 0.3 key --clearmodifiers Escape");
+  EXPECT_TRUE(WaitFor(gone, 10s)) << "Escape closes the window";
+  EXPECT_TRUE(launcher.Running());
+
+  // Opened again while nothing listens: the error page; then the server
+  // comes up. It serves the first plug-in page asked for and answers the
+  // next with an error.
+  window = openPlugin("open2");
+  ASSERT_FALSE(window.empty());
+  std::atomic<int> served{0};
+  const std::string results = launcher.ResultsFile();
+  // The served page then asks the error page's "关闭" itself, and for the
+  // error page: neither may come from a page other than the error page.
+  const std::string errorPage = "res://" + launcher.folder().path() + "/Velto/230";
+  HttpTestServer server(
+      [&](const HttpRequest& r, HttpConnection& c) {
+        if (r.target != "/Velto/GamePlugin/index.html") return testing_support::SendAnswer(c, 404, "", "");
+        if (++served > 1) return testing_support::SendAnswer(c, 503, "", "busy");
+        testing_support::SendAnswer(
+            c, 200, "Content-Type: text/html; charset=utf-8\r\n",
+            "<html><body>plug-in<script>var x = window.external;"
+            "x.SetConfigString('t', 'pluginBridge', [x.GetVersion(), typeof x.DownloadFile]"
+            ".join(','), '" +
+                results +
+                "');"
+                "setTimeout(function () { location.href = '" +
+                errorPage +
+                "?do=close'; }, 100);"
+                "setTimeout(function () { location.href = '" +
+                errorPage +
+                "'; }, 400);"
+                "setTimeout(function () { x.SetConfigString('t', 'stayed', location.pathname, '" +
+                results + "'); }, 1500);</script></body></html>");
+      },
+      port);
+  click(window, kRetryX, kButtonsY);
+  EXPECT_EQ(launcher.WaitResult("pluginBridge", 20s), "1,function") << "重试 loads the page, with its bridge";
+  EXPECT_EQ(served.load(), 1);
+  EXPECT_EQ(launcher.WaitResult("stayed", 20s), "/Velto/GamePlugin/index.html")
+      << "the server's page neither closed the window through the error page nor showed it";
+  EXPECT_FALSE(gone());
+  Shell("xdotool windowactivate --sync " + window + " key --clearmodifiers alt+F4");
+  ASSERT_TRUE(WaitFor(gone, 10s));
+
+  window = openPlugin("open3");
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(served.load(), 2) << "the error status, not a page, showed the error page";
+  click(window, kCloseX, kButtonsY);
+  EXPECT_TRUE(WaitFor(gone, 10s)) << "关闭 closes the window";
+  EXPECT_TRUE(launcher.Running());
 }
 
 }  // namespace

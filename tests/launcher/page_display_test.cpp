@@ -929,6 +929,16 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
               en ? "Add folder|Search done. Games found: 2|Added already|Select all|Add selected|Cancel"
                  : "添加文件夹|查找完成：找到 2 个游戏|已在游戏库中|全选|添加选中的游戏|放弃");
     if (shots) Shell(std::string("import -window root ") + shots + "/launcher-english-add-folder.png");
+    // A folder without games says what to try next.
+    testing_support::TempDir empty;
+    ASSERT_EQ(page.Do("startFolderScan('" + empty.path() + "')"), "true");
+    ASSERT_TRUE(WaitFor([&] { return page.Do("folderScan.running") == "false"; }, 60s));
+    EXPECT_EQ(
+        page.Do("$('#wjj-status').text()"),
+        en ? "No games were found in this folder. Pick the folder your games are in, or choose a game's "
+             "program with \"Local game\"."
+           : "这个文件夹里没有找到游戏。请选择游戏所在的文件夹，或用“添加单机游戏”直接选择游戏程序。");
+    if (shots) Shell(std::string("import -window root ") + shots + "/launcher-english-add-folder-empty.png");
     page.Do("$('#wjj-stop').click(); 'closed'");
 
     // The settings window: its title and its page.
@@ -952,10 +962,14 @@ TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
         },
         30s))
         << otherPlaces;
-    EXPECT_GT(std::count(names.begin(), names.end(), en ? "Programs (*.exe)" : "可执行文件(*.exe)"), 0);
-    const std::string picker = Shell("xdotool search --pid " + std::to_string(page.process().pid()) +
-                                     " --name '^" + (en ? "Open" : "打开") + "$' | head -1");
+    EXPECT_GT(std::count(names.begin(), names.end(), en ? "Game programs" : "游戏程序"), 0);
+    const std::string picker =
+        Shell("xdotool search --pid " + std::to_string(page.process().pid()) + " --name '^" +
+              (en ? "Choose a game program" : "选择游戏程序") + "$' | head -1");
     ASSERT_FALSE(picker.empty()) << "the picker's title";
+    if (const char* pictures = c.env.size() < 2 ? std::getenv("VELTO_SCREENSHOT_DIR") : nullptr)
+      Shell(std::string("import -window root ") + pictures +
+            (en ? "/launcher-english-game-picker.png" : "/launcher-game-picker.png"));
     Shell("xdotool windowactivate --sync " + picker.substr(0, picker.find('\n')) + " key Escape");
     EXPECT_EQ(page.Do("'picker closed'"), "picker closed");
   }

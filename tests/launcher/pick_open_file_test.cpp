@@ -84,8 +84,28 @@ TEST_F(PickOpenFileTest, ReturnsThePickedGameAsPickedWithTheGameFiltersFirst) {
     return ready;
   });
   EXPECT_EQ(launcher::PickOpenFile({game_entry::GameFileFilter(), game_entry::AllFilesFilter()}), game);
-  EXPECT_EQ(names, (std::vector<std::string>{"可执行文件(*.exe)", "全部文件(*.*)"}));
-  EXPECT_EQ(current, "可执行文件(*.exe)");
+  EXPECT_EQ(names, (std::vector<std::string>{"游戏程序", "全部文件(*.*)"}));
+  EXPECT_EQ(current, "游戏程序");
+}
+
+// The game chooser's title says what is picked, and it opens in the folder
+// asked for (not in "最近使用", where a typed path goes nowhere).
+TEST_F(PickOpenFileTest, OpensInTheFolderAskedForWithItsTitle) {
+  TempDir folder;
+  std::string title, opened;
+  AnswerWhenShown([&](GtkFileChooser* chooser) {
+    g_autofree gchar* current = gtk_file_chooser_get_current_folder(chooser);
+    if (!current) return false;
+    title = gtk_window_get_title(GTK_WINDOW(chooser));
+    opened = current;
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    return true;
+  });
+  EXPECT_EQ(launcher::PickOpenFile(launcher::FilePick{
+                "选择游戏程序", {game_entry::GameFileFilter(), game_entry::AllFilesFilter()}, folder.path()}),
+            "");
+  EXPECT_EQ(title, "选择游戏程序");
+  EXPECT_EQ(opened, folder.path());
 }
 
 TEST_F(PickOpenFileTest, CancelGivesTheEmptyTextAndPicturesMatchWithoutCase) {

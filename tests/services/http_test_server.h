@@ -36,7 +36,9 @@ using HttpHandler = std::function<void(const HttpRequest&, HttpConnection&)>;
 
 class HttpTestServer {
  public:
-  explicit HttpTestServer(HttpHandler handler);
+  // On a free port, or on `port` (a server that comes up where a client
+  // found nothing listening before).
+  explicit HttpTestServer(HttpHandler handler, int port = 0);
   ~HttpTestServer();
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;

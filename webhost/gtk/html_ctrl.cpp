@@ -360,16 +360,7 @@ void CHtmlCtrl::MakeView() {
                    this);
   g_signal_connect(view_, "load-failed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                  CHtmlCtrl* self) -> gboolean {
-                     // The engine's error document follows at this address:
-                     // it is no page of ours.
-                     self->lastResponse_.succeeded = false;
-                     if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
-                         !g_error_matches(error, WEBKIT_POLICY_ERROR,
-                                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
-                       g_message("page %s did not load: %s", uri ? uri : "", error ? error->message : "");
-                     return FALSE;
-                   }),
+                                  CHtmlCtrl* self) -> gboolean { return self->OnLoadFailed(uri, error); }),
                    this);
   g_signal_connect(view_, "script-dialog",
                    G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, CHtmlCtrl*) -> gboolean {
@@ -420,6 +411,12 @@ gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
   WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
   lastResponse_ = {uri, response ? static_cast<int>(webkit_uri_response_get_status_code(response)) : 0,
                    response != nullptr};
+  // An own page answered with an HTTP error is a load that failed.
+  if (onLoadFailed && lastResponse_.status >= 400 && IsOwnPage(uri)) {
+    refusedStatus_ = lastResponse_.status;
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+  }
   if (mainFrame_ != MainFrame::OwnPagesOnly) return FALSE;
   std::string clicked;
   clicked.swap(lastClickedLink_);
@@ -429,6 +426,25 @@ gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
   // A link the user clicked: the page it leads to, in the user's browser.
   if (uri == clicked) OpenInDefaultBrowser(uri, onBrowserFailed);
   return TRUE;
+}
+
+gboolean CHtmlCtrl::OnLoadFailed(const char* uri, GError* error) {
+  // The engine's error document follows at this address: it is no page of
+  // ours.
+  lastResponse_.succeeded = false;
+  const int status = std::exchange(refusedStatus_, 0);
+  if (!status && (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                  g_error_matches(error, WEBKIT_POLICY_ERROR,
+                                  WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)))
+    return FALSE;
+  const std::string reason = status ? "HTTP status " + std::to_string(status) : (error ? error->message : "");
+  g_message("page %s did not load: %s", uri ? uri : "", reason.c_str());
+  if (!onLoadFailed) return FALSE;
+  try {
+    onLoadFailed(uri ? uri : "", reason);
+  } catch (...) {
+  }
+  return TRUE;  // no engine error document over the host's page
 }
 
 // Should a document of another address ever be committed in the main frame

@@ -133,6 +133,11 @@ class CHtmlCtrl {
   std::function<void(const std::string& url)> onBrowserFailed;
   // Something other than files was dropped (Drops::FilesOnly).
   std::function<void()> onRefusedDrop;
+  // The main frame's document could not be loaded: no answer (no server, no
+  // network) or an HTTP error status for one of the window's own pages. Not
+  // for loads that were stopped (by another navigation or a policy). With a
+  // handler the engine's own error document is not shown.
+  std::function<void(const std::string& url, const std::string& reason)> onLoadFailed;
 
   bool scrollBars = false;  // nothing sets it; scroll bars stay off
 
@@ -142,6 +147,7 @@ class CHtmlCtrl {
   void MakeView();
   void Detach();
   void OnMainFrameLoad(WebKitLoadEvent event);
+  gboolean OnLoadFailed(const char* uri, GError* error);
   gboolean OnResponse(WebKitResponsePolicyDecision* decision);
   void OnDroppedFile(const std::string& uri, const std::string& path);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
@@ -151,6 +157,7 @@ class CHtmlCtrl {
   Origin trustedOrigin_;
   std::vector<std::string> ownPages_;
   MainFrameResponse lastResponse_;  // what the main frame's document came from
+  int refusedStatus_ = 0;           // an own page's HTTP error, until its load has failed
   MainFrame mainFrame_ = MainFrame::OwnPagesOnly;
   Drops drops_ = Drops::None;
   std::unique_ptr<DropGate> dropGate_;

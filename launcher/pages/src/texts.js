@@ -183,7 +183,7 @@ var uiTexts = {
   folderScanDone: { zh: "查找完成：找到 {0} 个游戏", en: "Search done. Games found: {0}" },
   folderScanStopped: { zh: "已停止查找：找到 {0} 个游戏", en: "Search stopped. Games found: {0}" },
   folderScanSkipped: { zh: "，跳过了 {0} 个安装、卸载程序或工具", en: "; installers, uninstallers and tools left out: {0}" },
-  folderScanNone: { zh: "这个文件夹里没有找到游戏。", en: "No games were found in this folder." },
+  folderScanNone: { zh: "这个文件夹里没有找到游戏。请选择游戏所在的文件夹，或用“添加单机游戏”直接选择游戏程序。", en: "No games were found in this folder. Pick the folder your games are in, or choose a game's program with \"Local game\"." },
   folderScanEntryLimit: { zh: "文件太多，只查看了前 {0} 个。", en: "Too many files: only the first {0} were looked at." },
   folderScanFoundLimit: { zh: "游戏太多，只列出前 {0} 个。", en: "Too many games: only the first {0} are listed." },
   folderScanUnreadable: { zh: "有 {0} 个文件夹无法读取，已跳过。", en: "Folders that could not be read, left out: {0}." },
@@ -216,7 +216,11 @@ var uiTexts = {
   onUpdate: { zh: "更新设置：", en: "Updates:" },
   updateAsk: { zh: "提示更新", en: "Ask" },
   updateAuto: { zh: "自动更新", en: "Automatic" },
-  updateManual: { zh: "手动更新", en: "Manual" }
+  updateManual: { zh: "手动更新", en: "Manual" },
+  /* load-error page (230): a server's page that could not be loaded */
+  loadErrorTitle: { zh: "页面无法打开", en: "The page could not be opened" },
+  loadErrorText: { zh: "无法连接服务器，请检查网络后重试。", en: "The server cannot be reached. Check the network and try again." },
+  retry: { zh: "重试", en: "Retry" }
 };
 
 var uiLanguage = window.VeltoLanguage === "en" ? "en" : "zh";

@@ -10,7 +10,8 @@ const zh = loadScripts([]);
 const en = loadScripts([], { language: "en" });
 const table = zh.uiTexts;
 const scripts = ["104.html", "103.html", "common.js", "update.js", "close.js", "search.js", "gamepad.js",
-                 "playtime.js", "launch.js", "folder_scan.js", "library.js", "categories.js", "list_view.js", "stats.js", "import.js"];
+                 "playtime.js", "launch.js", "folder_scan.js", "library.js", "categories.js", "list_view.js", "stats.js", "import.js",
+                 "230.html"];
 
 // Markup entities the pages use in texts.
 function decode(text) {
@@ -55,9 +56,10 @@ test("every text has its Chinese and its English, and nothing else", () => {
 });
 
 test("the pages hold, where they are marked, exactly the table's Chinese", () => {
-  for (const page of ["104.html", "103.html"]) {
+  // The least each page marks: the parser found the page's texts.
+  for (const [page, least] of [["104.html", 10], ["103.html", 10], ["230.html", 4]]) {
     const marked = markedTexts(fs.readFileSync(path.join(srcDir, page), "utf8"));
-    assert.ok(marked.length > 10, page);
+    assert.ok(marked.length > least, page);
     for (const [id, chinese] of marked) {
       assert.ok(Object.hasOwn(table, id), `${page}: ${id} is in the table`);
       assert.equal(chinese, table[id].zh, `${page}: ${id}`);
@@ -67,7 +69,7 @@ test("the pages hold, where they are marked, exactly the table's Chinese", () =>
 
 test("no Chinese is left unmarked in the pages' markup or said by scripts directly", () => {
   const chinese = /[\u4e00-\u9fff]/;
-  for (const page of ["104.html", "103.html"]) {
+  for (const page of ["104.html", "103.html", "230.html"]) {
     const html = fs.readFileSync(path.join(srcDir, page), "utf8")
         .replace(/<!--[\s\S]*?-->/g, "").replace(/\/\*[\s\S]*?\*\//g, "").replace(/\/\/.*$/gm, "");
     let previous = "";
