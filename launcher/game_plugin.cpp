@@ -7,6 +7,12 @@
 #include "webhost/gtk/load_error_page.h"
 
 namespace launcher {
+namespace {
+
+// A slow server's page still comes within this; a silent one is told.
+constexpr unsigned kPluginPageTimeoutSeconds = 15;
+
+}  // namespace
 
 // No caption; the title names the window in the taskbar.
 GamePlugin::GamePlugin()
@@ -34,8 +40,10 @@ bool GamePlugin::OnInitDialog() {
   // The server's page runs in a web process of its own: a window reopened
   // soon after takes the last one's view and process back.
   window_.Html().SetShelf("plug-in");
-  // A page that cannot be loaded (no server, no network) shows the
-  // launcher's error page in the pages' language, and the window shows.
+  // A page that cannot be loaded (no server, no network, a server that
+  // does not answer) shows the launcher's error page in the pages'
+  // language, and the window shows.
+  window_.Html().SetLoadTimeout(kPluginPageTimeoutSeconds);
   const bool english = common::CurrentUiLanguage() == common::UiLanguage::English;
   webhost::ShowErrorPageOnLoadFailure(window_, OwnPageAddress("230") + (english ? "?lang=en" : ""));
   if (!window_.Create()) return false;

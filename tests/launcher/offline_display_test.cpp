@@ -4,7 +4,11 @@
 // start-up stays silent. A link or the download banner with no browser to
 // open it says so. A plug-in window whose page cannot be loaded shows the
 // launcher's error page.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -48,6 +52,23 @@ std::string ColourName(const std::string& rgb) {
   if (r == 0x38 && g == 0x36 && b == 0x46) return "ground";
   if (r > 0x38 && r < 0x60 && b > r && b < 0x70) return "grey";
   return "other";
+}
+
+// The error page's buttons' middles in the 860 x 600 plug-in window (the
+// box in its middle).
+constexpr int kRetryX = 382, kCloseX = 478, kButtonsY = 340;
+
+// Both buttons of the error page are drawn: "重试" orange, "关闭" grey.
+bool ErrorPageDrawn(const std::string& window, std::chrono::milliseconds limit, std::string* seen) {
+  return WaitFor(
+      [&] {
+        // Left of their texts.
+        const std::string retry = PixelAt(window, kRetryX - 32, kButtonsY);
+        const std::string close = PixelAt(window, kCloseX - 32, kButtonsY);
+        *seen = retry + " " + close;
+        return ColourName(retry) == "orange" && ColourName(close) == "grey";
+      },
+      limit);
 }
 
 TEST_F(OfflineDisplayTest, CheckForUpdatesSaysItIsCheckingThenThatTheServerCannotBeReached) {
@@ -153,8 +174,6 @@ if (T.page === '104') window.addEventListener('load', function () {
   launcher.Start();
   ASSERT_FALSE(launcher_test::MainWindow(launcher.pid()).empty());
 
-  // The buttons' middles in the 860 x 600 window (the box in its middle).
-  constexpr int kRetryX = 382, kCloseX = 478, kButtonsY = 340;
   auto openPlugin = [&](const std::string& key) {
     launcher.Tell(key, "1");
     EXPECT_EQ(launcher.WaitResult("opened" + key.substr(4)), "true");
@@ -165,17 +184,8 @@ if (T.page === '104') window.addEventListener('load', function () {
     if (windows.empty()) return std::string();
     EXPECT_TRUE(WaitFor([&] { return launcher_test::WindowState(windows.front()) == "Normal"; }))
         << "the window shows with the error page";
-    // Both buttons are drawn: "重试" orange, "关闭" grey on the page's ground.
-    std::string retry, close;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-          // Left of their texts.
-          retry = PixelAt(windows.front(), kRetryX - 32, kButtonsY);
-          close = PixelAt(windows.front(), kCloseX - 32, kButtonsY);
-          return ColourName(retry) == "orange" && ColourName(close) == "grey";
-        },
-        20s))
-        << retry << " " << close;
+    std::string seen;
+    EXPECT_TRUE(ErrorPageDrawn(windows.front(), 20s, &seen)) << seen;
     return windows.front();
   };
   auto gone = [&] { return launcher_test::FindWindows(launcher.pid(), "游戏插件", 860, 600).empty(); };
@@ -242,6 +252,43 @@ if (T.page === '104') window.addEventListener('load', function () {
   click(window, kCloseX, kButtonsY);
   EXPECT_TRUE(WaitFor(gone, 10s)) << "关闭 closes the window";
   EXPECT_TRUE(launcher.Running());
+}
+
+// A server that takes the connection and never answers: after the plug-in
+// page's time-out the error page shows, rather than a window that waits
+// minimised for ever.
+TEST_F(OfflineDisplayTest, PluginWindowOfASilentServerShowsTheErrorPage) {
+  const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 8), 0);  // connections wait in the backlog, never served
+  ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  LauncherProcess launcher(R"JS(
+if (T.page === '104') window.addEventListener('load', function () {
+  T.when('open', function () { T.put('opened', window.external.OpenGamePlugin()); });
+});
+)JS",
+                           ntohs(address.sin_port));
+  const std::string dir = launcher.folder().path() + "/";
+  common::WriteIniString("system", "setup", "false", dir + "config.ini");
+  common::WriteIniString("system", "showAutoRun", "false", dir + "config.ini");
+  launcher.Start();
+  ASSERT_FALSE(launcher_test::MainWindow(launcher.pid()).empty());
+
+  launcher.Tell("open", "1");
+  EXPECT_EQ(launcher.WaitResult("opened"), "true");
+  std::vector<std::string> windows;
+  ASSERT_TRUE(WaitFor([&] {
+    return (windows = launcher_test::FindWindows(launcher.pid(), "游戏插件", 860, 600)).size() == 1;
+  }));
+  EXPECT_TRUE(WaitFor([&] { return launcher_test::WindowState(windows.front()) == "Normal"; }, 45s))
+      << "the window shows once the page's time is up";
+  std::string seen;
+  EXPECT_TRUE(ErrorPageDrawn(windows.front(), 20s, &seen)) << seen;
+  ::close(silent);
 }
 
 }  // namespace

@@ -334,6 +334,7 @@ void CHtmlCtrl::MakeView() {
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
                      if (event == WEBKIT_LOAD_COMMITTED) NotePageCommitted();
+                     self->TimeLoad(event);
                      if (event != WEBKIT_LOAD_FINISHED) {
                        self->OnMainFrameLoad(event);
                        return;
@@ -428,7 +429,30 @@ gboolean CHtmlCtrl::OnResponse(WebKitResponsePolicyDecision* decision) {
   return TRUE;
 }
 
+void CHtmlCtrl::TimeLoad(WebKitLoadEvent event) {
+  if (guint timer = std::exchange(loadTimer_, 0)) g_source_remove(timer);
+  if (event != WEBKIT_LOAD_STARTED || !loadTimeoutSeconds_ || !onLoadFailed) return;
+  loadTimer_ = g_timeout_add_seconds(
+      loadTimeoutSeconds_,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<CHtmlCtrl*>(data);
+        self->loadTimer_ = 0;
+        const char* current = self->view_ ? webkit_web_view_get_uri(self->view_) : nullptr;
+        const std::string uri = current ? current : "";
+        const std::string reason = "no answer in " + std::to_string(self->loadTimeoutSeconds_) + " s";
+        g_message("page %s did not load: %s", uri.c_str(), reason.c_str());
+        // The handler's next load stops this one (a stop is no failure).
+        try {
+          self->onLoadFailed(uri, reason);
+        } catch (...) {
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
 gboolean CHtmlCtrl::OnLoadFailed(const char* uri, GError* error) {
+  if (guint timer = std::exchange(loadTimer_, 0)) g_source_remove(timer);
   // The engine's error document follows at this address: it is no page of
   // ours.
   lastResponse_.succeeded = false;
@@ -509,6 +533,7 @@ void CHtmlCtrl::ShelveView() {
 }
 
 void CHtmlCtrl::Detach() {
+  if (guint timer = std::exchange(loadTimer_, 0)) g_source_remove(timer);
   BridgeHost::Instance().RemoveEndpoint(endpoint_.get());
   dropGate_.reset();
   if (!view_) return;

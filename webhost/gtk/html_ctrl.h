@@ -138,6 +138,10 @@ class CHtmlCtrl {
   // for loads that were stopped (by another navigation or a policy). With a
   // handler the engine's own error document is not shown.
   std::function<void(const std::string& url, const std::string& reason)> onLoadFailed;
+  // With onLoadFailed: a main-frame load that no server has answered within
+  // `seconds` (a server that accepts and then says nothing) counts as failed.
+  // 0, the default: no limit.
+  void SetLoadTimeout(unsigned seconds) { loadTimeoutSeconds_ = seconds; }
 
   bool scrollBars = false;  // nothing sets it; scroll bars stay off
 
@@ -147,6 +151,7 @@ class CHtmlCtrl {
   void MakeView();
   void Detach();
   void OnMainFrameLoad(WebKitLoadEvent event);
+  void TimeLoad(WebKitLoadEvent event);
   gboolean OnLoadFailed(const char* uri, GError* error);
   gboolean OnResponse(WebKitResponsePolicyDecision* decision);
   void OnDroppedFile(const std::string& uri, const std::string& path);
@@ -158,6 +163,8 @@ class CHtmlCtrl {
   std::vector<std::string> ownPages_;
   MainFrameResponse lastResponse_;  // what the main frame's document came from
   int refusedStatus_ = 0;           // an own page's HTTP error, until its load has failed
+  unsigned loadTimeoutSeconds_ = 0;
+  guint loadTimer_ = 0;  // the main frame's load in progress has until then
   MainFrame mainFrame_ = MainFrame::OwnPagesOnly;
   Drops drops_ = Drops::None;
   std::unique_ptr<DropGate> dropGate_;
