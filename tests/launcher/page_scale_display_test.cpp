@@ -6,6 +6,7 @@
 // 48-pixel records.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <set>
@@ -215,6 +216,64 @@ TEST_F(PageScaleDisplayTest, GamePicturesAreSavedAtTheirIconsSizeAndOldOnesStill
       << page.Do(
              "$('#sortable2 > li img').map(function () { return this.naturalWidth + ':' + this.src; })"
              ".get().join(' ')");
+}
+
+// A panel along the bottom of the screen, reserving `height` pixels of it
+// (a strut), for as long as it lives.
+class Panel {
+ public:
+  explicit Panel(int height) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    GtkWindow* window = GTK_WINDOW(window_);
+    const auto [screenWidth, screenHeight] = launcher_test::ScreenSize();
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DOCK);
+    gtk_window_set_default_size(window, screenWidth, height);
+    gtk_window_move(window, 0, screenHeight - height);
+    gtk_widget_realize(window_);
+    const gulong strut[] = {0, 0, 0, static_cast<gulong>(height)};  // left, right, top, bottom
+    gdk_property_change(gtk_widget_get_window(window_), gdk_atom_intern_static_string("_NET_WM_STRUT"),
+                        gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(strut), 4);
+    gtk_widget_show(window_);
+  }
+  ~Panel() { gtk_widget_destroy(window_); }
+
+ private:
+  GtkWidget* window_;
+};
+
+// The work area shrinks under a panel: the window is zoomed to fit it; the
+// panel gone, the window is shown at its own size again.
+TEST_F(PageScaleDisplayTest, AWindowFollowsTheWorkAreaAndIsRestoredWhenItFitsAgain) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "GTK cannot open the display";
+  const auto [screenWidth, screenHeight] = launcher_test::ScreenSize();
+  LauncherProcess launcher(launcher_test::kPageDriverScript);
+  Start(launcher, {});
+  PageDriver page(launcher);
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  auto sized = [&](int width, int height) {
+    return launcher_test::SpinUntil(
+        [&] {
+          const auto g = launcher_test::WindowGeometry(window);
+          return g.width == width && g.height == height;
+        },
+        20s);
+  };
+  {
+    // 600 pixels tall would not fit above it: 500 / 600 of the size.
+    Panel panel(screenHeight - 500);
+    EXPECT_TRUE(sized(833, 500)) << launcher_test::WindowGeometry(window).width << "x"
+                                 << launcher_test::WindowGeometry(window).height;
+    EXPECT_TRUE(
+        WaitFor([&] { return page.Do("window.innerWidth + 'x' + window.innerHeight") == "1000x600"; }, 10s))
+        << page.Do("window.innerWidth + 'x' + window.innerHeight");
+    const auto at = launcher_test::WindowGeometry(window);
+    EXPECT_LE(at.y + at.height, 500) << "above the panel";
+    EXPECT_LE(at.x + at.width, screenWidth);
+  }
+  EXPECT_TRUE(sized(1000, 600)) << "the panel gone";
+  const auto pageSize = [&] { return page.Do("window.innerWidth + 'x' + window.innerHeight"); };
+  EXPECT_TRUE(WaitFor([&] { return pageSize() == "1000x600"; }, 10s)) << pageSize();
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // Keeps a page window on the work area of its monitor (window/window_fit.h):
 // a window larger than the work area (a desktop scale of 2 on a small
 // screen) is shown smaller with its page zoomed, its layout unchanged; it is
-// fitted when made, again whenever it moves to another monitor or the
-// monitors change, and shown at its own size again once it fits.
+// fitted when made, again whenever it moves to another monitor, the
+// monitors change or the work area does (a panel comes or goes), and shown
+// at its own size again once it fits.
 //
 //   webhost::KeepOnWorkArea(GTK_WINDOW(window), {.view = html.View(), .width = 1000,
 //                                                .height = 600, .dragStrip = strip,
