@@ -131,7 +131,12 @@ TEST_F(PageScaleDisplayTest, TheWindowFitsTheScreenAndFetchesThePicturesOfItsSca
         },
         20s))
         << page.Do("$('#helpimg')[0].currentSrc");
-    if (std::string(row.shot) == "main-en-scale1.png") Screenshot(windows.front(), "guide-en-2.png");
+    if (std::string(row.shot) == "main-en-scale1.png" && std::getenv("VELTO_SCREENSHOT_DIR")) {
+      Screenshot(windows.front(), "guide-en-2.png");
+      page.Do("$('#usehelp').hide(); $('#nav_add').click(); 'ok'");
+      Screenshot(windows.front(), "add-dialog-en.png");
+      page.Do("$('#tjyx').hide(); 'ok'");
+    }
     page.Do("$('#usehelp').hide(); 'ok'");
     if (std::getenv("VELTO_SCREENSHOT_DIR")) {
       // A few games with the screenshots' pictures (256 pixels, as saved now).
