@@ -48,6 +48,11 @@ std::optional<std::string> Bubblewrap();
 // engine asks of it); one started without the sandbox runs as usual.
 bool WebProcessFailsInSandbox();
 
+// VELTO_TEST_RES_LOG: a file to which the programs append the path of each
+// resource their pages fetch from the res scheme (one a line): which
+// pictures a page really loaded.
+std::string ResourceLog();
+
 // VELTO_UPDATE_PUBLIC_KEY: the release key (hex) for a build made without
 // one; a build's own key always wins.
 std::optional<std::string> UpdatePublicKey();

@@ -69,10 +69,10 @@ const char* KindName(game_entry::FoundKind kind) {
   return "";
 }
 
-// The game's own picture as the page shows it, the same one adding the game
-// will save.
+// The game's own picture as the list shows it: the one adding the game will
+// save, at the page's size (the batches stay small).
 std::string IconDataUrl(const std::string& path) {
-  game_entry::PixbufPtr picture = game_entry::GamePicture(path);
+  game_entry::PixbufPtr picture = game_entry::GamePicture(path, game_entry::kPictureSize);
   const std::optional<std::string> png = game_entry::EncodePng(picture.get());
   if (!png) return {};
   g_autofree gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(png->data()), png->size());

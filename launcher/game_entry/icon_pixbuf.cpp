@@ -1,5 +1,7 @@
 #include "launcher/game_entry/icon_pixbuf.h"
 
+#include <algorithm>
+
 #include "launcher/game_entry/ico_blob.h"
 #include "launcher/game_entry/pe_icon_reader.h"
 
@@ -23,6 +25,10 @@ PixbufPtr DecodeIconImage(const std::string& data) {
   if (IsPngData(data)) return PngSize(data) ? DecodeWith("png", data) : nullptr;
   const std::optional<std::string> ico = DibIconToIco(data);
   return ico ? DecodeWith("ico", *ico) : nullptr;
+}
+
+int PictureSizeFor(int width, int height, int largest) {
+  return std::clamp(std::max(width, height), kPictureSize, std::max(kPictureSize, largest));
 }
 
 PixbufPtr ToPicture(GdkPixbuf* image, int size) {

@@ -9,7 +9,15 @@
 
 namespace game_entry {
 
+// The size the pages draw a game's picture at, and the smallest one saved.
 inline constexpr int kPictureSize = 48;
+// The largest picture saved: an icon's own size up to this one, so that the
+// picture stays crisp at a desktop scale of 2 and more.
+inline constexpr int kLargestPictureSize = 256;
+
+// The picture's side for an image of this size: its larger side, at least
+// kPictureSize and at most `largest`.
+int PictureSizeFor(int width, int height, int largest = kLargestPictureSize);
 
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
@@ -20,6 +28,7 @@ using PixbufPtr = std::unique_ptr<GdkPixbuf, GObjectUnref>;
 PixbufPtr DecodeIconImage(const std::string& data);
 
 // The picture: `size` x `size`, 8-bit RGBA (alpha added when missing).
+// ToPicture(image, PictureSizeFor(w, h)) keeps an icon at its own size.
 PixbufPtr ToPicture(GdkPixbuf* image, int size = kPictureSize);
 
 // A drawn stand-in for when no icon can be found at all: a grey tile.

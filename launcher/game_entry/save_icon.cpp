@@ -17,17 +17,19 @@
 namespace game_entry {
 namespace {
 
-PixbufPtr PeIcon(const std::string& path) {
+// The largest image up to `largest` (the reader takes the smallest one not
+// smaller, else the largest there is).
+PixbufPtr PeIcon(const std::string& path, int largest) {
   std::optional<FileSource> file = FileSource::Open(path);
   if (!file) return nullptr;
-  std::optional<PeIconImage> icon = ReadPeIcon(*file, kPictureSize);
+  std::optional<PeIconImage> icon = ReadPeIcon(*file, largest);
   return icon ? DecodeIconImage(icon->data) : nullptr;
 }
 
-PixbufPtr FirstIcon(const std::string& path) {
+PixbufPtr FirstIcon(const std::string& path, int largest) {
   if (IsDesktopEntryPath(path))
-    if (PixbufPtr icon = DesktopEntryIcon(path)) return icon;
-  if (PixbufPtr icon = PeIcon(path)) return icon;
+    if (PixbufPtr icon = DesktopEntryIcon(path, largest)) return icon;
+  if (PixbufPtr icon = PeIcon(path, largest)) return icon;
   return ContentTypeIcon(path);
 }
 
@@ -58,9 +60,11 @@ struct SaveJob {
 
 }  // namespace
 
-PixbufPtr GamePicture(const std::string& gamePath) {
-  PixbufPtr icon = FirstIcon(gamePath);
-  PixbufPtr picture = ToPicture(icon.get());
+PixbufPtr GamePicture(const std::string& gamePath, int largest) {
+  PixbufPtr icon = FirstIcon(gamePath, largest);
+  const int size =
+      icon ? PictureSizeFor(gdk_pixbuf_get_width(icon.get()), gdk_pixbuf_get_height(icon.get()), largest) : 0;
+  PixbufPtr picture = ToPicture(icon.get(), size);
   return picture ? std::move(picture) : PlaceholderPicture();
 }
 

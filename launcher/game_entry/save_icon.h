@@ -1,6 +1,7 @@
 #pragma once
-// The game's picture: its icon as a 48 x 48 RGBA PNG in the program folder's
-// "GamePic" folder, named by the page.
+// The game's picture: its icon as a square RGBA PNG in the program folder's
+// "GamePic" folder, named by the page; as large as the icon itself, from 48
+// up to 256 pixels (the page draws it at 48, crisp at any desktop scale).
 #include <functional>
 #include <string>
 
@@ -11,7 +12,9 @@ namespace game_entry {
 // The game's own icon as a picture: a Windows program's PE icon, a desktop
 // entry's theme icon, else the icon of the file's content type (the name is
 // enough, the file need not exist), else a drawn placeholder. Never nullptr.
-PixbufPtr GamePicture(const std::string& gamePath);
+// Its side is the icon's own, from kPictureSize up to `largest`; the type
+// icon and the placeholder, not the game's own, are kPictureSize.
+PixbufPtr GamePicture(const std::string& gamePath, int largest = kLargestPictureSize);
 
 // False for picture names that would put the file outside "GamePic".
 bool IsSafePictureName(const std::string& pictureName);

@@ -27,20 +27,22 @@ GtkIconTheme* Theme() {
   return theme;
 }
 
-PixbufPtr LoadFromTheme(GIcon* icon, int size) {
+// Exactly `size`, or (not forced) the theme's image nearest to it at its own
+// size.
+PixbufPtr LoadFromTheme(GIcon* icon, int size, bool forceSize = true) {
   std::lock_guard<std::mutex> hold(ThemeLock());
-  g_autoptr(GtkIconInfo) info =
-      gtk_icon_theme_lookup_by_gicon(Theme(), icon, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+  g_autoptr(GtkIconInfo) info = gtk_icon_theme_lookup_by_gicon(
+      Theme(), icon, size, forceSize ? GTK_ICON_LOOKUP_FORCE_SIZE : static_cast<GtkIconLookupFlags>(0));
   if (!info) return nullptr;
   return PixbufPtr(gtk_icon_info_load_icon(info, nullptr));
 }
 
-PixbufPtr LoadThemedNames(const std::vector<std::string>& names, int size) {
+PixbufPtr LoadThemedNames(const std::vector<std::string>& names, int size, bool forceSize = true) {
   std::vector<const char*> list;
   for (const std::string& name : names) list.push_back(name.c_str());
   list.push_back(nullptr);
   g_autoptr(GIcon) icon = g_themed_icon_new_from_names(const_cast<char**>(list.data()), -1);
-  return LoadFromTheme(icon, size);
+  return LoadFromTheme(icon, size, forceSize);
 }
 
 std::string SniffHead(const std::string& path) {
@@ -77,7 +79,7 @@ PixbufPtr ContentTypeIcon(const std::string& path, int size) {
   return LoadThemedNames(names, size);
 }
 
-PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
+PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int largest) {
   if (!SmallRegularFile(desktopFile, kMaxDesktopEntryBytes)) return nullptr;
   g_autoptr(GKeyFile) entry = g_key_file_new();
   g_autofree gchar* iconName = nullptr;
@@ -89,17 +91,20 @@ PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size) {
   if (g_path_is_absolute(name.c_str())) {
     int width = 0;
     int height = 0;
-    if (!SmallRegularFile(name, kMaxIconFileBytes) ||
-        !gdk_pixbuf_get_file_info(name.c_str(), &width, &height) || width <= 0 || height <= 0 ||
-        width > kMaxIconFileSide || height > kMaxIconFileSide)
+    GdkPixbufFormat* format = SmallRegularFile(name, kMaxIconFileBytes)
+                                  ? gdk_pixbuf_get_file_info(name.c_str(), &width, &height)
+                                  : nullptr;
+    if (!format || width <= 0 || height <= 0 || width > kMaxIconFileSide || height > kMaxIconFileSide)
       return nullptr;
-    return PixbufPtr(gdk_pixbuf_new_from_file_at_scale(name.c_str(), size, size, FALSE, nullptr));
+    if (!gdk_pixbuf_format_is_scalable(format) && width <= largest && height <= largest)
+      return PixbufPtr(gdk_pixbuf_new_from_file(name.c_str(), nullptr));
+    return PixbufPtr(gdk_pixbuf_new_from_file_at_scale(name.c_str(), largest, largest, FALSE, nullptr));
   }
   // Some entries name the icon with its file extension.
   std::vector<std::string> names{name};
   for (const char* extension : {".png", ".svg", ".xpm"})
     if (g_str_has_suffix(name.c_str(), extension)) names.push_back(name.substr(0, name.size() - 4));
-  return LoadThemedNames(names, size);
+  return LoadThemedNames(names, largest, false);
 }
 
 }  // namespace game_entry

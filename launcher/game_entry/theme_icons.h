@@ -8,8 +8,10 @@
 
 namespace game_entry {
 
-// The Icon of a desktop entry file (a theme name or an absolute path).
-PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int size = kPictureSize);
+// The Icon of a desktop entry file (a theme name or an absolute path) at its
+// own size up to `largest`: the theme's largest image up to it, a scalable
+// one drawn at it, an image file as it is (made smaller when it is larger).
+PixbufPtr DesktopEntryIcon(const std::string& desktopFile, int largest = kLargestPictureSize);
 
 // The icon for the content type guessed from the name and, when the file can
 // be read, its first bytes. Falls back to the generic executable and document

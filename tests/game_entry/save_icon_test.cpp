@@ -20,22 +20,24 @@ struct Rgba {
   int r, g, b, a;
 };
 
-// The saved picture, checked to be a 48 x 48 RGBA PNG.
+// The saved picture, checked to be a square RGBA PNG of the expected side.
 class Picture {
  public:
   explicit Picture(const std::string& path) : image_(gdk_pixbuf_new_from_file(path.c_str(), nullptr)) {}
-  bool IsPicture() const {
-    return image_ && gdk_pixbuf_get_width(image_.get()) == 48 && gdk_pixbuf_get_height(image_.get()) == 48 &&
-           gdk_pixbuf_get_has_alpha(image_.get()) && gdk_pixbuf_get_n_channels(image_.get()) == 4;
+  bool IsPicture(int side = 48) const {
+    return image_ && gdk_pixbuf_get_width(image_.get()) == side &&
+           gdk_pixbuf_get_height(image_.get()) == side && gdk_pixbuf_get_has_alpha(image_.get()) &&
+           gdk_pixbuf_get_n_channels(image_.get()) == 4;
   }
+  int Side() const { return image_ ? gdk_pixbuf_get_width(image_.get()) : 0; }
   Rgba At(int x, int y) const {
     const guchar* p =
         gdk_pixbuf_get_pixels(image_.get()) + y * gdk_pixbuf_get_rowstride(image_.get()) + x * 4;
     return {p[0], p[1], p[2], p[3]};
   }
   bool HasTransparency() const {
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x)
+    for (int y = 0; y < Side(); ++y)
+      for (int x = 0; x < Side(); ++x)
         if (At(x, y).a < 255) return true;
     return false;
   }
@@ -67,23 +69,30 @@ class SaveIconTest : public ::testing::Test {
   TempDir program_;
 };
 
+// Saved at the largest size the icon holds (up to 256), never below the
+// page's 48.
 TEST_F(SaveIconTest, WindowsProgramsGiveTheirOwnIcon) {
   struct Case {
     const char* exe;
+    int side;
     Rgba centre;
     const char* what;
   } cases[] = {
-      {"alpha32.exe", {0, 200, 0, 255}, "32-bit alpha, the 48-pixel image of the first group"},
-      {"paletted.exe", {255, 128, 0, 255}, "4-bit palette with AND mask, scaled up from 32"},
-      {"png256.exe", {255, 0, 255, 255}, "PNG-compressed 256-pixel image, scaled down"},
+      {"alpha32.exe", 48, {0, 200, 0, 255}, "32-bit alpha: 16, 32 and 48, the 48-pixel image"},
+      {"paletted.exe", 48, {255, 128, 0, 255}, "4-bit palette with AND mask, scaled up from 32"},
+      {"png256.exe", 256, {255, 0, 255, 255}, "PNG-compressed 256-pixel image, kept at 256"},
   };
   for (const Case& c : cases) {
     const Picture picture(Saved(Fixture(c.exe), c.exe));
-    ASSERT_TRUE(picture.IsPicture()) << c.what;
-    EXPECT_TRUE(Near(picture.At(24, 24), c.centre)) << c.what;
+    ASSERT_TRUE(picture.IsPicture(c.side)) << c.what << ": " << picture.Side();
+    EXPECT_TRUE(Near(picture.At(c.side / 2, c.side / 2), c.centre)) << c.what;
     EXPECT_EQ(picture.At(0, 0).a, 0) << c.what << ": transparent corner";
-    EXPECT_EQ(picture.At(47, 47).a, 0) << c.what << ": transparent corner";
+    EXPECT_EQ(picture.At(c.side - 1, c.side - 1).a, 0) << c.what << ": transparent corner";
   }
+  // The folder scan's list shows the same picture at the page's size.
+  game_entry::PixbufPtr thumbnail = game_entry::GamePicture(Fixture("png256.exe"), 48);
+  ASSERT_TRUE(thumbnail);
+  EXPECT_EQ(gdk_pixbuf_get_width(thumbnail.get()), 48);
 }
 
 TEST_F(SaveIconTest, WithoutAnIconAPictureIsStillWritten) {
@@ -116,19 +125,24 @@ TEST(ThemeIconTest, ContentTypeIconComesFromTheNameAlone) {
   }
 }
 
+// A Linux game's icon file is kept at its own size, from 48 up to 256.
 TEST_F(SaveIconTest, DesktopEntryGivesItsIcon) {
   TempDir games;
-  const std::string iconFile = games / "blue.png";
-  {
-    game_entry::PixbufPtr blue(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 64, 64));
+  struct Case {
+    int fileSide, savedSide;
+  } cases[] = {{64, 64}, {256, 256}, {512, 256}, {32, 48}};
+  for (const Case& c : cases) {
+    const std::string side = std::to_string(c.fileSide);
+    const std::string iconFile = games / ("blue" + side + ".png");
+    game_entry::PixbufPtr blue(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, c.fileSide, c.fileSide));
     gdk_pixbuf_fill(blue.get(), 0x0000ffff);
     ASSERT_TRUE(gdk_pixbuf_save(blue.get(), iconFile.c_str(), "png", nullptr, nullptr));
+    WriteFile(games / "game.desktop",
+              "[Desktop Entry]\nType=Application\nName=Game\nExec=true\nIcon=" + iconFile + "\n");
+    const Picture picture(Saved(games / "game.desktop", "game" + side));
+    ASSERT_TRUE(picture.IsPicture(c.savedSide)) << side << " -> " << picture.Side();
+    EXPECT_TRUE(Near(picture.At(c.savedSide / 2, c.savedSide / 2), {0, 0, 255, 255})) << side;
   }
-  WriteFile(games / "game.desktop",
-            "[Desktop Entry]\nType=Application\nName=Game\nExec=true\nIcon=" + iconFile + "\n");
-  const Picture picture(Saved(games / "game.desktop"));
-  ASSERT_TRUE(picture.IsPicture());
-  EXPECT_TRUE(Near(picture.At(24, 24), {0, 0, 255, 255}));
 
   WriteFile(games / "broken.desktop", "[Desktop Entry]\nIcon=/no/such/icon.png\n");
   EXPECT_TRUE(Picture(Saved(games / "broken.desktop")).IsPicture()) << "falls back to the type icon";
@@ -159,7 +173,7 @@ TEST_F(SaveIconTest, AsyncSaveCompletesOnTheCallersLoop) {
   while (!done) g_main_context_iteration(context, TRUE);
   g_main_context_pop_thread_default(context);
   g_main_context_unref(context);
-  EXPECT_TRUE(Picture(program_ / "GamePic/async.png").IsPicture());
+  EXPECT_TRUE(Picture(program_ / "GamePic/async.png").IsPicture(256));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "webhost/gtk/find_widget.h"
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/my_static.h"
+#include "webhost/gtk/window_fitter.h"
 #include "webhost/window/window_table.h"
 
 namespace webhost {
@@ -38,7 +40,17 @@ bool PageWindow::Create() {
   }
   if (!html_->CreateFromPlaceholder(layout_.placeholderId, window_)) return false;
   html_->MoveWindow(0, 0, layout_.width, layout_.height);
-  if (layout_.dragWidth > 0 && layout_.dragHeight > 0) CMyStatic::SubclassDlgItem(layout_.dragId, window_);
+  GtkWidget* strip = nullptr;
+  if (layout_.dragWidth > 0 && layout_.dragHeight > 0) {
+    CMyStatic::SubclassDlgItem(layout_.dragId, window_);
+    strip = FindNamedWidget(window_, std::to_string(layout_.dragId));
+  }
+  KeepOnWorkArea(GTK_WINDOW(window_), {.view = html_->View(),
+                                       .width = layout_.width,
+                                       .height = layout_.height,
+                                       .dragStrip = strip,
+                                       .dragWidth = layout_.dragWidth,
+                                       .dragHeight = layout_.dragHeight});
   return true;
 }
 

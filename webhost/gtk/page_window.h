@@ -1,6 +1,8 @@
 #pragma once
 // PageWindow: a borderless window of a fixed size whose whole face is one
 // page in the kit's CHtmlCtrl; every window of the three programs is one.
+// Where the size does not fit its monitor's work area, the window is shown
+// smaller with its page zoomed (window_fitter.h).
 // Built as a dialog template describes it: a placeholder for the page
 // (control `placeholderId`) and, when the layout gives it a size, a drag
 // strip (control `dragId`, a CMyStatic) laid over the page at 0,0. The

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <cstdio>
+
 #include "common/paths.h"
 #include "common/test_hooks.h"
 #include "platform/log.h"
@@ -18,9 +20,20 @@ namespace {
 
 std::string g_extensionFolder;
 
+// The tests' record of what the pages fetched.
+void NoteServed(const std::string& path) {
+  static const std::string log = common::test_hooks::ResourceLog();
+  if (log.empty()) return;
+  if (FILE* f = std::fopen(log.c_str(), "a")) {
+    std::fprintf(f, "%s\n", path.c_str());
+    std::fclose(f);
+  }
+}
+
 void ServeResource(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = ResourcePathOfResUrl(uri ? uri : "");
+  if (path) NoteServed(*path);
   g_autoptr(GBytes) bytes =
       path ? g_resources_lookup_data(path->c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr) : nullptr;
   if (!bytes) {

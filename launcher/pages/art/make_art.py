@@ -7,11 +7,17 @@ drawing here (python3 make_art.py).
 
 Shared parts (icons, the window mock-up of the guide pictures) are drawn once
 here so that the sprites, the top-bar buttons and the guide stay alike.
+
+Pictures with words in them come in each language of the pages: NAME.svg in
+Chinese, NAME-en.svg in English (WORDS below). python3 make_art.py FOLDER
+writes into FOLDER instead (the tests compare that with the committed files).
 """
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = HERE
 FONT = "WenQuanYi Micro Hei, Microsoft YaHei, sans-serif"
 
 # Palette of the pages.
@@ -24,6 +30,87 @@ AMBER = "#f7ab07"
 PURPLE = "#452875"
 MENU = "#17181d"
 TEXT = "#b5b2c2"
+
+# The words drawn into the pictures, per language (the English ones follow
+# the pages' own, src/texts.js).
+WORDS = {
+    "zh": {
+        "name": "星岚", "box": "游戏盒", "fullName": "星岚游戏盒",
+        "slogan": "你的游戏，一键即达",
+        "download": "星岚官方下载站", "downloadLine": "新版抢先下载 · 安全 · 极速",
+        "features": [("games", "一键启动", "单击图标，马上开玩"),
+                     ("add", "轻松添加", "拖入图标或选择exe文件"),
+                     ("plugin", "游戏插件", "为你的游戏添加助手")],
+        "desktopIcons": "桌面上的游戏图标", "draggedFile": "太空射击.exe", "allGames": "所有游戏",
+        "addHint": "拖进来就能添加，或点下面的按钮选择exe文件",
+        "nav": ["我的游戏", "添加游戏", "游戏插件", "系统设置", "使用向导"],
+        "feedback": "反馈", "recent": "最近玩过的游戏", "gridTip": "拖动图标可以调整顺序，右键图标查看更多操作",
+        "version": "成功为您的游戏保驾护航 V1.0.5",
+        "games": ["星际远征", "极速狂飙", "绿茵传奇", "剑与魔法", "方块世界", "太空射击", "欢乐棋牌",
+                  "龙之谷地", "银河战线", "街头赛车", "侠客行", "像素农场", "星际快递", "篮球之星"],
+        "next": "点击任意处继续", "start": "点击开始使用",
+        "guide1": ("添加游戏", ["点击顶部的「添加游戏」，选择游戏的exe文件；",
+                                "也可以把桌面上的游戏图标直接拖进窗口。"]),
+        "guide2": ("一键启动", ["单击游戏图标即可启动游戏，",
+                                "玩过的游戏会出现在「最近玩过的游戏」里。"]),
+        "guide3": ("右键菜单", ["右键单击游戏图标：运行游戏、重命名、",
+                                "修改图标、打开文件位置或删除图标。",
+                                "在「所有游戏」里拖动图标可以调整顺序。"]),
+        "guide4": ("系统设置", ["在「系统设置」里设置开机自动运行、",
+                                "关闭按钮的做法（提示、隐藏到托盘、直接退出）和更新方式。"]),
+        "guide5": ("托盘图标", ["关闭窗口时，星岚可以隐藏到屏幕右下角的托盘；",
+                                "单击托盘图标重新打开窗口，右键打开菜单，",
+                                "选择「退出」即可关闭星岚。"]),
+        "menu": ["运行游戏", "重命名", "修改图标", "文件位置", "删除图标"],
+        "settings": "系统设置", "autoRun": "开机自动运行", "onClose": "退出设置：",
+        "closeChoices": ["提示框", "隐藏到托盘", "直接退出"], "onUpdate": "更新设置：",
+        "updateChoices": ["提示更新", "自动更新", "手动更新"],
+        "trayMenu": ["隐藏窗口", "官方网站", "退出"],
+    },
+    "en": {
+        "name": "Velto", "box": "Game Box", "fullName": "Velto Game Box",
+        "slogan": "Your games, one click away",
+        "download": "Velto downloads", "downloadLine": "New versions first · safe · fast",
+        "features": [("games", "One click to play", "Click a game's icon and play"),
+                     ("add", "Easy to add", "Drop an icon or pick the program"),
+                     ("plugin", "Game plug-ins", "Helpers for your games")],
+        "desktopIcons": "Game icons on the desktop", "draggedFile": "Space Shooter.exe",
+        "allGames": "All games",
+        "addHint": "Drag a game in to add it, or pick it with the buttons below",
+        "nav": ["My games", "Add game", "Plug-ins", "Settings", "Guide"],
+        "feedback": "Feedback", "recent": "Recently played", "gridTip": "Drag to reorder, right-click for more",
+        "version": "Looking after your games V1.0.5",
+        "games": ["Star Voyage", "Top Speed", "Green Legend", "Sword Saga", "Block World",
+                  "Space Shooter", "Card Party", "Dragon Vale", "Galaxy Front", "Street Racer",
+                  "Wanderer", "Pixel Farm", "Star Courier", "Hoop Star"],
+        "next": "Click anywhere to go on", "start": "Click to start",
+        "guide1": ("Adding games", ["Click \"Add game\" at the top and pick the",
+                                    "game's program, or drag the game's icon",
+                                    "from the desktop into the window."]),
+        "guide2": ("One click to play", ["Click a game's icon to start the game;",
+                                         "the games you played show under",
+                                         "\"Recently played\"."]),
+        "guide3": ("The right-click menu", ["Right-click a game's icon to play it, rename it,",
+                                            "set its icon, open its location or remove it.",
+                                            "Drag icons in \"All games\" to reorder them."]),
+        "guide4": ("Settings", ["In \"Settings\": start when you log in, what the close",
+                                "button does (ask, hide in the tray, quit) and",
+                                "how updates come."]),
+        "guide5": ("The tray icon", ["When the window closes, Velto can stay in the tray",
+                                     "at the bottom right: click its icon to open the window,",
+                                     "right-click it for the menu and choose \"Quit\" to end."]),
+        "menu": ["Play", "Rename", "Set icon", "Location", "Remove"],
+        "settings": "Settings", "autoRun": "Start when I log in", "onClose": "On close:",
+        "closeChoices": ["Ask", "Tray", "Quit"], "onUpdate": "Updates:",
+        "updateChoices": ["Ask", "Automatic", "Manual"],
+        "trayMenu": ["Hide window", "Website", "Quit"],
+    },
+}
+
+
+def art_name(base, lang):
+    """The drawing's file: NAME.svg in Chinese, NAME-en.svg in English."""
+    return f"{base}.svg" if lang == "zh" else f"{base}-{lang}.svg"
 
 
 def gradient(gid, stops, x2=0, y2=1):
@@ -49,11 +136,12 @@ def write(name, width, height, body, defs=""):
     if defs:
         svg += f"<defs>\n{defs}\n</defs>\n"
     svg += body + "\n</svg>\n"
-    with open(os.path.join(HERE, name), "w", encoding="utf-8") as f:
+    with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
         f.write(svg)
 
 
 def text(x, y, s, size, fill, weight="normal", anchor="start", extra=""):
+    s = s.replace("&", "&amp;").replace("<", "&lt;")
     return (f'<text x="{x}" y="{y}" font-family="{FONT}" font-size="{size}" '
             f'font-weight="{weight}" fill="{fill}" text-anchor="{anchor}" {extra}>{s}</text>')
 
@@ -295,7 +383,11 @@ def emblem(cx, cy, r, uid):
             'opacity="0.9"/>')
 
 
-def make_logo():
+def make_logo(lang):
+    w = WORDS[lang]
+    # The English name is wider: the box's words move right of it.
+    rule = 117 if lang == "zh" else 121
+    spacing = ("2", "1") if lang == "zh" else ("0.5", "0")
     defs = ('<linearGradient id="t" x1="0" y1="0" x2="0" y2="1">'
             '<stop offset="0" stop-color="#ffffff"/><stop offset="1" stop-color="#ffd27a"/>'
             '</linearGradient>'
@@ -303,14 +395,18 @@ def make_logo():
             '<feGaussianBlur in="SourceAlpha" stdDeviation="1"/><feOffset dx="0" dy="1.5" result="o"/><feFlood flood-color="#000" flood-opacity="0.7"/><feComposite in2="o" operator="in"/><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge>'
             '</filter>')
     body = (f'<g filter="url(#s)">{emblem(24.5, 24.5, 20, "l")}</g>'
-            + text(54, 31, "星岚", 27, "url(#t)", "bold", extra='filter="url(#s)" letter-spacing="2"')
-            + '<rect x="117" y="11" width="1" height="26" fill="#6a5a92"/>'
-            + text(125, 23, "游戏盒", 14, "#e9ddff", "bold", extra='letter-spacing="1"')
-            + text(125, 38, "VELTO GAME BOX", 7.6, "#a898d0", extra='letter-spacing="0.6"'))
-    write("logo.svg", 206, 49, body, defs)
+            + text(54, 31, w["name"], 27, "url(#t)", "bold",
+                   extra=f'filter="url(#s)" letter-spacing="{spacing[0]}"')
+            + f'<rect x="{rule}" y="11" width="1" height="26" fill="#6a5a92"/>'
+            + text(rule + 8, 23, w["box"], 14 if lang == "zh" else 13, "#e9ddff", "bold",
+                   extra=f'letter-spacing="{spacing[1]}"')
+            + text(rule + 8, 38, "VELTO GAME BOX", 7.6 if lang == "zh" else 6.2, "#a898d0",
+                   extra='letter-spacing="0.6"'))
+    write(art_name("logo", lang), 206, 49, body, defs)
 
 
-def make_banner():
+def make_banner(lang):
+    w = WORDS[lang]
     defs = ('<linearGradient id="bg" x1="0" y1="0" x2="1" y2="1">'
             '<stop offset="0" stop-color="#5a35a0"/><stop offset="0.6" stop-color="#31205a"/>'
             '<stop offset="1" stop-color="#1f1638"/></linearGradient>'
@@ -332,16 +428,18 @@ def make_banner():
             '<circle cx="32" cy="32" r="21" fill="none" stroke="#fff" stroke-opacity="0.35"/>'
             '<path d="M28.5 18 h7 v11 h6 l-9.5 10.5 l-9.5 -10.5 h6z" fill="#fff"/>'
             '<rect x="21" y="42.5" width="22" height="3" rx="1.5" fill="#fff"/>'
-            + text(62, 29, "星岚官方下载站", 17, "#ffffff", "bold", extra='letter-spacing="1"')
-            + text(63, 47, "新版抢先下载 · 安全 · 极速", 11, "#e3d6ff")
+            + text(62, 29, w["download"], 17 if lang == "zh" else 15, "#ffffff", "bold",
+                   extra='letter-spacing="1"' if lang == "zh" else "")
+            + text(63, 47, w["downloadLine"], 11 if lang == "zh" else 10, "#e3d6ff")
             + '<path d="M226 26 l6 6 l-6 6 M234 26 l6 6 l-6 6" fill="none" stroke="#ffb347" '
               'stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>'
             '<rect x="0.5" y="0.5" width="249" height="63" fill="none" stroke="#7d5fc0" '
             'stroke-opacity="0.6"/>')
-    write("banner.svg", 250, 64, body, defs)
+    write(art_name("banner", lang), 250, 64, body, defs)
 
 
-def make_side_picture():
+def make_side_picture(lang):
+    w = WORDS[lang]
     defs = ('<linearGradient id="bg" x1="0" y1="0" x2="0" y2="1">'
             '<stop offset="0" stop-color="#322c44"/><stop offset="1" stop-color="#26232f"/>'
             '</linearGradient>'
@@ -360,9 +458,7 @@ def make_side_picture():
     lines = ('<path d="M40 40 L78 62 L60 96 M190 30 L214 72 L180 92" fill="none" stroke="#fff" '
              'stroke-opacity="0.18" stroke-width="0.8"/>')
     feats = ""
-    for i, (icon, title, sub) in enumerate([("games", "一键启动", "单击图标，马上开玩"),
-                                             ("add", "轻松添加", "拖入图标或选择exe文件"),
-                                             ("plugin", "游戏插件", "为你的游戏添加助手")]):
+    for i, (icon, title, sub) in enumerate(w["features"]):
         y = 214 + i * 42
         feats += (f'<rect x="22" y="{y}" width="206" height="34" rx="5" fill="#ffffff" '
                   'fill-opacity="0.04" stroke="#ffffff" stroke-opacity="0.06"/>'
@@ -372,10 +468,11 @@ def make_side_picture():
     body = ('<rect width="250" height="350" fill="url(#bg)"/>' + dots + lines +
             '<circle cx="125" cy="96" r="78" fill="url(#halo)"/>' +
             emblem(125, 92, 42, "p") +
-            text(125, 168, "星岚游戏盒", 20, "#ffffff", "bold", "middle", 'letter-spacing="2"') +
-            text(125, 190, "你的游戏，一键即达", 12, "#c9b8f5", anchor="middle") + feats +
+            text(125, 168, w["fullName"], 20, "#ffffff", "bold", "middle",
+                 'letter-spacing="2"' if lang == "zh" else 'letter-spacing="1"') +
+            text(125, 190, w["slogan"], 12, "#c9b8f5", anchor="middle") + feats +
             '<rect x="0.5" y="0.5" width="249" height="349" fill="none" stroke="#1c1823"/>')
-    write("side-picture.svg", 250, 350, body, defs)
+    write(art_name("side-picture", lang), 250, 350, body, defs)
 
 
 # Fictional games for the pictures (and the screenshots of the pages).
@@ -447,7 +544,7 @@ def make_default_game():
 
 def write_demo_icons():
     """48 x 48 game pictures used by the screenshot fixtures (not resources)."""
-    folder = os.path.join(HERE, "demo")
+    folder = os.path.join(OUT, "demo")
     os.makedirs(folder, exist_ok=True)
     for kind in GAME_ART:
         svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">'
@@ -470,7 +567,8 @@ def arrow(x1, y1, cx, cy, x2, y2, color=ORANGE, width=4):
             'filter="url(#glow)"/>')
 
 
-def make_add_dialog_picture():
+def make_add_dialog_picture(lang):
+    w = WORDS[lang]
     defs = ('<linearGradient id="bg" x1="0" y1="0" x2="0" y2="1">'
             '<stop offset="0" stop-color="#2f2b3d"/><stop offset="1" stop-color="#25222f"/>'
             '</linearGradient>'
@@ -486,13 +584,13 @@ def make_add_dialog_picture():
     # Desktop on the left with a game icon being dragged.
     desk = ('<rect x="18" y="22" width="160" height="140" rx="8" fill="url(#desk)" '
             'stroke="#4a6aa8" stroke-opacity="0.6"/>'
-            + text(98, 182, "桌面上的游戏图标", 12, "#c9c3dc", anchor="middle")
+            + text(98, 182, w["desktopIcons"], 12, "#c9c3dc", anchor="middle")
             + '<g opacity="0.55">' + game_icon("cube", 34, 40, 34, "a1") + '</g>'
             + '<g opacity="0.55">' + game_icon("cards", 34, 110, 34, "a2") + '</g>'
             + '<rect x="80" y="62" width="70" height="78" rx="6" fill="#ffffff" fill-opacity="0.12" '
               'stroke="#ffffff" stroke-opacity="0.35" stroke-dasharray="4 3"/>'
             + f'<g filter="url(#sh)">{game_icon("rocket", 91, 70, 48, "a3")}</g>'
-            + text(115, 133, "太空射击.exe", 10.5, "#ffffff", anchor="middle")
+            + text(115, 133, w["draggedFile"], 10.5 if lang == "zh" else 9.5, "#ffffff", anchor="middle")
             + '<path d="M134 92 l0 22 l5 -5 l4 9 l3.5 -1.5 l-4 -9 l7 0z" fill="#fff" '
               'stroke="#111" stroke-width="1.2" stroke-linejoin="round"/>')
     # The launcher window on the right with a free slot.
@@ -502,8 +600,8 @@ def make_add_dialog_picture():
            '<rect x="262" y="47" width="196" height="5" fill="#2e2a37"/>'
            '<rect x="262" y="51" width="196" height="1.5" fill="#6a4fa0"/></g>'
            + emblem(278, 37, 9, "w")
-           + text(292, 42, "星岚", 12, "#ffffff", "bold")
-           + text(272, 70, "所有游戏", 10, ORANGE, "bold"))
+           + text(292, 42, w["name"], 12, "#ffffff", "bold")
+           + text(272, 70, w["allGames"], 10, ORANGE, "bold"))
     tiles = ["planet", "race", "ball", "sword", "dragon"]
     for i, kind in enumerate(tiles):
         col, row = i % 4, i // 4
@@ -514,16 +612,15 @@ def make_add_dialog_picture():
             'stroke-linecap="round"/>')
     body = ('<rect width="475" height="225" fill="url(#bg)"/>' + desk + win
             + arrow(160, 84, 230, 40, 318, 128)
-            + text(237, 208, "拖进来就能添加，或点下面的按钮选择exe文件", 12.5, "#f7ab07",
+            + text(237, 208, w["addHint"], 12.5, "#f7ab07",
                    anchor="middle")
             + '<rect x="0.5" y="0.5" width="474" height="224" fill="none" stroke="#1c1823"/>')
-    write("add-dialog.svg", 475, 225, body, defs)
+    write(art_name("add-dialog", lang), 475, 225, body, defs)
 
 
 # ---------------------------------------------------------------- guide
 
-NAV = [("games", "我的游戏"), ("add", "添加游戏"), ("plugin", "游戏插件"),
-       ("settings", "系统设置"), ("guide", "使用向导")]
+NAV = ["games", "add", "plugin", "settings", "guide"]
 NAV_X0 = 268
 NAV_STEP = 96  # 70 + separator 14 + margin 12
 
@@ -532,14 +629,19 @@ def nav_x(i):
     return NAV_X0 + i * NAV_STEP
 
 
-GAMES = [("planet", "星际远征"), ("race", "极速狂飙"), ("ball", "绿茵传奇"), ("sword", "剑与魔法"),
-         ("cube", "方块世界"), ("rocket", "太空射击"), ("cards", "欢乐棋牌"), ("dragon", "龙之谷地"),
-         ("planet", "银河战线"), ("race", "街头赛车"), ("sword", "侠客行"), ("cube", "像素农场"),
-         ("rocket", "星际快递"), ("ball", "篮球之星")]
+GAME_KINDS = ["planet", "race", "ball", "sword", "cube", "rocket", "cards", "dragon",
+              "planet", "race", "sword", "cube", "rocket", "ball"]
 
 
-def window_mockup(count=14):
+def game(i, lang):
+    """The mock-up's game i: its picture kind and its name."""
+    return GAME_KINDS[i], WORDS[lang]["games"][i]
+
+
+def window_mockup(lang, count=14):
     """The main window as the player sees it, drawn for the guide pictures."""
+    w = WORDS[lang]
+    rule = 136 if lang == "zh" else 143
     defs = (gradient("hdr", HEADER_GRADIENT) + gradient("amber", AMBER_GRADIENT)
             + gradient("hov", HOVER_GRADIENT) + gradient("head", HEADING_GRADIENT, 1, 0))
     out = ('<rect width="1000" height="600" fill="#383646"/>'
@@ -547,11 +649,12 @@ def window_mockup(count=14):
            '<rect y="94" width="1000" height="1" fill="#6a4fa0"/>'
            '<rect y="95" width="1000" height="1" fill="#15121b"/>'
            + emblem(43, 48.5, 20, "m")
-           + text(73, 55, "星岚", 27, "#fff6e0", "bold", extra='letter-spacing="2"')
-           + '<rect x="136" y="35" width="1" height="26" fill="#6a5a92"/>'
-           + text(144, 47, "游戏盒", 14, "#e9ddff", "bold")
-           + text(144, 62, "VELTO GAME BOX", 7.6, "#a898d0"))
-    for i, (icon, label) in enumerate(NAV):
+           + text(73, 55, w["name"], 27, "#fff6e0", "bold",
+                  extra='letter-spacing="2"' if lang == "zh" else 'letter-spacing="0.5"')
+           + f'<rect x="{rule}" y="35" width="1" height="26" fill="#6a5a92"/>'
+           + text(rule + 8, 47, w["box"], 14 if lang == "zh" else 13, "#e9ddff", "bold")
+           + text(rule + 8, 62, "VELTO GAME BOX", 7.6 if lang == "zh" else 6.2, "#a898d0"))
+    for i, (icon, label) in enumerate(zip(NAV, w["nav"])):
         x = nav_x(i)
         if i == 0:
             out += (f'<rect x="{x + 2.5}" y="15.5" width="65" height="65" rx="7" fill="url(#hov)" '
@@ -562,26 +665,27 @@ def window_mockup(count=14):
                     f'<rect x="{x - 13}" y="32" width="1" height="32" fill="#5a4d7a"/>'
                     + big_icon(icon, x + 20, 21, "url(#amber)"))
             color = AMBER
-        out += text(x + 35, 72, label, 14, color, anchor="middle")
+        out += text(x + 35, 72, label, 14 if lang == "zh" else 12, color, anchor="middle")
     # right-hand buttons
-    out += (text(872, 26, "反馈", 12, "#8f8aa3")
+    out += ((text(872, 26, w["feedback"], 12, "#8f8aa3") if lang == "zh"
+             else text(897, 26, w["feedback"], 11, "#8f8aa3", anchor="end"))
             + '<rect x="903" y="15" width="1" height="14" fill="#4a4458"/>'
             + "".join(f'<g transform="translate({x},12)">{small_icon(k, "#a7a2b8")}</g>'
                       for x, k in ((914, "menu"), (938, "min"), (962, "close"))))
     # headings and lists
-    for y, label, icon in ((106, "最近玩过的游戏", "clock"), (262, "所有游戏", "grid")):
+    for y, label, icon in ((106, w["recent"], "clock"), (262, w["allGames"], "grid")):
         out += (f'<rect x="16" y="{y}" width="164" height="30" fill="url(#head)"/>'
                 f'<rect x="16" y="{y}" width="3" height="30" fill="#ff9000"/>'
                 f'<rect x="16" y="{y + 30}" width="710" height="1" fill="#2b2833"/>'
                 f'<rect x="16" y="{y + 31}" width="710" height="1" fill="#45424f"/>'
                 f'<g transform="translate(26,{y + 6})">{small_icon(icon, ORANGE)}</g>'
                 + text(50, y + 20, label, 14, ORANGE, "bold"))
-    out += text(722, 282, "拖动图标可以调整顺序，右键图标查看更多操作", 12, "#6f6a80", anchor="end")
+    out += text(722, 282, w["gridTip"], 12, "#6f6a80", anchor="end")
     for i in range(5):
-        kind, name = GAMES[[5, 0, 3, 6, 1][i]]
+        kind, name = game([5, 0, 3, 6, 1][i], lang)
         out += tile(16 + i * 100, 146, kind, name, f"r{i}")
     for i in range(count):
-        kind, name = GAMES[i]
+        kind, name = game(i, lang)
         out += tile(16 + (i % 7) * 100, 300 + (i // 7) * 95, kind, name, f"a{i}")
     # side column
     out += ('<rect x="732" y="96" width="1" height="502" fill="#25222e"/>'
@@ -589,13 +693,13 @@ def window_mockup(count=14):
             '<rect x="740" y="106" width="250" height="64" fill="#3d2a6e"/>'
             '<circle cx="772" cy="138" r="21" fill="#ff9a1a"/>'
             '<path d="M768.5 124 h7 v11 h6 l-9.5 10.5 l-9.5 -10.5 h6z" fill="#fff"/>'
-            + text(802, 135, "星岚官方下载站", 17, "#fff", "bold")
-            + text(803, 153, "新版抢先下载 · 安全 · 极速", 11, "#e3d6ff")
+            + text(802, 135, w["download"], 17 if lang == "zh" else 15, "#fff", "bold")
+            + text(803, 153, w["downloadLine"], 11 if lang == "zh" else 10, "#e3d6ff")
             + '<rect x="740" y="178" width="250" height="350" fill="#2c2838"/>'
             + emblem(865, 270, 42, "s")
-            + text(865, 346, "星岚游戏盒", 20, "#fff", "bold", "middle")
-            + text(865, 368, "你的游戏，一键即达", 12, "#c9b8f5", anchor="middle")
-            + text(865, 554, "成功为您的游戏保驾护航 V1.0.5", 12, "#7d7890", anchor="middle"))
+            + text(865, 346, w["fullName"], 20, "#fff", "bold", "middle")
+            + text(865, 368, w["slogan"], 12, "#c9b8f5", anchor="middle")
+            + text(865, 554, w["version"], 12, "#7d7890", anchor="middle"))
     out += '<rect x="0.5" y="0.5" width="999" height="599" fill="none" stroke="#1c1823"/>'
     return defs, out
 
@@ -611,11 +715,12 @@ def tile(x, y, kind, name, uid, look=None):
     return out
 
 
-def guide_picture(name, step, spot, caption_box, title, lines, extra="", arrow_svg="",
+def guide_picture(lang, name, step, spot, caption_box, words, extra="", arrow_svg="",
                   last=False, count=14):
     """A guide picture: the window dimmed except for `spot` (x, y, w, h, r),
-    an arrow and a caption."""
-    defs, ui = window_mockup(count)
+    an arrow and a caption (`words`: its title and lines)."""
+    title, lines = words
+    defs, ui = window_mockup(lang, count)
     defs += ('<filter id="glow" x="-50%" y="-50%" width="200%" height="200%">'
              '<feGaussianBlur stdDeviation="2.2" result="b"/><feMerge><feMergeNode in="b"/>'
              '<feMergeNode in="SourceGraphic"/></feMerge></filter>'
@@ -642,20 +747,19 @@ def guide_picture(name, step, spot, caption_box, title, lines, extra="", arrow_s
         cap += text(cx + 26, cy + 82 + i * 26, line, 15, "#e6ddff")
     steps = "".join(f'<circle cx="{cx + cw - 98 + i * 16}" cy="{cy + ch - 22}" r="4.5" '
                     f'fill="{"#ff9000" if i + 1 == step else "#6b5a96"}"/>' for i in range(5))
-    hint = "点击开始使用" if last else "点击任意处继续"
+    hint = WORDS[lang]["start" if last else "next"]
     cap += steps + text(cx + 26, cy + ch - 17, hint, 12.5, "#b6a8dc")
-    write(name, 1000, 600, ui + dim + extra + arrow_svg + cap, defs)
+    write(art_name(name, lang), 1000, 600, ui + dim + extra + arrow_svg + cap, defs)
 
 
-def make_guides():
+def make_guides(lang):
+    w = WORDS[lang]
     # 1: adding a game (the "添加游戏" button; a desktop icon dragged in).
     ax = nav_x(1)
     guide_picture(
-        "guide-1.svg", 1, (ax - 6, 10, 82, 76, 10), (40, 340, 430, 176), "添加游戏",
-        ["点击顶部的「添加游戏」，选择游戏的exe文件；",
-         "也可以把桌面上的游戏图标直接拖进窗口。"],
+        lang, "guide-1", 1, (ax - 6, 10, 82, 76, 10), (40, 340, 430, 176), w["guide1"],
         extra=('<g opacity="0.95">' + game_icon("rocket", 820, 420, 56, "g1") + '</g>'
-               + text(848, 494, "太空射击", 13, "#fff", anchor="middle")
+               + text(848, 494, game(5, lang)[1], 13, "#fff", anchor="middle")
                + '<path d="M862 452 l0 24 l5.5 -5.5 l4.4 9.6 l3.8 -1.6 l-4.4 -9.6 l7.7 0z" '
                  'fill="#fff" stroke="#111" stroke-width="1.2"/>'
                + '<rect x="600" y="390" width="90" height="95" rx="4" fill="#ff9000" '
@@ -668,10 +772,9 @@ def make_guides():
     # 2: starting a game with one click.
     gx, gy = 16 + 2 * 100, 300
     guide_picture(
-        "guide-2.svg", 2, (gx - 4, gy - 4, 98, 103, 8), (360, 150, 420, 164), "一键启动",
-        ["单击游戏图标即可启动游戏，",
-         "玩过的游戏会出现在「最近玩过的游戏」里。"],
-        extra=(tile(gx, gy, "ball", "绿茵传奇", "g2", "hover")
+        lang, "guide-2", 2, (gx - 4, gy - 4, 98, 103, 8),
+        (360, 150, 420, 164) if lang == "zh" else (360, 130, 420, 184), w["guide2"],
+        extra=(tile(gx, gy, *game(2, lang), "g2", "hover")
                + f'<path d="M{gx + 52} {gy + 44} l0 24 l5.5 -5.5 l4.4 9.6 l3.8 -1.6 l-4.4 -9.6 '
                  'l7.7 0z" fill="#fff" stroke="#111" stroke-width="1.2"/>'),
         arrow_svg=arrow(440, 318, 380, 360, gx + 98, gy + 30))
@@ -680,46 +783,42 @@ def make_guides():
     menu = (f'<g filter="url(#sh)"><rect x="{mx + 60}" y="{my + 50}" width="92" height="146" '
             f'fill="{MENU}" stroke="#000"/><rect x="{mx + 61}" y="{my + 51}" width="90" height="144" '
             'fill="none" stroke="#434448"/></g>')
-    entries = [("run", "#5ccc6e", "运行游戏"), ("rename", AMBER, "重命名"),
-               ("picture", "#5aa9f0", "修改图标"), ("folder", "#e8b44a", "文件位置"),
-               ("delete", "#e5604f", "删除图标")]
-    for i, (k, c, label) in enumerate(entries):
+    entries = [("run", "#5ccc6e"), ("rename", AMBER), ("picture", "#5aa9f0"), ("folder", "#e8b44a"),
+               ("delete", "#e5604f")]
+    for i, ((k, c), label) in enumerate(zip(entries, w["menu"])):
         ey = my + 53 + i * 28
         if i == 1:
             menu += f'<rect x="{mx + 62}" y="{ey}" width="88" height="28" fill="{PURPLE}"/>'
         menu += (f'<g transform="translate({mx + 68},{ey + 5})">{small_icon(k, c)}</g>'
                  + text(mx + 90, ey + 19, label, 12, "#cfcbe0"))
     guide_picture(
-        "guide-3.svg", 3, (mx - 4, my - 4, 160, 204, 8), (520, 130, 440, 190), "右键菜单",
-        ["右键单击游戏图标：运行游戏、重命名、",
-         "修改图标、打开文件位置或删除图标。",
-         "在「所有游戏」里拖动图标可以调整顺序。"],
-        extra=tile(mx, my, "sword", "侠客行", "g3", "hover") + menu,
+        lang, "guide-3", 3, (mx - 4, my - 4, 160, 204, 8),
+        (520, 130, 440, 190) if lang == "zh" else (500, 130, 470, 190), w["guide3"],
+        extra=tile(mx, my, *game(10, lang), "g3", "hover") + menu,
         arrow_svg=arrow(600, 322, 560, 450, mx + 158, my + 95))
     # 4: settings (the "系统设置" button and the settings window).
     sx = nav_x(3)
     dlg = ('<g filter="url(#sh)"><rect x="470" y="150" width="300" height="200" rx="4" fill="#383646" '
            'stroke="#393544" stroke-width="4"/></g>'
            '<rect x="472" y="152" width="296" height="30" fill="#2e2a37"/>'
-           + text(484, 172, "系统设置", 13, "#fff")
+           + text(484, 172, w["settings"], 13, "#fff")
            + '<g transform="translate(742,158)">' + small_icon("close", "#b7b2c6") + '</g>'
            + '<rect x="490" y="198" width="12" height="12" rx="2" fill="#2a2d33" stroke="#8a8599"/>'
            + '<path d="M492.5 204 l2.5 2.5 l4.5 -5" stroke="#ff9000" stroke-width="2" fill="none"/>'
-           + text(508, 209, "开机自动运行", 12, "#dcdcdc")
-           + text(490, 240, "退出设置：", 12, ORANGE, "bold")
+           + text(508, 209, w["autoRun"], 12, "#dcdcdc")
+           + text(490, 240, w["onClose"], 12, ORANGE, "bold")
            + "".join(f'<circle cx="{496 + i * 86}" cy="260" r="5.5" fill="#2a2d33" stroke="#8a8599"/>'
                      + (f'<circle cx="{496 + i * 86}" cy="260" r="2.8" fill="#ff9000"/>' if i == 1 else "")
                      + text(506 + i * 86, 264, lbl, 12, "#dcdcdc")
-                     for i, lbl in enumerate(["提示框", "隐藏到托盘", "直接退出"]))
-           + text(490, 294, "更新设置：", 12, ORANGE, "bold")
+                     for i, lbl in enumerate(w["closeChoices"]))
+           + text(490, 294, w["onUpdate"], 12, ORANGE, "bold")
            + "".join(f'<circle cx="{496 + i * 86}" cy="314" r="5.5" fill="#2a2d33" stroke="#8a8599"/>'
                      + (f'<circle cx="{496 + i * 86}" cy="314" r="2.8" fill="#ff9000"/>' if i == 0 else "")
                      + text(506 + i * 86, 318, lbl, 12, "#dcdcdc")
-                     for i, lbl in enumerate(["提示更新", "自动更新", "手动更新"])))
+                     for i, lbl in enumerate(w["updateChoices"])))
     guide_picture(
-        "guide-4.svg", 4, (sx - 6, 10, 82, 76, 10), (150, 380, 470, 164), "系统设置",
-        ["在「系统设置」里设置开机自动运行、",
-         "关闭按钮的做法（提示、隐藏到托盘、直接退出）和更新方式。"],
+        lang, "guide-4", 4, (sx - 6, 10, 82, 76, 10),
+        (150, 380, 470, 164) if lang == "zh" else (150, 370, 470, 184), w["guide4"],
         extra=dlg,
         arrow_svg=arrow(sx + 35, 96, sx + 120, 110, 600, 148))
     # 5: the tray.
@@ -731,16 +830,14 @@ def make_guides():
             + emblem(890, 580, 10, "tray")
             + '<g filter="url(#sh)"><rect x="730" y="440" width="120" height="108" fill="#f4f3f7" '
               'stroke="#8c8898"/></g>'
-            + text(748, 466, "隐藏窗口", 13, "#222")
+            + text(748, 466, w["trayMenu"][0], 13, "#222")
             + '<rect x="736" y="478" width="108" height="1" fill="#c9c6d3"/>'
             + '<rect x="732" y="484" width="116" height="28" fill="#d6cdf0"/>'
-            + text(748, 503, "官方网站", 13, "#222")
-            + text(748, 536, "退出", 13, "#222"))
+            + text(748, 503, w["trayMenu"][1], 13, "#222")
+            + text(748, 536, w["trayMenu"][2], 13, "#222"))
     guide_picture(
-        "guide-5.svg", 5, (872, 562, 36, 36, 8), (300, 200, 460, 190), "托盘图标",
-        ["关闭窗口时，星岚可以隐藏到屏幕右下角的托盘；",
-         "单击托盘图标重新打开窗口，右键打开菜单，",
-         "选择「退出」即可关闭星岚。"],
+        lang, "guide-5", 5, (872, 562, 36, 36, 8),
+        (300, 200, 460, 190) if lang == "zh" else (270, 200, 490, 190), w["guide5"],
         extra=tray,
         arrow_svg=arrow(700, 392, 915, 430, 893, 558),
         last=True)
@@ -765,15 +862,20 @@ def main():
     make_heading()
     make_separator()
     make_side_background()
-    make_logo()
-    make_banner()
-    make_side_picture()
+    for lang in WORDS:
+        make_logo(lang)
+        make_banner(lang)
+        make_side_picture(lang)
     make_default_game()
     make_search_icon()
-    make_add_dialog_picture()
-    make_guides()
+    for lang in WORDS:
+        make_add_dialog_picture(lang)
+        make_guides(lang)
     write_demo_icons()
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:
+        OUT = sys.argv[1]
+        os.makedirs(OUT, exist_ok=True)
     main()

@@ -16,7 +16,9 @@ res, out = sys.argv[1], sys.argv[2]
 here = os.path.dirname(os.path.abspath(__file__))
 art = os.path.join(here, "..", "..", "art", "demo")
 shutil.rmtree(out, ignore_errors=True)
-ext = {"JS": ".js", "CSS": ".css", "JPG": ".png", "PNG": ".png"}
+ext = {"JS": ".js", "CSS": ".css", "JPG": ".png", "JPG2X": ".png", "JPGEN": ".png", "JPGEN2X": ".png",
+       "PNG": ".png"}
+pictures = ("JPG", "JPG2X", "JPGEN", "JPGEN2X", "PNG")
 
 
 def rename(m):
@@ -25,7 +27,7 @@ def rename(m):
 
 
 def rewrite(text):
-    text = re.sub(r'(\.\./|/|)(JS|CSS|JPG|PNG)/#(\d+)', rename, text)
+    text = re.sub(r'(\.\./|/|)(JS|CSS|JPG|JPG2X|JPGEN|JPGEN2X|PNG)/#(\d+)', rename, text)
     text = text.replace('src="/JPG/', 'src="JPG/')
     text = re.sub(r'(src|href)="(\d{3})"', r'\1="\2.html"', text)
     return text
@@ -40,13 +42,15 @@ for root, _, files in os.walk(res):
         kind = rel.split(os.sep)[0]
         dst = os.path.join(out, rel + (ext.get(kind, ".html") if kind in ext or rel.isdigit() else ""))
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        if kind in ("JPG", "PNG"):
+        if kind in pictures:
             shutil.copy(src, dst)
             continue
         with open(src, encoding="utf-8") as f:
             text = f.read()
         if kind in ("CSS",) or rel.isdigit():
             text = rewrite(text)
+        if rel == os.path.join("JS", "240"):  # pictures.js makes the pictures' addresses
+            text = text.replace('+ "/#" + id', '+ "/" + id + ".png"')
         if rel.isdigit() and rel in ("103", "104"):
             text = text.replace("<script", '<script src="stub.js"></script>\n<script', 1)
             text = text.replace("</body>", '<script src="scenes.js"></script>\n'
