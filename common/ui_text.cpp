@@ -85,6 +85,12 @@ constexpr UiTextEntry kUiTexts[] = {
      "桌面快捷方式（.desktop）只使用环境变量，启动参数、工作目录和 Wine 设置对它无效，请在“启动设置”中修改。",
      "A desktop entry (.desktop) uses only the environment variables; arguments, the folder to run in and "
      "the Wine settings do not apply to it. Please change them in \"Options\"."},
+    {TextId::PrefixNotMade, "无法为这个游戏创建单独的 Wine 前缀，它将使用共用的前缀。",
+     "A Wine prefix of its own could not be made for this game: it uses the shared prefix."},
+    {TextId::PrefixNotPrepared, "这个游戏的 Wine 前缀没有准备好，第一次启动时 Wine 会再试一次。",
+     "The game's Wine prefix could not be prepared: Wine tries again at the game's first start."},
+    {TextId::PrefixNotDeleted, "无法删除这个游戏的 Wine 前缀。",
+     "The game's Wine prefix could not be deleted."},
     {TextId::PickFolderTitle, "选择游戏所在的文件夹", "Choose the folder your games are in"},
     {TextId::PickFolderButton, "选择(_S)", "_Select"},
     {TextId::StartNeeds32BitWine,

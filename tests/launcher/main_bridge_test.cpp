@@ -156,7 +156,12 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_CancelFolderScan",
                                                        "web_FindOtherLaunchers",
                                                        "web_ImportEntry",
-                                                       "web_ReadPlayLog"}));
+                                                       "web_ReadPlayLog",
+                                                       "web_NewGamePrefix",
+                                                       "web_PrepareGame",
+                                                       "web_PreparingGames",
+                                                       "web_OwnPrefix",
+                                                       "web_DeletePrefix"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);

@@ -95,6 +95,7 @@ function LaunchSet_Event() {
 }
 
 function wireLaunchSettings() {
+  wirePreparingMarks();
   $("#Btn_LaunchSet").on("click", function () { LaunchSet_Page(CheckGameId); });
   $("#launch-ok").on("click", function () {
     LaunchSet_Event();
@@ -111,4 +112,123 @@ function wireLaunchSettings() {
       return false;
     }
   });
+}
+
+/* ---------- a Windows game's own Wine prefix ----------
+ * A Windows game added from now on gets a prefix of its own, made by the
+ * launcher when its record is made (Launch.WinePrefix), unless Settings chose
+ * one shared prefix; it is prepared in the background right after, and its
+ * tiles say so meanwhile. A start asked for meanwhile waits for it. */
+
+var preparingGames = {};
+
+/* The "Launch" a new game's record starts with; null for none (not a
+ * Windows game, one shared prefix, or no folder could be made: told). */
+function newGameLaunch(path, name) {
+  var prefix = "";
+  try {
+    prefix = window.external.web_NewGamePrefix(String(path), String(name));
+  } catch (e) {
+    prefix = "";
+  }
+  return prefix ? { WinePrefix: prefix } : null;
+}
+
+/* A new record that was not saved: its prefix folder, still empty, goes. */
+function forgetNewGameLaunch(launch) {
+  if (!launch || !launch.WinePrefix) return;
+  try {
+    window.external.web_DeletePrefix(launch.WinePrefix);
+  } catch (e) {
+  }
+}
+
+/* Right after the record of game `id` was saved. */
+function prepareNewGame(id) {
+  var rec = gameRecord(id);
+  if (!rec || !rec.Launch) return;
+  var queued = false;
+  try {
+    queued = window.external.web_PrepareGame(String(id), String(rec.Path), launchTextOf(rec));
+  } catch (e) {
+    queued = false;
+  }
+  if (!queued) return;
+  preparingGames[String(id)] = true;
+  markPreparingGames();
+}
+
+function OnGamePrepared(id, ready, message, logPath) {
+  id = String(id);
+  delete preparingGames[id];
+  markPreparingGames();
+  if (ready && ready !== "0") return;
+  AlertBox(message, "", 1);
+  if (!logPath) return;
+  var link = $("<a class=\"log_link\" href=\"javascript:;\"></a>").text(uiText("viewLog"));
+  link.on("click", function () {
+    $("#alert-ok").click();
+    showGameLog(id);
+    return false;
+  });
+  $("#alertBox .tx_ts").append(link);
+}
+
+/* The mark on the tiles of the games being prepared; renewed whenever the
+ * lists are drawn again. */
+function markPreparingGames() {
+  var tiles = document.querySelectorAll("#sortable1 > li, #sortable2 > li");
+  for (var i = 0; i < tiles.length; i++) {
+    var preparing = preparingGames[tiles[i].id] === true;
+    if (preparing !== tiles[i].classList.contains("preparing")) tiles[i].classList.toggle("preparing", preparing);
+    if (preparing && !tiles[i].hasAttribute("data-preparing")) {
+      tiles[i].setAttribute("data-preparing", uiText("gamePreparingMark"));
+    }
+  }
+}
+
+/* Whether a game of the library names this prefix. */
+function prefixInUse(prefix) {
+  var bare = function (p) { return String(p).replace(/\/+$/, ""); };
+  for (var key in gameData) {
+    if (!Object.prototype.hasOwnProperty.call(gameData, key)) continue;
+    var rec = gameData[key];
+    if (rec && rec.Launch && typeof rec.Launch.WinePrefix === "string" && bare(rec.Launch.WinePrefix) === bare(prefix)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/* After a game's record was removed: its prefix is offered for deletion when
+ * the launcher made it and no other game uses it; a prefix the user chose
+ * is never deleted. */
+function offerPrefixRemoval(rec) {
+  var prefix = rec && rec.Launch && typeof rec.Launch.WinePrefix === "string" ? rec.Launch.WinePrefix : "";
+  if (prefix === "" || prefixInUse(prefix)) return;
+  var own = false;
+  try {
+    own = window.external.web_OwnPrefix(prefix);
+  } catch (e) {
+    own = false;
+  }
+  if (!own) return;
+  AlertBox(uiText("deletePrefixToo", prefix), function () {
+    window.external.web_DeletePrefix(prefix);
+  }, 2);
+}
+
+function wirePreparingMarks() {
+  try {
+    var ids = window.external.web_PreparingGames();
+    if (ids !== "") ids.split(",").forEach(function (id) { preparingGames[id] = true; });
+  } catch (e) {
+  }
+  var lists = [document.getElementById("sortable1"), document.getElementById("sortable2")];
+  for (var i = 0; i < lists.length; i++) {
+    if (lists[i] && window.MutationObserver) {
+      new MutationObserver(markPreparingGames).observe(lists[i], { childList: true });
+    }
+  }
+  markPreparingGames();
 }

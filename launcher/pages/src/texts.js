@@ -120,6 +120,11 @@ var uiTexts = {
   launchDefaultFolder: { zh: "默认：游戏所在目录 {0}", en: "Default: the game's folder {0}" },
   launchDefault: { zh: "默认：{0}", en: "Default: {0}" },
   launchNoWine: { zh: "默认：未找到 Wine", en: "Default: Wine not found" },
+  gamePreparingMark: { zh: "准备中", en: "Preparing" },
+  deletePrefixToo: { zh: "是否同时删除这个游戏的 Wine 前缀？\n{0}", en: "Delete the game's Wine prefix too?\n{0}" },
+  winePrefixSetting: { zh: "Wine 前缀：", en: "Wine prefix:" },
+  prefixPerGame: { zh: "每个游戏单独的前缀", en: "A prefix for each game" },
+  prefixShared: { zh: "共用一个前缀", en: "One shared prefix" },
 
   /* main page: favourites, hidden games and the grid's order */
   favorite: { zh: "收藏", en: "Favourite" },
