@@ -73,6 +73,8 @@ enum class TextId {
   PrefixNotMade,
   PrefixNotPrepared,
   PrefixNotDeleted,
+  RunnerNotExecutable,
+  RunnerNeedsUmu,
   PickFolderTitle,
   PickFolderButton,
   StartNeeds32BitWine,

@@ -10,6 +10,7 @@
 #include "common/ui_text.h"
 #include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_launch/wine_runners.h"
 #include "launcher/settings_store.h"
 #include "webhost/services/program_runner.h"
 
@@ -73,6 +74,9 @@ bool PrepareGamePrefix(game_launch::PrefixPreparer& preparer, const std::string&
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
   if (!settings.Ok() || settings.options.winePrefix.empty()) return false;
+  // Proton makes its prefix itself, through umu-run, at the first start.
+  for (const std::string& entry : settings.options.environment)
+    if (entry.rfind("PROTONPATH=", 0) == 0) return false;
   const std::string wine =
       settings.options.wineProgram.empty() ? services::FindWine() : settings.options.wineProgram;
   if (wine.empty()) {
@@ -114,6 +118,10 @@ void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::
   });
   table.AddBool("web_OwnPrefix", {kString},
                 [setup](Args a) { return game_launch::IsOwnPrefix(PrefixesOf(setup), a.Str(0)); });
+  // The Wine builds of this machine, for the dialog's list (JSON).
+  table.AddString("web_ListRunners", {}, [](Args) {
+    return game_launch::RunnersJson(game_launch::FindRunners(game_launch::DefaultRunnerPlaces()));
+  });
   table.AddBool("web_DeletePrefix", {kString}, [setup, preparer, page](Args a) {
     const std::string prefix = a.Str(0);
     if (!game_launch::IsOwnPrefix(PrefixesOf(setup), prefix) || preparer->Busy(prefix)) {

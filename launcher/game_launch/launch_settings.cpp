@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/wine_runners.h"
 
 namespace game_launch {
 namespace {
@@ -155,10 +156,26 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   }
   options.winePrefix = prefix;
   const std::string wine = Trimmed(Member(settings, "Wine"));
-  if (!wine.empty()) {
+  std::string proton;
+  if (!wine.empty() && IsProtonBuild(ExpandHome(wine), &proton)) {
+    // Proton runs through umu-run, told where the build and the prefix are;
+    // the game's own variables come after, so that they can change these.
+    g_autofree gchar* umu = g_find_program_in_path("umu-run");
+    if (!umu) {
+      check.problem = common::UiText(common::TextId::RunnerNeedsUmu);
+      return check;
+    }
+    options.wineProgram = umu;
+    options.environment.insert(options.environment.begin(), {"PROTONPATH=" + proton, "GAMEID=0"});
+  } else if (!wine.empty()) {
     options.wineProgram = FindWineCommand(wine);
     if (options.wineProgram.empty()) {
       check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
+      return check;
+    }
+    const std::string problem = RunnerProblem(options.wineProgram);
+    if (!problem.empty()) {
+      check.problem = problem;
       return check;
     }
   }

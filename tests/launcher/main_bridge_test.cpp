@@ -161,6 +161,7 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_PrepareGame",
                                                        "web_PreparingGames",
                                                        "web_OwnPrefix",
+                                                       "web_ListRunners",
                                                        "web_DeletePrefix"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.

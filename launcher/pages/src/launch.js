@@ -59,6 +59,7 @@ function LaunchSet_Page(id) {
   $("#LaunchWorkDir").attr("placeholder", uiText("launchDefaultFolder", defaults.WorkDir || ""));
   $("#LaunchWinePrefix").attr("placeholder", uiText("launchDefault", defaults.WinePrefix || ""));
   $("#LaunchWine").attr("placeholder", defaults.Wine ? uiText("launchDefault", defaults.Wine) : uiText("launchNoWine"));
+  if (defaults.Windows === true) fillRunners($("#LaunchWine").val(), defaults.Wine || "");
   var envOnly = defaults.DesktopEntry === true;
   $("#launchBox .wine-row").toggle(defaults.Windows === true && !envOnly);
   $("#LaunchArgs, #LaunchWorkDir").closest(".ck_row").toggle(!envOnly);
@@ -96,6 +97,7 @@ function LaunchSet_Event() {
 
 function wireLaunchSettings() {
   wirePreparingMarks();
+  $("#LaunchRunner").on("change", function () { $("#LaunchWine").val($(this).val()); });
   $("#Btn_LaunchSet").on("click", function () { LaunchSet_Page(CheckGameId); });
   $("#launch-ok").on("click", function () {
     LaunchSet_Event();
@@ -231,4 +233,34 @@ function wirePreparingMarks() {
     }
   }
   markPreparingGames();
+}
+
+/* ---------- runners ----------
+ * The Wine builds of this machine in the dialog's list, each with its
+ * version; one that cannot be used is shown, greyed, with the reason.
+ * Choosing one writes its path into "Wine 命令", which still takes any. */
+function runnerLabel(runner) {
+  var name = runner.kind === "system" ? uiText("runnerSystem") : runner.name;
+  var label = runner.version && runner.version !== runner.name ? name + "  " + runner.version : name;
+  return runner.problem ? label + "  (" + runner.problem + ")" : label;
+}
+
+function fillRunners(current, systemWine) {
+  var runners = [];
+  try {
+    runners = JSON.parse(window.external.web_ListRunners()) || [];
+  } catch (e) {
+    runners = [];
+  }
+  var select = $("#LaunchRunner").empty();
+  select.append($("<option>").val("").text(uiText("runnerDefault", systemWine || "-")));
+  var listed = current === "";
+  for (var i = 0; i < runners.length; i++) {
+    var option = $("<option>").val(runners[i].program).text(runnerLabel(runners[i]));
+    if (runners[i].problem) option.prop("disabled", true);
+    if (runners[i].program === current) listed = true;
+    select.append(option);
+  }
+  if (!listed) select.append($("<option>").val(current).text(uiText("runnerOther", current)));
+  select.val(current);
 }
