@@ -75,6 +75,8 @@ enum class TextId {
   PrefixNotDeleted,
   RunnerNotExecutable,
   RunnerNeedsUmu,
+  LaunchSwitchMissing,
+  LaunchBadGamescopeSize,
   PickFolderTitle,
   PickFolderButton,
   StartNeeds32BitWine,

@@ -196,7 +196,11 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   const bool wasRunning = game.HasLive();
   game.path = path;
   game.windows = windows;
-  if (windows) NoteWine(command, game.wineserver, game.winePrefix);
+  // The Wine behind the wrappers, if any.
+  if (windows)
+    NoteWine(
+        {{options.wineProgram.empty() ? services::FindWine() : options.wineProgram}, command.environment},
+        game.wineserver, game.winePrefix);
   game.sessions.push_back(session);
   watch_.Follow(started.session, [this, id, session](const services::SessionEnd&) { Ended(id, session); });
   if (!wasRunning) TellRunning(id, true);

@@ -5,6 +5,7 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/launch_switches.h"
 #include "launcher/game_launch/wine_runners.h"
 
 namespace game_launch {
@@ -114,6 +115,9 @@ std::string LaunchDefaultsJson(const std::string& path) {
   json_builder_add_string_value(builder, prefix && *prefix ? prefix : (Home() + "/.wine").c_str());
   json_builder_set_member_name(builder, "Wine");
   json_builder_add_string_value(builder, services::FindWine().c_str());
+  json_builder_set_member_name(builder, "Switches");
+  g_autoptr(JsonNode) switches = json_from_string(SwitchProgramsJson().c_str(), nullptr);
+  json_builder_add_value(builder, json_node_copy(switches));
   json_builder_end_object(builder);
   g_autoptr(JsonGenerator) generator = json_generator_new();
   g_autoptr(JsonNode) root = json_builder_get_root(builder);
@@ -140,6 +144,7 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   if (!SplitArguments(Member(settings, "Args"), options.arguments, check.problem) ||
       !ReadEnvironment(Member(settings, "Env"), options.environment, check.problem))
     return check;
+  if (!ReadSwitches(settings, options, check.problem)) return check;
 
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {

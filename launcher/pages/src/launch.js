@@ -9,7 +9,18 @@ var launchFields = [
   { key: "Env", input: "#LaunchEnv" },
   { key: "WorkDir", input: "#LaunchWorkDir" },
   { key: "WinePrefix", input: "#LaunchWinePrefix" },
-  { key: "Wine", input: "#LaunchWine" }
+  { key: "Wine", input: "#LaunchWine" },
+  { key: "GamescopeWidth", input: "#LaunchGamescopeWidth" },
+  { key: "GamescopeHeight", input: "#LaunchGamescopeHeight" }
+];
+/* Switches: "1" when ticked, absent otherwise (launch_switches.h). */
+var launchSwitches = [
+  { key: "Gamescope", input: "#LaunchGamescope" },
+  { key: "GamescopeFullscreen", input: "#LaunchGamescopeFullscreen" },
+  { key: "GameMode", input: "#LaunchGameMode" },
+  { key: "MangoHud", input: "#LaunchMangoHud" },
+  { key: "Esync", input: "#LaunchEsync" },
+  { key: "Fsync", input: "#LaunchFsync" }
 ];
 
 /* The record's settings as the launcher takes them: the JSON text of
@@ -35,6 +46,14 @@ function launchFromInputs() {
       any = true;
     }
   }
+  if (!envOnly) {
+    for (var j = 0; j < launchSwitches.length; j++) {
+      if ($(launchSwitches[j].input).prop("checked")) {
+        launch[launchSwitches[j].key] = "1";
+        any = true;
+      }
+    }
+  }
   return any ? launch : null;
 }
 
@@ -54,6 +73,9 @@ function LaunchSet_Page(id) {
     var value = launch[launchFields[i].key];
     $(launchFields[i].input).val(typeof value === "string" ? value : "");
   }
+  for (var k = 0; k < launchSwitches.length; k++) {
+    $(launchSwitches[k].input).prop("checked", launch[launchSwitches[k].key] === "1");
+  }
   var defaults = launchDefaults(String(rec.Path));
   $("#LaunchEnv").attr("placeholder", uiText("launchEnvHint"));
   $("#LaunchWorkDir").attr("placeholder", uiText("launchDefaultFolder", defaults.WorkDir || ""));
@@ -61,6 +83,12 @@ function LaunchSet_Page(id) {
   $("#LaunchWine").attr("placeholder", defaults.Wine ? uiText("launchDefault", defaults.Wine) : uiText("launchNoWine"));
   if (defaults.Windows === true) fillRunners($("#LaunchWine").val(), defaults.Wine || "");
   var envOnly = defaults.DesktopEntry === true;
+  /* A switch shows only when its program is installed, or when the game has it on already. */
+  var installed = defaults.Switches || {};
+  $("#launchBox .sw-gamescope").toggle(installed.gamescope === true || launch.Gamescope === "1");
+  $("#launchBox .sw-gamemoderun").toggle(installed.gamemoderun === true || launch.GameMode === "1");
+  $("#launchBox .sw-mangohud").toggle(installed.mangohud === true || launch.MangoHud === "1");
+  $("#launchBox .switch-row").toggle(!envOnly);
   $("#launchBox .wine-row").toggle(defaults.Windows === true && !envOnly);
   $("#LaunchArgs, #LaunchWorkDir").closest(".ck_row").toggle(!envOnly);
   $("#launchBox .ck_hint").toggle(!envOnly); /* about the arguments */
