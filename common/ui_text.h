@@ -77,6 +77,8 @@ enum class TextId {
   RunnerNeedsUmu,
   LaunchSwitchMissing,
   LaunchBadGamescopeSize,
+  LaunchNoHookCommand,
+  LaunchBeforeFailed,
   PickFolderTitle,
   PickFolderButton,
   StartNeeds32BitWine,

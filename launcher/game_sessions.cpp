@@ -8,6 +8,7 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/game_log.h"
 #include "launcher/game_launch/launch_settings.h"
@@ -196,6 +197,9 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   const bool wasRunning = game.HasLive();
   game.path = path;
   game.windows = windows;
+  game.after = settings.after;
+  game.afterFolder = options.workingFolder;
+  game.afterEnvironment = options.environment;
   // The Wine behind the wrappers, if any.
   if (windows)
     NoteWine(
@@ -270,6 +274,7 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
 
 void GameSessions::Credit(const std::string& id, Game& game) {
   const std::string path = game.path;
+  game_launch::RunAfterCommand(game.after, game.afterFolder, game.afterEnvironment);
   const bool any = !game.played.empty();
   const int64_t seconds = UnionSeconds(game.played);
   const int64_t endedAt = game.lastEndReal;

@@ -104,8 +104,8 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   auto sessions = s.sessions ? s.sessions : std::make_shared<GameSessions>(page, gameData);
   // A start while the game's Wine prefix is still being prepared waits for it.
   auto preparer = std::make_shared<game_launch::PrefixPreparer>();
-  table->AddBool("web_RunGame", {kString, kString, kString}, [preparer, sessions](Args a) {
-    return RunGameWhenPrepared(*preparer, sessions, a.Str(0), a.Str(1), a.Str(2));
+  table->AddBool("web_RunGame", {kString, kString, kString}, [preparer, sessions, page](Args a) {
+    return RunGameWhenPrepared(*preparer, sessions, page, a.Str(0), a.Str(1), a.Str(2));
   });
   AddGameMethods(*table, sessions, page, s.clipboard);
   // The settings dialog's check before it saves: "" when the settings can be

@@ -8,6 +8,7 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_launch/wine_runners.h"
@@ -86,14 +87,40 @@ bool PrepareGamePrefix(game_launch::PrefixPreparer& preparer, const std::string&
   return preparer.Prepare({id, wine, settings.options.winePrefix, settings.options.environment});
 }
 
+namespace {
+
+// The start itself, after the command before it when the settings name one.
+bool StartAfterBefore(const std::shared_ptr<GameSessions>& sessions, const PageSlot* page,
+                      const std::string& id, const std::string& path, const std::string& launchJson,
+                      unsigned beforeLimitSeconds) {
+  if (path.find('/') == std::string::npos) return sessions->Run(id, path, launchJson);  // throws as Run does
+  const game_launch::LaunchCheck settings =
+      game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
+  if (!settings.Ok() || settings.before.empty()) return sessions->Run(id, path, launchJson);
+  std::weak_ptr<GameSessions> later = sessions;
+  game_launch::RunBeforeCommand(
+      settings.before, settings.options.workingFolder, settings.options.environment, beforeLimitSeconds,
+      [later, page, id, path, launchJson](const std::string& failure) {
+        auto s = later.lock();
+        if (!s) return;
+        if (failure.empty()) s->Run(id, path, launchJson);
+        else page->AlertBox(common::UiText(common::TextId::LaunchBeforeFailed) + failure);
+      });
+  g_message("game %s starts once the command before it has ended", id.c_str());
+  return true;
+}
+
+}  // namespace
+
 bool RunGameWhenPrepared(game_launch::PrefixPreparer& preparer, const std::shared_ptr<GameSessions>& sessions,
-                         const std::string& id, const std::string& path, const std::string& launchJson) {
+                         const PageSlot* page, const std::string& id, const std::string& path,
+                         const std::string& launchJson, unsigned beforeLimitSeconds) {
   const std::string prefix = PrefixOf(path, launchJson);
   std::weak_ptr<GameSessions> later = sessions;
-  if (prefix.empty() || !preparer.WhenDone(prefix, [later, id, path, launchJson] {
-        if (auto s = later.lock()) s->Run(id, path, launchJson);
+  if (prefix.empty() || !preparer.WhenDone(prefix, [later, page, id, path, launchJson, beforeLimitSeconds] {
+        if (auto s = later.lock()) StartAfterBefore(s, page, id, path, launchJson, beforeLimitSeconds);
       }))
-    return sessions->Run(id, path, launchJson);
+    return StartAfterBefore(sessions, page, id, path, launchJson, beforeLimitSeconds);
   g_message("game %s starts once its Wine prefix is prepared", id.c_str());
   return true;
 }

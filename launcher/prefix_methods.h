@@ -49,8 +49,11 @@ bool PrepareGamePrefix(game_launch::PrefixPreparer& preparer, const std::string&
                        const std::string& launchJson);
 
 // GameSessions::Run, or, while the game's prefix is being prepared, the same
-// once it is (true then: the start is on its way).
+// once it is; and after the settings' command before the start
+// (before_command.h), whose failure is told through the page (true then:
+// the start is on its way).
 bool RunGameWhenPrepared(game_launch::PrefixPreparer& preparer, const std::shared_ptr<GameSessions>& sessions,
-                         const std::string& id, const std::string& path, const std::string& launchJson);
+                         const PageSlot* page, const std::string& id, const std::string& path,
+                         const std::string& launchJson, unsigned beforeLimitSeconds = 60);
 
 }  // namespace launcher

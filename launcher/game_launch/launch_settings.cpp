@@ -145,6 +145,16 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
       !ReadEnvironment(Member(settings, "Env"), options.environment, check.problem))
     return check;
   if (!ReadSwitches(settings, options, check.problem)) return check;
+  for (auto [name, argv] : {std::pair<const char*, std::vector<std::string>*>{"Before", &check.before},
+                            {"After", &check.after}}) {
+    if (!SplitArguments(Member(settings, name), *argv, check.problem)) return check;
+    if (argv->empty()) continue;
+    (*argv)[0] = FindWineCommand((*argv)[0]);  // a program on PATH or a path that can run
+    if ((*argv)[0].empty()) {
+      check.problem = common::UiText(common::TextId::LaunchNoHookCommand);
+      return check;
+    }
+  }
 
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {

@@ -25,6 +25,10 @@ struct LaunchCheck {
   std::string problem;             // "" when the settings can be used, else the
                                    // user's words (common/ui_text.h, kLaunch*)
   services::StartOptions options;  // what they mean for the start
+  // "Before" and "After": commands run before the start (its failure
+  // refuses the start) and after the game ended, split like "Args"; their
+  // first word a full path. Empty for none.
+  std::vector<std::string> before, after;
   bool Ok() const { return problem.empty(); }
 };
 

@@ -10,6 +10,8 @@ var launchFields = [
   { key: "WorkDir", input: "#LaunchWorkDir" },
   { key: "WinePrefix", input: "#LaunchWinePrefix" },
   { key: "Wine", input: "#LaunchWine" },
+  { key: "Before", input: "#LaunchBefore" },
+  { key: "After", input: "#LaunchAfter" },
   { key: "GamescopeWidth", input: "#LaunchGamescopeWidth" },
   { key: "GamescopeHeight", input: "#LaunchGamescopeHeight" }
 ];
@@ -88,7 +90,8 @@ function LaunchSet_Page(id) {
   $("#launchBox .sw-gamescope").toggle(installed.gamescope === true || launch.Gamescope === "1");
   $("#launchBox .sw-gamemoderun").toggle(installed.gamemoderun === true || launch.GameMode === "1");
   $("#launchBox .sw-mangohud").toggle(installed.mangohud === true || launch.MangoHud === "1");
-  $("#launchBox .switch-row").toggle(!envOnly);
+  $("#launchBox .switch-row, #launchBox .hook-row").toggle(!envOnly);
+  $("#LaunchBefore").attr("placeholder", uiText("launchBeforeHint"));
   $("#launchBox .wine-row").toggle(defaults.Windows === true && !envOnly);
   $("#LaunchArgs, #LaunchWorkDir").closest(".ck_row").toggle(!envOnly);
   $("#launchBox .ck_hint").toggle(!envOnly); /* about the arguments */
