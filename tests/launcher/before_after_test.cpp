@@ -72,7 +72,7 @@ class BeforeAfterTest : public testing::Test {
 TEST_F(BeforeAfterTest, TheGameStartsAfterTheCommandBeforeAndTheCommandAfterFollowsItsEnd) {
   ASSERT_TRUE(RunGameWhenPrepared(preparer_, sessions_, &slot_, "4", dir_ / "game.sh",
                                   Launch(dir_ / "before.sh 'a b'")));
-  EXPECT_EQ(Order(), "") << "nothing yet: the UI thread never waits for the command";
+  EXPECT_EQ(Order().find("game"), std::string::npos) << "the call returned before the command ended";
   ASSERT_TRUE(Spin([&] { return Order().find("after") != std::string::npos; }));
   EXPECT_EQ(Order(), "before a b fast\ngame\nafter\n");
   EXPECT_TRUE(page_->alerts.empty());
