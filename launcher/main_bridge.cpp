@@ -139,7 +139,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // The statistics page's sessions: the play log's whole lines.
   table->AddString("web_ReadPlayLog", {}, [gameData](Args) { return game_launch::ReadPlayLog(gameData); });
   // Windows games' own Wine prefixes: made when added, prepared at once.
-  AddPrefixMethods(*table, preparer, page, {s.settings.ConfigPath(), s.prefixesFolder});
+  AddPrefixMethods(*table, preparer, page, {s.settings.ConfigPath(), s.prefixesFolder}, picker);
   return table;
 }
 

@@ -11,6 +11,7 @@
 #include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "launcher/game_launch/prefix_tools.h"
 #include "launcher/game_launch/wine_runners.h"
 #include "launcher/settings_store.h"
 #include "webhost/services/program_runner.h"
@@ -126,7 +127,7 @@ bool RunGameWhenPrepared(game_launch::PrefixPreparer& preparer, const std::share
 }
 
 void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::PrefixPreparer> preparer,
-                      const PageSlot* page, PrefixSetup setup) {
+                      const PageSlot* page, PrefixSetup setup, FilePicker pick) {
   const auto kString = ArgKind::String;
   preparer->SetOnEnd([page](const std::string& id, bool ready, const std::string& logPath) {
     const std::string message = ready ? "" : common::UiText(common::TextId::PrefixNotPrepared);
@@ -149,6 +150,24 @@ void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::
   table.AddString("web_ListRunners", {}, [](Args) {
     return game_launch::RunnersJson(game_launch::FindRunners(game_launch::DefaultRunnerPlaces()));
   });
+  table.AddBool("web_PrefixTool", {kString, kString, kString}, [page, pick](Args a) {
+    const std::string tool = a.Str(2);
+    using game_launch::PrefixTool;
+    const PrefixTool which = tool == "run"          ? PrefixTool::RunProgram
+                             : tool == "drive_c"    ? PrefixTool::OpenDriveC
+                             : tool == "winetricks" ? PrefixTool::Winetricks
+                                                    : PrefixTool::Winecfg;
+    std::string program;
+    if (which == PrefixTool::RunProgram) {
+      if (!pick) return false;
+      program = pick({{"*.exe;*.msi", {"*.exe", "*.EXE", "*.msi", "*.MSI"}, {}}});
+      if (program.empty()) return false;
+    }
+    const game_launch::ToolStart started = game_launch::RunPrefixTool(a.Str(0), a.Str(1), which, program);
+    if (!started.ok) page->AlertBox(started.problem);
+    return started.ok;
+  });
+  table.AddBool("web_WinetricksInstalled", {}, [](Args) { return game_launch::WinetricksInstalled(); });
   table.AddBool("web_DeletePrefix", {kString}, [setup, preparer, page](Args a) {
     const std::string prefix = a.Str(0);
     if (!game_launch::IsOwnPrefix(PrefixesOf(setup), prefix) || preparer->Busy(prefix)) {

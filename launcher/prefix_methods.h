@@ -15,6 +15,11 @@
 //   web_OwnPrefix(prefix)          true for a prefix the launcher made
 //   web_DeletePrefix(prefix)       deletes such a prefix in the background
 //                                  (never any other); a failure is told
+//   web_PrefixTool(path, launch, tool)  the game menu's prefix tools
+//                                  (prefix_tools.h): "winecfg", "run" (asks
+//                                  for the program), "drive_c", "winetricks";
+//                                  a failure is told
+//   web_WinetricksInstalled()      whether the menu offers winetricks
 // The page's web_RunGame waits for a prefix still being prepared
 // (RunGameWhenPrepared).
 //
@@ -23,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "launcher/entry_methods.h"
 #include "launcher/game_launch/prefix_preparer.h"
 #include "launcher/game_sessions.h"
 #include "launcher/page_slot.h"
@@ -35,8 +41,9 @@ struct PrefixSetup {
   std::string prefixesFolder;  // "" = game_launch::PrefixesFolder()
 };
 
+// `pick` asks for the program "在此前缀中运行程序…" runs.
 void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::PrefixPreparer> preparer,
-                      const PageSlot* page, PrefixSetup setup);
+                      const PageSlot* page, PrefixSetup setup, FilePicker pick = {});
 
 // The prefix folder for a new game at `path` called `name` ("" when it
 // shares the user's prefix); a failure to make it is logged and told.

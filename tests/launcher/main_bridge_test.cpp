@@ -162,6 +162,8 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_PreparingGames",
                                                        "web_OwnPrefix",
                                                        "web_ListRunners",
+                                                       "web_PrefixTool",
+                                                       "web_WinetricksInstalled",
                                                        "web_DeletePrefix"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.

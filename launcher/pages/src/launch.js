@@ -128,6 +128,7 @@ function LaunchSet_Event() {
 
 function wireLaunchSettings() {
   wirePreparingMarks();
+  wirePrefixTools();
   $("#LaunchRunner").on("change", function () { $("#LaunchWine").val($(this).val()); });
   $("#Btn_LaunchSet").on("click", function () { LaunchSet_Page(CheckGameId); });
   $("#launch-ok").on("click", function () {
@@ -294,4 +295,43 @@ function fillRunners(current, systemWine) {
   }
   if (!listed) select.append($("<option>").val(current).text(uiText("runnerOther", current)));
   select.val(current);
+}
+
+/* ---------- prefix tools in a Windows game's menu ----------
+ * Always with this game's prefix and runner (the launcher reads them from
+ * its settings). */
+function markPrefixTools() {
+  var rec = gameRecord(CheckGameId);
+  var windows = rec ? launchDefaults(String(rec.Path)).Windows === true : false;
+  var winetricks = false;
+  try {
+    winetricks = windows && window.external.web_WinetricksInstalled();
+  } catch (e) {
+    winetricks = false;
+  }
+  $("#yjcd .wine-only").toggle(windows);
+  $("#yjcd .winetricks-only").toggle(winetricks);
+}
+
+function runPrefixTool(tool) {
+  var rec = gameRecord(CheckGameId);
+  if (!rec) return;
+  $("#yjcd").hide();
+  try {
+    window.external.web_PrefixTool(String(rec.Path), launchTextOf(rec), tool);
+  } catch (e) {
+  }
+}
+
+function wirePrefixTools() {
+  $("#yjcd .wine-only").hide();
+  /* After the page's own handlers, which set CheckGameId. */
+  $("#sortable1, #sortable2").on("contextmenu", "li", markPrefixTools);
+  $("#yjcd").on("focusin", function (e) {
+    if (e.target === $("#yjcd a")[0]) markPrefixTools();
+  });
+  $("#Btn_Winecfg").on("click", function () { runPrefixTool("winecfg"); });
+  $("#Btn_RunInPrefix").on("click", function () { runPrefixTool("run"); });
+  $("#Btn_DriveC").on("click", function () { runPrefixTool("drive_c"); });
+  $("#Btn_Winetricks").on("click", function () { runPrefixTool("winetricks"); });
 }
