@@ -781,6 +781,13 @@ TEST_F(WindowsGamePrefixTest, DroppedGamesGetPreparedPrefixesOfTheirOwnAndAnOldR
   EXPECT_TRUE(WaitFor([&] { return page.Do("$('#sortable2 li.preparing').length") == "0"; }, 10s));
   EXPECT_EQ(page.Stored("1", "Launch"), "") << "the old record is left as it was";
 
+  // Settings' default runner (a wrapper of the real wine here) is written
+  // into the records of games added from now on, and prepares and runs them.
+  const std::string runner = work_ / "runner/bin/wine";
+  std::filesystem::create_directories(work_ / "runner/bin");
+  WriteFile(runner, "#!/bin/sh\necho \"$*\" >> '" + work_ / "runner/used" + "'\nexec wine \"$@\"\n");
+  ::chmod(runner.c_str(), 0755);
+  common::WriteIniString("wine", "runner", runner, page.folder() + "config.ini");
   // Clicked while its prefix is still being prepared: the start waits, and
   // Wine finds the prefix made (it says so when it has to make it itself).
   const std::string laterId = page.Do("AddMethod('" + later + "', '1', 'Later'); GameIds()[0]");
@@ -789,6 +796,8 @@ TEST_F(WindowsGamePrefixTest, DroppedGamesGetPreparedPrefixesOfTheirOwnAndAnOldR
   EXPECT_TRUE(Exists(PrefixOf(page, laterId) + "/system.reg"));
   EXPECT_NE(Log(laterId, ".1").find("wineboot"), std::string::npos) << "the preparation's own log";
   EXPECT_EQ(Log(laterId).find("has been updated"), std::string::npos) << Log(laterId);
+  EXPECT_NE(page.Stored(laterId, "Launch").find("\"Wine\":\"" + runner + "\""), std::string::npos);
+  EXPECT_EQ(ReadFile(work_ / "runner/used"), "wineboot --init\n" + later + "\n");
 
   page.Do("CheckGameId = 1; RunGame(); 'clicked'");
   ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "games/old/ran.txt"); }, 300s)) << "no marker";

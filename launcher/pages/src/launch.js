@@ -156,8 +156,9 @@ function wireLaunchSettings() {
 
 var preparingGames = {};
 
-/* The "Launch" a new game's record starts with; null for none (not a
- * Windows game, one shared prefix, or no folder could be made: told). */
+/* The "Launch" a new game's record starts with: its own prefix and
+ * Settings' default runner; null for none (not a Windows game, one shared
+ * prefix and the system's wine, or no folder could be made: told). */
 function newGameLaunch(path, name) {
   var prefix = "";
   try {
@@ -165,7 +166,14 @@ function newGameLaunch(path, name) {
   } catch (e) {
     prefix = "";
   }
-  return prefix ? { WinePrefix: prefix } : null;
+  var launch = prefix ? { WinePrefix: prefix } : null;
+  /* Settings' default runner, for Windows games added from now on. */
+  var runner = window.external.GetConfigString("wine", "runner", appPath + "config.ini");
+  if (runner !== "" && launchDefaults(String(path)).Windows === true) {
+    launch = launch || {};
+    launch.Wine = runner;
+  }
+  return launch;
 }
 
 /* A new record that was not saved: its prefix folder, still empty, goes. */

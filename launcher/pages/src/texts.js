@@ -138,6 +138,7 @@ var uiTexts = {
   deletePrefixToo: { zh: "是否同时删除这个游戏的 Wine 前缀？\n{0}", en: "Delete the game's Wine prefix too?\n{0}" },
   winePrefixSetting: { zh: "Wine 前缀：", en: "Wine prefix:" },
   prefixPerGame: { zh: "每个游戏单独的前缀", en: "A prefix for each game" },
+  runnerDefaultSetting: { zh: "默认运行器", en: "Default runner" },
   prefixShared: { zh: "共用一个前缀", en: "One shared prefix" },
 
   /* main page: favourites, hidden games and the grid's order */
