@@ -8,6 +8,7 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/game_log.h"
 #include "launcher/game_launch/launch_settings.h"
@@ -196,7 +197,14 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   const bool wasRunning = game.HasLive();
   game.path = path;
   game.windows = windows;
-  if (windows) NoteWine(command, game.wineserver, game.winePrefix);
+  game.after = settings.after;
+  game.afterFolder = options.workingFolder;
+  game.afterEnvironment = options.environment;
+  // The Wine behind the wrappers, if any.
+  if (windows)
+    NoteWine(
+        {{options.wineProgram.empty() ? services::FindWine() : options.wineProgram}, command.environment},
+        game.wineserver, game.winePrefix);
   game.sessions.push_back(session);
   watch_.Follow(started.session, [this, id, session](const services::SessionEnd&) { Ended(id, session); });
   if (!wasRunning) TellRunning(id, true);
@@ -266,6 +274,7 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
 
 void GameSessions::Credit(const std::string& id, Game& game) {
   const std::string path = game.path;
+  game_launch::RunAfterCommand(game.after, game.afterFolder, game.afterEnvironment);
   const bool any = !game.played.empty();
   const int64_t seconds = UnionSeconds(game.played);
   const int64_t endedAt = game.lastEndReal;

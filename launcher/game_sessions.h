@@ -93,6 +93,9 @@ class GameSessions {
     int64_t lastEndReal = 0;
     bool windows = false;
     std::string wineserver, winePrefix;
+    std::vector<std::string> after;  // the settings' command after the game ended
+    std::string afterFolder;
+    std::vector<std::string> afterEnvironment;
     unsigned hardStop = 0;
     bool HasLive() const;
   };

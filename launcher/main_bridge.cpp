@@ -19,6 +19,7 @@
 #include "launcher/game_methods.h"
 #include "launcher/game_sessions.h"
 #include "launcher/game_shortcut.h"
+#include "launcher/prefix_methods.h"
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
 #include "launcher/updater_fetch.h"
@@ -108,8 +109,11 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // A game of the library: started with its launch settings (the JSON text
   // of its record's "Launch", "" for none) and followed for its play time.
   auto sessions = s.sessions ? s.sessions : std::make_shared<GameSessions>(page, gameData);
-  table->AddBool("web_RunGame", {kString, kString, kString},
-                 [sessions](Args a) { return sessions->Run(a.Str(0), a.Str(1), a.Str(2)); });
+  // A start while the game's Wine prefix is still being prepared waits for it.
+  auto preparer = std::make_shared<game_launch::PrefixPreparer>();
+  table->AddBool("web_RunGame", {kString, kString, kString}, [preparer, sessions, page](Args a) {
+    return RunGameWhenPrepared(*preparer, sessions, page, a.Str(0), a.Str(1), a.Str(2));
+  });
   AddGameMethods(*table, sessions, page, s.clipboard);
   // "创建桌面快捷方式": false (logged; the page tells it) when it could not be written.
   table->AddBool("web_CreateShortcut", {kString}, [gameData, state](Args a) {
@@ -161,6 +165,8 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
                    [state](Args a) { return game_entry::WriteImportEntry(state, a.Str(0), a.Str(1)); });
   // The statistics page's sessions: the play log's whole lines.
   table->AddString("web_ReadPlayLog", {}, [gameData](Args) { return game_launch::ReadPlayLog(gameData); });
+  // Windows games' own Wine prefixes: made when added, prepared at once.
+  AddPrefixMethods(*table, preparer, page, {s.settings.ConfigPath(), s.prefixesFolder}, picker);
   return table;
 }
 

@@ -49,6 +49,7 @@ struct MainBridgeSetup {
   // by the table when null.
   std::shared_ptr<GameSessions> sessions;
   services::TextClipboard* clipboard = nullptr;  // "复制启动命令"; null: copying fails
+  std::string prefixesFolder;                    // games' own Wine prefixes; "" = the user's data folder
 };
 
 std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup& setup);

@@ -1,5 +1,6 @@
 #include "launcher/settings_bridge.h"
 
+#include "launcher/game_launch/wine_runners.h"
 #include "launcher/shared_methods.h"
 
 namespace launcher {
@@ -12,6 +13,10 @@ std::shared_ptr<webhost::MethodTable> BuildSettingsWindowTable(const SettingsSto
   AddConfigMethods(*table, settings.ConfigPath());
   table->AddVoid("CloseWindow", {}, [close = std::move(closeWindow)](const webhost::CallArgs&) { close(); });
   AddSetAutoRun(*table);
+  // The default runner's list ("系统设置" → Wine).
+  table->AddString("web_ListRunners", {}, [](const webhost::CallArgs&) {
+    return game_launch::RunnersJson(game_launch::FindRunners(game_launch::DefaultRunnerPlaces()));
+  });
   return table;
 }
 

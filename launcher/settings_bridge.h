@@ -1,6 +1,6 @@
 #pragma once
-// The settings window's bridge: six methods for the settings page, whose
-// empty file argument means config.ini.
+// The settings window's bridge: the methods of the settings page, whose
+// empty file argument means config.ini, and the runners for its Wine row.
 #include <functional>
 #include <memory>
 

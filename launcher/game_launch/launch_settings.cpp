@@ -5,6 +5,8 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/launch_switches.h"
+#include "launcher/game_launch/wine_runners.h"
 
 namespace game_launch {
 namespace {
@@ -113,6 +115,9 @@ std::string LaunchDefaultsJson(const std::string& path) {
   json_builder_add_string_value(builder, prefix && *prefix ? prefix : (Home() + "/.wine").c_str());
   json_builder_set_member_name(builder, "Wine");
   json_builder_add_string_value(builder, services::FindWine().c_str());
+  json_builder_set_member_name(builder, "Switches");
+  g_autoptr(JsonNode) switches = json_from_string(SwitchProgramsJson().c_str(), nullptr);
+  json_builder_add_value(builder, json_node_copy(switches));
   json_builder_end_object(builder);
   g_autoptr(JsonGenerator) generator = json_generator_new();
   g_autoptr(JsonNode) root = json_builder_get_root(builder);
@@ -139,6 +144,17 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   if (!SplitArguments(Member(settings, "Args"), options.arguments, check.problem) ||
       !ReadEnvironment(Member(settings, "Env"), options.environment, check.problem))
     return check;
+  if (!ReadSwitches(settings, options, check.problem)) return check;
+  for (auto [name, argv] : {std::pair<const char*, std::vector<std::string>*>{"Before", &check.before},
+                            {"After", &check.after}}) {
+    if (!SplitArguments(Member(settings, name), *argv, check.problem)) return check;
+    if (argv->empty()) continue;
+    (*argv)[0] = FindWineCommand((*argv)[0]);  // a program on PATH or a path that can run
+    if ((*argv)[0].empty()) {
+      check.problem = common::UiText(common::TextId::LaunchNoHookCommand);
+      return check;
+    }
+  }
 
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {
@@ -155,10 +171,26 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   }
   options.winePrefix = prefix;
   const std::string wine = Trimmed(Member(settings, "Wine"));
-  if (!wine.empty()) {
+  std::string proton;
+  if (!wine.empty() && IsProtonBuild(ExpandHome(wine), &proton)) {
+    // Proton runs through umu-run, told where the build and the prefix are;
+    // the game's own variables come after, so that they can change these.
+    g_autofree gchar* umu = g_find_program_in_path("umu-run");
+    if (!umu) {
+      check.problem = common::UiText(common::TextId::RunnerNeedsUmu);
+      return check;
+    }
+    options.wineProgram = umu;
+    options.environment.insert(options.environment.begin(), {"PROTONPATH=" + proton, "GAMEID=0"});
+  } else if (!wine.empty()) {
     options.wineProgram = FindWineCommand(wine);
     if (options.wineProgram.empty()) {
       check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
+      return check;
+    }
+    const std::string problem = RunnerProblem(options.wineProgram);
+    if (!problem.empty()) {
+      check.problem = problem;
       return check;
     }
   }

@@ -8,7 +8,9 @@
 //
 // Arguments are split as a shell would split them, without a shell ever
 // running; environment entries are KEY=VALUE lines; folders may start with
-// "~/". Nothing of it reaches a shell.
+// "~/". Nothing of it reaches a shell. "Wine" may name a Proton build (its
+// folder or its `proton`): the game then runs through umu-run
+// (wine_runners.h).
 //
 //   game_launch::LaunchCheck c = game_launch::ReadLaunchSettings(json, gameFolder);
 //   if (!c.Ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::LaunchNoWorkingFolder)
@@ -23,6 +25,10 @@ struct LaunchCheck {
   std::string problem;             // "" when the settings can be used, else the
                                    // user's words (common/ui_text.h, kLaunch*)
   services::StartOptions options;  // what they mean for the start
+  // "Before" and "After": commands run before the start (its failure
+  // refuses the start) and after the game ended, split like "Args"; their
+  // first word a full path. Empty for none.
+  std::vector<std::string> before, after;
   bool Ok() const { return problem.empty(); }
 };
 

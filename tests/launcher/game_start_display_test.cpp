@@ -13,11 +13,13 @@
 // takes a while: the waits are long but end as soon as the marker shows).
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <json-glib/json-glib.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include "common/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
+#include "tests/support/drag_source.h"
 
 extern char** environ;
 
@@ -78,6 +81,10 @@ class Page {
     // No guide and no start-with-the-session offer in the way.
     common::WriteIniString("system", "setup", "false", folder() + "config.ini");
     common::WriteIniString("system", "showAutoRun", "false", folder() + "config.ini");
+    // Windows games added here share the test's prefix (Settings' "共用一个
+    // 前缀"): one prefix to create, not one per game; WindowsGamePrefixTest
+    // covers a prefix per game.
+    common::WriteIniString("wine", "prefix", "shared", folder() + "config.ini");
   }
   LauncherProcess& process() { return launcher_; }
   std::string folder() const { return launcher_.folder().path() + "/"; }
@@ -697,4 +704,148 @@ TEST_F(GameLifeDisplayTest, AWindowsGameWithoutItsDllIsAFailedStartWithThatCause
   const std::string log = ReadFile(work_ / ("state/Tavoro/Velto/logs/Game" + id + ".log"));
   EXPECT_NE(log.find("velto_absent.dll"), std::string::npos) << log;
   StopWineServer();
+}
+
+// Windows games' own prefixes in the real launcher with the real Wine: two
+// games dropped on the window get a prefix each, created in the background
+// before anyone clicks, while their tiles say so; a start clicked during a
+// preparation waits for it and Wine creates nothing a second time; a game
+// of an older library keeps the shared prefix; removing a game deletes only
+// a prefix the launcher made that no other game uses, and asks first.
+class WindowsGamePrefixTest : public GameLifeDisplayTest {
+ protected:
+  void SetUp() override {
+    GameLifeDisplayTest::SetUp();
+    if (IsSkipped()) return;
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display for the drag source";
+  }
+  // The records' own prefixes (per-game default, not the fixture's shared one).
+  static void PerGame(Page& page) {
+    common::WriteIniString("wine", "prefix", "own", page.folder() + "config.ini");
+  }
+  static std::string Prefixes(Page& page) { return page.process().config() / "data/Tavoro/Velto/prefixes"; }
+  static std::string PrefixOf(Page& page, const std::string& id) {
+    const std::string launch = page.Stored(id, "Launch");
+    const size_t at = launch.find("\"WinePrefix\":\"");
+    if (at == std::string::npos) return "";
+    return launch.substr(at + 14, launch.find('"', at + 14) - at - 14);
+  }
+  std::string Log(const std::string& id, const std::string& which = "") {
+    const std::string path = work_ / ("state/Tavoro/Velto/logs/Game" + id + which + ".log");
+    return Exists(path) ? ReadFile(path) : "";
+  }
+};
+
+TEST_F(WindowsGamePrefixTest, DroppedGamesGetPreparedPrefixesOfTheirOwnAndAnOldRecordKeepsTheShared) {
+  if (!HaveWindowsGame()) GTEST_SKIP() << "mingw-w64 was not found at configure time";
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed (scripts/setup installs it)";
+  const std::string star = work_ / "games/star/star.exe";
+  const std::string chinese = work_ / "我的 游戏/星际 远征/Star Game.exe";
+  const std::string later = work_ / "games/later/later.exe";
+  const std::string old = work_ / "games/old/old.exe";
+  for (const std::string& g : {star, chinese, later, old}) Install(VELTO_WINE_GAME, g, 0644);
+  Page page;
+  PerGame(page);
+  // A library from before: its Windows game has no prefix of its own.
+  common::WriteIniString(
+      "GameData", "Data",
+      R"({"Game1":{"Name":"Old","Type":"1","Path":")" + old + R"(","Img":"GamePic/x.png"}})",
+      page.folder() + "GameData.ini");
+  common::WriteIniString("GameId", "ids", "1", page.folder() + "GameData.ini");
+  Start(page);
+  const std::string window = MainWindow(page.process().pid());
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const auto g = launcher_test::WindowGeometry(window);
+  // A synthetic drag now and then gets lost between two programs: only then
+  // is it made again.
+  auto drop = [&](const std::string& file, size_t games) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      testing_support::DragFileOnto(file, g.x + 350, g.y + 400);
+      if (launcher_test::SpinUntil([&] { return page.Do("GameIds().length") == std::to_string(games); }, 8s))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(drop(star, 2));
+  ASSERT_TRUE(drop(chinese, 3));
+  const std::string starId = page.Do("GameIds()[1]"), chineseId = page.Do("GameIds()[0]");
+  const std::string starPrefix = PrefixOf(page, starId), chinesePrefix = PrefixOf(page, chineseId);
+  EXPECT_EQ(starPrefix, Prefixes(page) + "/star");
+  EXPECT_EQ(chinesePrefix, Prefixes(page) + "/Star-Game");
+  // The second waits for the first: it is marked while prepared.
+  EXPECT_EQ(page.Do("$('#sortable2 li[id=\"" + chineseId + "\"]').attr('data-preparing')"), "准备中");
+  Shot("prefix-preparing");
+  for (const std::string& prefix : {starPrefix, chinesePrefix})
+    EXPECT_TRUE(WaitFor([&] { return Exists(prefix + "/system.reg"); }, 300s))
+        << prefix << " before any click";
+  EXPECT_TRUE(WaitFor([&] { return page.Do("$('#sortable2 li.preparing').length") == "0"; }, 10s));
+  EXPECT_EQ(page.Stored("1", "Launch"), "") << "the old record is left as it was";
+
+  // Settings' default runner (a wrapper of the real wine here) is written
+  // into the records of games added from now on, and prepares and runs them.
+  const std::string runner = work_ / "runner/bin/wine";
+  std::filesystem::create_directories(work_ / "runner/bin");
+  WriteFile(runner, "#!/bin/sh\necho \"$*\" >> '" + work_ / "runner/used" + "'\nexec wine \"$@\"\n");
+  ::chmod(runner.c_str(), 0755);
+  common::WriteIniString("wine", "runner", runner, page.folder() + "config.ini");
+  // Clicked while its prefix is still being prepared: the start waits, and
+  // Wine finds the prefix made (it says so when it has to make it itself).
+  const std::string laterId = page.Do("AddMethod('" + later + "', '1', 'Later'); GameIds()[0]");
+  page.Do("CheckGameId = " + laterId + "; RunGame(); 'clicked'");
+  ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "games/later/ran.txt"); }, 300s)) << "no marker";
+  EXPECT_TRUE(Exists(PrefixOf(page, laterId) + "/system.reg"));
+  EXPECT_NE(Log(laterId, ".1").find("wineboot"), std::string::npos) << "the preparation's own log";
+  EXPECT_EQ(Log(laterId).find("has been updated"), std::string::npos) << Log(laterId);
+  EXPECT_NE(page.Stored(laterId, "Launch").find("\"Wine\":\"" + runner + "\""), std::string::npos);
+  EXPECT_EQ(ReadFile(work_ / "runner/used"), "wineboot --init\n" + later + "\n");
+
+  page.Do("CheckGameId = 1; RunGame(); 'clicked'");
+  ASSERT_TRUE(WaitFor([&] { return Exists(work_ / "games/old/ran.txt"); }, 300s)) << "no marker";
+  EXPECT_TRUE(Exists(work_ / "prefix/drive_c")) << "the old record's game ran in the shared prefix";
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::directory_iterator(Prefixes(page))) made.push_back(entry.path());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{Prefixes(page) + "/Later", Prefixes(page) + "/Star-Game",
+                                            Prefixes(page) + "/star"}));
+  EXPECT_EQ(page.Alerts(), "");
+  for (const std::string& prefix : {work_ / "prefix", starPrefix, chinesePrefix, PrefixOf(page, laterId)}) {
+    ScopedEnv own("WINEPREFIX", prefix);
+    StopWineServer();
+  }
+}
+
+TEST_F(WindowsGamePrefixTest, RemovingAGameDeletesOnlyAPrefixTheLauncherMadeForItAlone) {
+  Page page;
+  const std::string own = Prefixes(page);
+  for (const char* f : {"/alone/drive_c", "/shared/drive_c"}) std::filesystem::create_directories(own + f);
+  const std::string chosen = Folder(work_ / "my prefix");
+  auto rec = [](int n, const std::string& prefix) {
+    return "\"Game" + std::to_string(n) + R"(":{"Name":"G)" + std::to_string(n) +
+           R"(","Type":"1","Path":"/games/g.exe","Img":"GamePic/x.png","Launch":{"WinePrefix":")" + prefix +
+           "\"}}";
+  };
+  common::WriteIniString("GameData", "Data",
+                         "{" + rec(1, own + "/alone") + "," + rec(2, own + "/shared") + "," +
+                             rec(3, own + "/shared") + "," + rec(4, chosen) + "}",
+                         page.folder() + "GameData.ini");
+  common::WriteIniString("GameId", "ids", "1,2,3,4", page.folder() + "GameData.ini");
+  Start(page);
+  // "删除图标", confirmed; then the answer to a question about the prefix, if asked.
+  auto remove = [&](const std::string& id, const std::string& answer) {
+    page.Do("CheckGameId = '" + id +
+            "'; CheckTableId = 'sortable2'; $('#Btn_DelGame').click(); $('#alert-ok').click(); 'removed'");
+    const std::string asked =
+        page.Do("$('#alertBox').is(':visible') ? $('#alertBox .tx_ts').text().replace(/\\n/g, '|') : ''");
+    if (asked != "(empty)") page.Do("$('" + answer + "').click(); 'answered'");
+    return asked;
+  };
+  EXPECT_EQ(remove("4", "#alert-ok"), "(empty)") << "a prefix the user chose";
+  EXPECT_EQ(remove("2", "#alert-ok"), "(empty)") << "a prefix game 3 still uses";
+  EXPECT_EQ(remove("3", "#alert-cc"), "是否同时删除这个游戏的 Wine 前缀？|" + own + "/shared");
+  EXPECT_EQ(remove("1", "#alert-ok"), "是否同时删除这个游戏的 Wine 前缀？|" + own + "/alone");
+  EXPECT_TRUE(WaitFor([&] { return !Exists(own + "/alone"); }, 10s)) << "deleted when asked to";
+  EXPECT_TRUE(Exists(own + "/shared/drive_c")) << "kept when the player said no";
+  EXPECT_TRUE(Exists(chosen));
+  EXPECT_EQ(page.Do("GameIds().join(',')"), "(empty)");
+  EXPECT_EQ(page.Do("$('#alertBox').is(':visible')"), "false") << "no failure told";
 }

@@ -160,7 +160,15 @@ TEST_F(MainBridgeTest, HasItsMethodsInDispatchOrder) {
                                                        "web_CancelFolderScan",
                                                        "web_FindOtherLaunchers",
                                                        "web_ImportEntry",
-                                                       "web_ReadPlayLog"}));
+                                                       "web_ReadPlayLog",
+                                                       "web_NewGamePrefix",
+                                                       "web_PrepareGame",
+                                                       "web_PreparingGames",
+                                                       "web_OwnPrefix",
+                                                       "web_ListRunners",
+                                                       "web_PrefixTool",
+                                                       "web_WinetricksInstalled",
+                                                       "web_DeletePrefix"}));
   EXPECT_EQ(Call("SetCallBack", {ScriptValue::Document()}), MethodResult(int32_t{0}));
   // Wrong counts reach the script as errors; the handler does not run.
   EXPECT_EQ(Invoke("web_MinWindow", {Str("x")}).error, CallError::BadParamCount);
@@ -198,7 +206,7 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
       launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
   EXPECT_EQ(settings->Names(),
             (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString", "SetConfigString",
-                                      "CloseWindow", "web_SetAutoRun"}));
+                                      "CloseWindow", "web_SetAutoRun", "web_ListRunners"}));
   auto read = settings->Invoke("GetConfigString", {Str("system"), Str("run"), Str("")}, {});
   EXPECT_EQ(read.result, MethodResult(std::string("from-config")));
   settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});

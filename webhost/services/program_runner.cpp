@@ -52,6 +52,7 @@ StartResult Failed(StartError error, std::string reason) { return {error, std::m
 StartResult Spawned(std::vector<std::string> argv, const StartOptions& options,
                     const std::vector<std::string>& environment) {
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  argv.insert(argv.begin(), options.wrappers.begin(), options.wrappers.end());
   if (!options.keeper.empty()) argv.insert(argv.begin(), options.keeper);
   pid_t session = 0;
   const platform::Result<void> spawned =
@@ -200,8 +201,10 @@ ProgramCommand CommandFor(const std::string& given, const StartOptions& options)
     case StartKind::Native: command = {{path}, options.environment}; break;
     default: return {};
   }
-  if (!command.argv.empty())
+  if (!command.argv.empty()) {
     command.argv.insert(command.argv.end(), options.arguments.begin(), options.arguments.end());
+    command.argv.insert(command.argv.begin(), options.wrappers.begin(), options.wrappers.end());
+  }
   return command;
 }
 

@@ -73,6 +73,11 @@ struct StartOptions {
   // Programs executed directly or through Wine: run by this program (a
   // full path, the command behind it), "" for none.
   std::string keeper;
+  // Programs executed directly or through Wine: run inside these wrapper
+  // commands, outermost first, each given the rest of the command as its
+  // arguments (inside the keeper): {"/usr/bin/gamemoderun"} runs
+  // `gamemoderun wine game.exe`.
+  std::vector<std::string> wrappers;
 };
 
 // The argument vector and the "KEY=VALUE" entries set over the user's
