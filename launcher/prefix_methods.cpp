@@ -160,7 +160,7 @@ void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::
     std::string program;
     if (which == PrefixTool::RunProgram) {
       if (!pick) return false;
-      program = pick({{"*.exe;*.msi", {"*.exe", "*.EXE", "*.msi", "*.MSI"}, {}}});
+      program = pick({.filters = {{"*.exe;*.msi", {"*.exe", "*.EXE", "*.msi", "*.MSI"}, {}}}});
       if (program.empty()) return false;
     }
     const game_launch::ToolStart started = game_launch::RunPrefixTool(a.Str(0), a.Str(1), which, program);
