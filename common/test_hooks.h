@@ -48,6 +48,10 @@ std::optional<std::string> Bubblewrap();
 // engine asks of it); one started without the sandbox runs as usual.
 bool WebProcessFailsInSandbox();
 
+// VELTO_TEST_HIDDEN_SECONDS: how long the launcher's window stays hidden
+// before its web processes are let go, in place of a minute.
+std::optional<std::string> HiddenSeconds();
+
 // VELTO_UPDATE_PUBLIC_KEY: the release key (hex) for a build made without
 // one; a build's own key always wins.
 std::optional<std::string> UpdatePublicKey();

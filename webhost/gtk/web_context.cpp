@@ -17,6 +17,7 @@ namespace webhost {
 namespace {
 
 std::string g_extensionFolder;
+WebKitWebContext* g_context = nullptr;
 
 void ServeResource(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -54,7 +55,7 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
 void SetWebExtensionDirectory(const std::string& folder) { g_extensionFolder = folder; }
 
 WebKitWebContext* SharedWebContext() {
-  static WebKitWebContext* context = [] {
+  static const bool servicesInstalled = [] {
     MarkUiThread();
     InstallGtkMessageBox();
     SetPostDispatcher([](std::function<void()> work) {
@@ -67,6 +68,11 @@ WebKitWebContext* SharedWebContext() {
           },
           heap, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     });
+    return true;
+  }();
+  (void)servicesInstalled;
+  if (g_context) return g_context;
+  g_context = [] {
     WebKitWebContext* ctx = webkit_web_context_new();
     ApplyWebSandbox(ctx);
     ApplyEngineSettings(ctx);
@@ -84,7 +90,13 @@ WebKitWebContext* SharedWebContext() {
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(ctx), "res");
     return ctx;
   }();
-  return context;
+  return g_context;
+}
+
+void ReleaseSharedWebContext() {
+  // The views hold references of their own: the context (and with it the
+  // network process) goes with the last of them.
+  g_clear_object(&g_context);
 }
 
 }  // namespace webhost
