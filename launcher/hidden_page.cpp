@@ -89,6 +89,7 @@ bool HiddenPage::WindowHidden() const {
 void HiddenPage::OnWindowChanged() {
   const bool hidden = WindowHidden();
   switch (state_) {
+    case State::Starting: break;
     case State::Shown:
       if (hidden) StartWaiting();
       break;
@@ -101,8 +102,12 @@ void HiddenPage::OnWindowChanged() {
       state_ = State::Shown;
       break;
     case State::Released:
-      // Restored by the desktop itself (the taskbar of a minimised window).
-      if (!hidden) BringBack();
+      // Restored by the desktop itself (the taskbar of a minimised window):
+      // minimised again at once, rather than showing an empty window, until
+      // the page is back.
+      if (hidden) break;
+      gtk_window_iconify(window_.Window());
+      BringBack();
       break;
     case State::Returning: break;
   }
@@ -243,6 +248,11 @@ bool HiddenPage::BringBack() {
 }
 
 void HiddenPage::PageCompleted() {
+  if (state_ == State::Starting) {
+    state_ = State::Shown;
+    OnWindowChanged();
+    return;
+  }
   if (state_ != State::Returning) return;
   StopTimer(showAnywaySource_);
   state_ = State::Shown;

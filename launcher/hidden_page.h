@@ -63,7 +63,9 @@ class HiddenPage {
   bool Released() const { return state_ == State::Released; }
 
  private:
-  enum class State { Shown, Waiting, Asking, Released, Returning };
+  // Starting: until the page first completed (the window is minimised until
+  // then, which is no hiding).
+  enum class State { Starting, Shown, Waiting, Asking, Released, Returning };
   void OnWindowChanged();
   bool WindowHidden() const;
   void StartWaiting();
@@ -75,7 +77,7 @@ class HiddenPage {
 
   webhost::PageWindow& window_;
   Options options_;
-  State state_ = State::Shown;
+  State state_ = State::Starting;
   guint waitSource_ = 0;
   guint showAnywaySource_ = 0;
   guint trimSource_ = 0;
