@@ -100,6 +100,11 @@ bool CVeltoDlg::OnInitDialog() {
   // milliseconds of this thread that the web process's start needs more.
   html.onDocumentComplete = [this](const std::string&) {
     pageUp_ = true;
+    // A page loaded again (its window shown after the page was let go)
+    // learns which games run.
+    if (common::PageCaller* page = page_.Page())
+      for (const auto& [id, path] : sessions_->RunningGames())
+        page->CallPageFunction("OnGameRunning", {id, int32_t{1}});
     if (hiddenPage_) hiddenPage_->PageCompleted();
     if (startHidden_) {
       startHidden_ = false;

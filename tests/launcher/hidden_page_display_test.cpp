@@ -45,6 +45,9 @@ if (T.page === '104') window.addEventListener('load', function () { setTimeout(f
     });
   });
   T.when('playtime', function () { T.put('page-playtime', gameData['Game4'].PlayTime || ''); });
+  T.when('running', function () {
+    T.put('page-running', Object.keys(runningGames).join(',') + ' marked ' + $('#sortable2 > li.running').length);
+  });
 }, 0); });
 )JS";
 
@@ -125,9 +128,10 @@ TEST_F(HiddenPageDisplayTest, ThePageComesBackAsItWasLeft) {
   }
 }
 
-// A game started while the page was there ends while it is gone: the
-// launcher writes its time to the library itself, once; the page that
-// comes back shows that time and adds nothing.
+// A game started while the page was there: a page that comes back while it
+// runs marks it running; when it ends while the page is gone, the launcher
+// writes its time to the library itself, once, and the page that comes back
+// shows that time and adds nothing.
 TEST_F(HiddenPageDisplayTest, AGameEndingWhileThePageIsGoneIsRecordedOnce) {
   testing_support::TempDir games;
   const std::string game = games / "game.sh";
@@ -142,6 +146,12 @@ TEST_F(HiddenPageDisplayTest, AGameEndingWhileThePageIsGoneIsRecordedOnce) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
   ASSERT_EQ(launcher.RunCommand({"--run", "4"}).status, 0);
+
+  // Still running when the page comes back: the new page marks it.
+  Shell("xdotool windowminimize --sync " + window);
+  ASSERT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s));
+  Shell("xdotool windowactivate " + window);
+  EXPECT_EQ(Ask(launcher, "running", "page-running"), "4 marked 1");
 
   Shell("xdotool windowminimize --sync " + window);
   ASSERT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s));
