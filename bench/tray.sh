@@ -199,6 +199,8 @@ for cycle in $(seq "$CYCLES"); do
   if ((cycle % 10 == 0)); then cold_back >/dev/null; else warm_back >/dev/null; fi
 done
 pss_after=$(settled_pss)
+kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
+launcher_pid=""
 echo "hide and show: pss $((pss_before / 1024)) MiB before $CYCLES cycles, $((pss_after / 1024)) MiB after"
 echo "per-round ratios, page let go: $r_cold; page kept: $r_warm"
 
