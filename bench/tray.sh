@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The launcher while its window is hidden, and how fast it comes back, with
-# 100 games under Xvfb with openbox. No tray runs here, so hiding is what it
-# is without one: the window is minimised (xdotool), and shown again as from
-# the taskbar (xdotool windowactivate).
+# The launcher while its window is hidden in the tray, and how fast it comes
+# back, with 100 games under Xvfb with openbox and a tray host of our own
+# (bench_tray_host, the panel's part): the window is hidden and shown by
+# clicks on its icon.
 # - hidden_pss_mb, hidden_alone_mb: the proportional set size of the
 #   launcher's process tree after TRAY_BENCH_HIDDEN (90) seconds hidden with
 #   the launcher's own limit (a minute), and the same with each page counted
@@ -11,7 +11,7 @@
 #   seconds after that, in percent of one core; hidden_wakeups_per_second,
 #   printed before it: the tree's voluntary context switches per second
 #   meanwhile (each timer that wakes a thread is one);
-# - restore_vs_floor_ratio: from the show request to the 7th game's name
+# - restore_vs_floor_ratio: from the click on the icon to the 7th game's name
 #   drawn, for a window whose page was let go (a second launcher with a
 #   limit of TRAY_BENCH_LIMIT (3) seconds, the same code path), against the
 #   start of the bare WebKitGTK floor (bench_floor_view, as in start.sh)
@@ -34,9 +34,29 @@ CYCLES=${TRAY_BENCH_CYCLES:-200}
 
 source bench/launcher_env.sh
 ensure_display "$0" "$@"
-[[ -x $BUILD_DIR/bench/bench_floor_view ]] || cmake --build "$BUILD_DIR" --target bench_floor_view >/dev/null
+for tool in floor_view tray_host; do
+  [[ -x $BUILD_DIR/bench/bench_$tool ]] || cmake --build "$BUILD_DIR" --target "bench_$tool" >/dev/null
+done
 begin_launcher_bench tray
 make_program_folder "$work/prog" 100
+
+# The tray host reads its clicks from a pipe (fd 3 here).
+mkfifo "$work/host.in"
+"$BUILD_DIR/bench/bench_tray_host" < "$work/host.in" > "$work/host.out" 2>&1 &
+host_pid=$!
+exec 3> "$work/host.in"
+"$BUILD_DIR/bench/bench_wait_line" "$work/host.out" '^ready$' 10 >/dev/null || { echo "no tray host" >&2; exit 1; }
+click() {  # clicks the icon and waits until it has taken the click
+  local before
+  before=$(grep -c '^activated$' "$work/host.out" || true)
+  echo activate >&3
+  for _ in $(seq 500); do
+    (($(grep -c '^activated$' "$work/host.out" || true) > before)) && return 0
+    sleep 0.01
+  done
+  echo "the icon did not take the click" >&2
+  exit 1
+}
 
 # Reports, in the page, the time at which the 7th game's name is on screen
 # and two frames have been drawn after it; again each time the page becomes
@@ -72,7 +92,7 @@ open(sys.argv[1], "w", encoding="utf-8").write(
 PY
 
 floor_pid=""
-trap '[[ -z $floor_pid ]] || kill -9 "$floor_pid" 2>/dev/null || true; launcher_bench_cleanup' EXIT
+trap '[[ -z $floor_pid ]] || kill -9 "$floor_pid" 2>/dev/null || true; exec 3>&-; kill "$host_pid" 2>/dev/null || true; launcher_bench_cleanup' EXIT
 
 tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
   local ticks=0 t
@@ -109,36 +129,47 @@ wait_count() {  # PID COUNT SECONDS
   done
   return 1
 }
-start_and_wait() {  # starts the launcher (LAUNCHER_BENCH_ENV) and waits for its page; sets window
+start_and_wait() {  # starts the launcher (LAUNCHER_BENCH_ENV), waits for its page and its icon
+  local items
+  items=$(grep -c '^item ' "$work/host.out" || true)
   start_launcher "$work/prog"
   [[ -n $(wait_result drawn 90) ]] || { echo "the launcher's page was not drawn" >&2; exit 1; }
   window=$(main_window "$launcher_pid")
   [[ -n $window ]] || { echo "no main window" >&2; exit 1; }
+  for _ in $(seq 200); do
+    (($(grep -c '^item ' "$work/host.out" || true) > items)) && break
+    sleep 0.05
+  done
+  (($(grep -c '^item ' "$work/host.out" || true) > items)) || { echo "the icon did not register" >&2; exit 1; }
+  sleep 0.5
 }
 # Shows the window and prints the milliseconds until the page was drawn.
 show_ms() {
   local t0 t1
   rm -f "$work/result.ini"
   t0=$(date +%s%3N)
-  xdotool windowactivate "$window" 2>/dev/null || true
+  click
   t1=$(wait_result drawn 60)
   [[ -n $t1 ]] || { echo "the shown page was not drawn" >&2; exit 1; }
   echo $((t1 - t0))
 }
 floor_ms() {
-  local t0 t1
+  local t0 t1 out
+  # A file of its own: an engine process of the last round's floor, still
+  # ending, may yet write to the one it was given.
+  out=$work/floor-$(date +%s%N).out
   t0=$(date +%s%3N)
   XDG_RUNTIME_DIR=$work/runtime "$BUILD_DIR/bench/bench_floor_view" "$work/floor.html" "$work/floor.js" \
-    > "$work/floor.out" 2>/dev/null &
+    > "$out" 2>/dev/null &
   floor_pid=$!
-  t1=$("$BUILD_DIR/bench/bench_wait_line" "$work/floor.out" '^[0-9]+$' 90) || true
+  t1=$("$BUILD_DIR/bench/bench_wait_line" "$out" '^[0-9]+$' 90) || true
   kill -9 "$floor_pid" 2>/dev/null; wait "$floor_pid" 2>/dev/null || true
   floor_pid=""
   [[ -n $t1 ]] || { echo "the floor was not drawn" >&2; exit 1; }
   sleep 0.5
   echo $((t1 - t0))
 }
-hide() { xdotool windowminimize "$window" 2>/dev/null || true; }
+hide() { click; }
 
 # Memory and CPU while hidden, with the launcher's own limit.
 LAUNCHER_BENCH_ENV="" start_and_wait
