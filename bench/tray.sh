@@ -22,7 +22,9 @@
 #   (200) hides and shows of that second launcher, every tenth one past its
 #   limit (the page let go and brought back), after a few to warm up; both
 #   figures once the window is shown with its page and the tree has been
-#   still for a few seconds.
+#   still for a few seconds; hide_show_growth_alone_mb, printed before the
+#   headline figures: the same growth in the tree's memory alone, which
+#   programs starting and ending elsewhere on the machine do not move.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -219,24 +221,26 @@ for round in $(seq "$ROUNDS"); do
 done
 
 # Hiding and showing over and over.
-settled_pss() {  # the tree's PSS once it is back to its shown processes and still
+settled() {  # the tree's PSS and memory alone once it is back to its shown processes and still
   wait_count "$launcher_pid" "$shown_count" 60 || true
   sleep 3
-  tree_pss "$launcher_pid"
+  echo "$(tree_pss "$launcher_pid") $(tree_alone "$launcher_pid")"
 }
 for _ in $(seq 3); do cold_back >/dev/null; warm_back >/dev/null; done
-pss_before=$(settled_pss)
+read -r pss_before alone_before < <(settled)
 for cycle in $(seq "$CYCLES"); do
   if ((cycle % 10 == 0)); then cold_back >/dev/null; else warm_back >/dev/null; fi
 done
-pss_after=$(settled_pss)
+read -r pss_after alone_after < <(settled)
 kill -9 "$launcher_pid" 2>/dev/null; wait "$launcher_pid" 2>/dev/null || true
 launcher_pid=""
-echo "hide and show: pss $((pss_before / 1024)) MiB before $CYCLES cycles, $((pss_after / 1024)) MiB after"
+echo "hide and show: pss $((pss_before / 1024)) MiB before $CYCLES cycles, $((pss_after / 1024)) MiB after" \
+     "($((alone_before / 1024)) MiB and $((alone_after / 1024)) MiB alone)"
 echo "per-round ratios, page let go: $r_cold; page kept: $r_warm"
 
 med() { printf '%s\n' $1 | median; }
 echo "hidden_wakeups_per_second: $wakeups"
+awk -v a="$alone_after" -v b="$alone_before" 'BEGIN { printf "hide_show_growth_alone_mb: %.1f\n", (a - b) / 1024 }'
 awk -v k="$hidden_pss" 'BEGIN { printf "hidden_pss_mb: %.1f\n", k / 1024 }'
 awk -v k="$hidden_alone" 'BEGIN { printf "hidden_alone_mb: %.1f\n", k / 1024 }'
 echo "hidden_idle_cpu_percent: $idle_cpu"
