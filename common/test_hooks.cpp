@@ -24,6 +24,7 @@ std::optional<std::string> ToolsPort() { return Read("VELTO_TOOLS_PORT"); }
 std::optional<std::string> AdHost() { return Read("VELTO_AD_HOST"); }
 std::optional<std::string> Bubblewrap() { return Read("VELTO_TEST_BWRAP"); }
 bool WebProcessFailsInSandbox() { return Read("VELTO_TEST_WEB_SANDBOX_FAILS") == "1"; }
+std::optional<std::string> HiddenSeconds() { return Read("VELTO_TEST_HIDDEN_SECONDS"); }
 std::optional<std::string> UpdatePublicKey() { return Read("VELTO_UPDATE_PUBLIC_KEY"); }
 std::string ResourceLog() { return Read("VELTO_TEST_RES_LOG").value_or(""); }
 

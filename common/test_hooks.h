@@ -52,6 +52,9 @@ bool WebProcessFailsInSandbox();
 // resource their pages fetch from the res scheme (one a line): which
 // pictures a page really loaded.
 std::string ResourceLog();
+// VELTO_TEST_HIDDEN_SECONDS: how long the launcher's window stays hidden
+// before its web processes are let go, in place of a minute.
+std::optional<std::string> HiddenSeconds();
 
 // VELTO_UPDATE_PUBLIC_KEY: the release key (hex) for a build made without
 // one; a build's own key always wins.

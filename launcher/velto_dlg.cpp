@@ -46,6 +46,8 @@ CVeltoDlg::CVeltoDlg(const SettingsStore& settings)
 
 CVeltoDlg::~CVeltoDlg() {
   CancelTraySchedule();
+  if (trayGoneSource_) g_source_remove(trayGoneSource_);
+  hiddenPage_.reset();
   tray_.Remove();
 }
 
@@ -98,6 +100,12 @@ bool CVeltoDlg::OnInitDialog() {
   // milliseconds of this thread that the web process's start needs more.
   html.onDocumentComplete = [this](const std::string&) {
     pageUp_ = true;
+    // A page loaded again (its window shown after the page was let go)
+    // learns which games run.
+    if (common::PageCaller* page = page_.Page())
+      for (const auto& [id, path] : sessions_->RunningGames())
+        page->CallPageFunction("OnGameRunning", {id, int32_t{1}});
+    if (hiddenPage_) hiddenPage_->PageCompleted();
     if (startHidden_) {
       startHidden_ = false;
       Hide();
@@ -108,10 +116,24 @@ bool CVeltoDlg::OnInitDialog() {
   html.CreateUnplaced();
   PrepareOwnPage(html.View());
   WatchCaptionPresses();
+  AddPageStateScript(html.View());
   window_.Navigate(OwnPageAddress("104"));
   // The program's icon for every window, the taskbar and the switcher.
   platform::SetDefaultProgramIcons(common::GetModulePath(0), "velto");
   if (!window_.Create()) return false;
+  hiddenPage_ = std::make_unique<HiddenPage>(
+      window_, HiddenPage::Options{.delaySeconds = HiddenPageDelaySeconds(),
+                                   .pageUrl = OwnPageAddress("104"),
+                                   .busy = [this] { return settingsWindow_ != nullptr; },
+                                   // Page calls meanwhile find no page: the launcher does their work.
+                                   .onRelease = [this] { page_.Register(nullptr); },
+                                   .prepareView =
+                                       [this](WebKitWebView* view) {
+                                         PrepareOwnPage(view);
+                                         WatchCaptionPresses();
+                                         AddPageStateScript(view);
+                                       }});
+  hiddenPage_->Watch();
   // A page that never completes still gets the icon.
   ScheduleTray(kTrayLatestMs);
   return true;
@@ -188,6 +210,7 @@ void CVeltoDlg::InitTray() {
     return items;
   });
   tray_.SetOnActivate([this] { Toggle(); });
+  tray_.SetOnShownChanged([this](bool shown) { OnTrayShownChanged(shown); });
   tray_.SetOnMenuItem([this](int id) {
     const size_t game = static_cast<size_t>(id - kStopGameCommand);
     if (id >= kStopGameCommand && game < trayGames_.size()) sessions_->Stop(trayGames_[game]);
@@ -205,7 +228,32 @@ bool CVeltoDlg::IsWindowVisible() const { return window_.IsVisible(); }
 void CVeltoDlg::Toggle() {
   // A minimised window counts as visible: it goes to the tray.
   if (IsWindowVisible()) window_.Host()->Show(webhost::SW_HIDE);
-  else window_.Host()->Show(webhost::SW_SHOWNORMAL);
+  else ShowWindow();
+}
+
+void CVeltoDlg::ShowWindow() {
+  if (!hiddenPage_ || !hiddenPage_->BringBack()) window_.Host()->Show(webhost::SW_SHOWNORMAL);
+}
+
+void CVeltoDlg::OnTrayShownChanged(bool shown) {
+  if (trayGoneSource_) g_source_remove(trayGoneSource_);
+  trayGoneSource_ = 0;
+  if (shown || IsWindowVisible()) return;
+  // The tray host went while the window was in it: nothing could bring the
+  // window back, so it comes back itself, unless a host (a panel that
+  // restarts) takes the icon again meanwhile.
+  trayGoneSource_ = g_timeout_add_seconds(
+      kTrayGoneSeconds,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<CVeltoDlg*>(data);
+        self->trayGoneSource_ = 0;
+        if (self->tray_.IsShown() || self->IsWindowVisible()) return G_SOURCE_REMOVE;
+        g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
+                         "no tray shows the launcher's icon any more: the hidden window comes back");
+        self->ShowWindow();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void CVeltoDlg::OnCommand(int id) {
@@ -270,6 +318,11 @@ void CVeltoDlg::BringForward(const std::string& activationToken) {
     if (tray_.IsShown()) return ignore();
     g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                      "a second start shows the hidden window: no tray shows its icon");
+    if (hiddenPage_ && hiddenPage_->BringBack()) {
+      // Presented with the token once its page is back.
+      if (!activationToken.empty()) gtk_window_set_startup_id(window_.Window(), activationToken.c_str());
+      return;
+    }
     window_.Host()->Show(webhost::SW_SHOWNORMAL);
   } else {
     GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_.Window()));

@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 
 #include "launcher/game_sessions.h"
+#include "launcher/hidden_page.h"
 #include "launcher/main_bridge.h"
 #include "launcher/page_slot.h"
 #include "launcher/settings_store.h"
@@ -79,6 +80,7 @@ class CVeltoDlg : private MainWindowActions {
   platform::TrayIcon tray_{"Velto"};
   static constexpr unsigned kTrayAfterPageMs = 1000;
   static constexpr unsigned kTrayLatestMs = 5000;
+  static constexpr unsigned kTrayGoneSeconds = 3;  // a restarting panel's time to take the icon again
   guint traySource_ = 0;
   bool trayStarted_ = false;
   bool startHidden_ = false;
@@ -89,6 +91,10 @@ class CVeltoDlg : private MainWindowActions {
   services::GtkTextClipboard clipboard_;
   // Last: the page and its bridge go before what the bridge works with.
   webhost::PageWindow window_;
+  std::unique_ptr<HiddenPage> hiddenPage_;  // lets the page go while nobody sees it
+  void ShowWindow();                        // from the tray, a second start: the page back first
+  void OnTrayShownChanged(bool shown);
+  guint trayGoneSource_ = 0;
 };
 
 }  // namespace launcher

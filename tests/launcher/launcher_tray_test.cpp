@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/ini_file.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/private_bus.h"
 
@@ -268,7 +269,7 @@ TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
 
   watcher.Release();
   SpinUntil([] { return false; }, 1s);
-  EXPECT_EQ(WindowState(window), "Withdrawn") << "losing the tray alone shows nothing";
+  EXPECT_EQ(WindowState(window), "Withdrawn") << "not at once: a panel that restarts takes the icon again";
   const std::string token = "velto-test_TIME" + std::to_string(static_cast<unsigned>(time(nullptr)));
   second = launcher.StartAnother({"DESKTOP_STARTUP_ID=" + token});
   int status = -1;
@@ -277,6 +278,43 @@ TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
   EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 10s));
   EXPECT_NE(launcher_test::Shell("xprop -id " + window + " _NET_STARTUP_ID").find(token), std::string::npos)
       << "the first presents with the second's startup id";
+}
+
+// A window hidden in the tray whose page was let go, then the panel goes
+// away for good: with no icon left to bring it back, the window comes back
+// by itself, its page with it.
+TEST(LauncherTray, AHiddenWindowComesBackWhenTheTrayGoesAway) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
+  Watcher watcher;
+  if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+
+  LauncherProcess launcher(std::string(kHideOnRequest) +
+                           "if (T.page === '104') window.addEventListener('load', function () {"
+                           " T.put('loaded', String(Math.random())); });");
+  launcher.AddEnv("VELTO_TEST_HIDDEN_SECONDS=1");
+  // No first-run guide: an open dialog keeps the page.
+  const std::string config = launcher.folder() / "config.ini";
+  common::WriteIniString("system", "setup", "false", config);
+  common::WriteIniString("system", "showAutoRun", "false", config);
+  launcher.Start();
+  ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); }));
+  const std::string window = launcher_test::MainWindow(launcher.pid());
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const std::string firstPage = launcher.WaitResult("loaded");
+  SpinUntil([] { return false; }, 500ms);
+  launcher.Tell("hide", "1");
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
+  launcher.Tell("hide", "");  // the page that comes back must not hide again
+  ASSERT_TRUE(SpinUntil([&] { return launcher_test::WebProcesses(launcher.pid()).empty(); }, 20s))
+      << "the hidden window's page is let go";
+
+  watcher.Release();
+  EXPECT_TRUE(SpinUntil([&] { return WindowState(window) == "Normal"; }, 20s));
+  EXPECT_TRUE(SpinUntil([&] { return launcher.Result("loaded") != firstPage; }, 20s)) << "with its page";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The document host with the real engine: res scheme, dialog look, script
 // errors, frames and other origins, new windows, element events, window
-// methods, context menu, navigation guard, the bridge socket's gate.
+// methods, context menu, navigation guard, a view let go and made again,
+// the bridge socket's gate.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -256,6 +257,62 @@ TEST(HostPolicyDisplay, DestroyingTheWindowLeavesTheControlValid) {
   f.ctrl.Navigate(WebFixture::ResUrl("1"));  // nothing to navigate, no crash
   RunUntil([] { return false; }, 300);
   EXPECT_FALSE(page->CallPageFunction("Args", {1, 2, 3})) << "the page is gone with its view";
+}
+
+// A view let go leaves an empty stand-in in its place (packing, size,
+// name), its page without its bridge, and the shared context dropped; the
+// view made again there loads with a new context and has its bridge.
+TEST(HostPolicyDisplay, AReleasedViewsPlaceIsKeptForTheViewMadeAgain) {
+  WebFixture f;
+  // The fixture's own view goes first: the context is to have ours alone.
+  gtk_widget_destroy(f.window);
+  f.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  CHtmlCtrl ctrl;
+  ctrl.SetMethodTable(f.table);
+  int completed = 0;
+  ctrl.onDocumentComplete = [&](const std::string&) { ++completed; };
+  GtkWidget* window = WindowWithPlaceholder("2000", 7, 9, 300, 200);
+  GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(window));
+  EXPECT_FALSE(ctrl.ReleaseView()) << "no view yet";
+  ASSERT_TRUE(ctrl.CreateFromPlaceholder(2000, window));
+  gtk_widget_show_all(window);
+  ctrl.Navigate(WebFixture::ResUrl("1"));
+  ASSERT_TRUE(RunUntil([&] { return completed == 1 && ctrl.CurrentDocument(); }));
+  auto page = ctrl.CurrentDocument();
+  WebKitWebContext* context = SharedWebContext();
+  g_object_add_weak_pointer(G_OBJECT(context), reinterpret_cast<gpointer*>(&context));
+  EXPECT_FALSE(ctrl.RestoreView()) << "nothing was let go";
+
+  ASSERT_TRUE(ctrl.ReleaseView());
+  ReleaseSharedWebContext();
+  EXPECT_EQ(ctrl.View(), nullptr);
+  EXPECT_TRUE(ctrl.ViewReleased());
+  EXPECT_EQ(ctrl.CurrentDocument(), nullptr);
+  EXPECT_FALSE(ctrl.ReleaseView()) << "let go once";
+  EXPECT_TRUE(RunUntil([&] { return context == nullptr; })) << "the context goes with its last view";
+  EXPECT_FALSE(page->CallPageFunction("Args", {1, 2, 3})) << "the page is gone";
+  GtkWidget* standIn = nullptr;
+  g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(fixed));
+  for (GList* c = children; c; c = c->next)
+    if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(c->data)), "2000") == 0) standIn = GTK_WIDGET(c->data);
+  ASSERT_NE(standIn, nullptr) << "a stand-in keeps the place";
+  EXPECT_FALSE(WEBKIT_IS_WEB_VIEW(standIn));
+
+  ASSERT_TRUE(ctrl.RestoreView());
+  EXPECT_FALSE(ctrl.ViewReleased());
+  EXPECT_EQ(gtk_widget_get_parent(ctrl.Widget()), fixed);
+  EXPECT_STREQ(gtk_widget_get_name(ctrl.Widget()), "2000");
+  int x = -1, y = -1, width = 0, height = 0;
+  gtk_container_child_get(GTK_CONTAINER(fixed), ctrl.Widget(), "x", &x, "y", &y, nullptr);
+  gtk_widget_get_size_request(ctrl.Widget(), &width, &height);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(7, 9));
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(300, 200));
+  ctrl.Navigate(WebFixture::ResUrl("1"));
+  ASSERT_TRUE(RunUntil([&] { return completed == 2 && ctrl.CurrentDocument(); }));
+  f.reports.clear();
+  ASSERT_TRUE(ctrl.CurrentDocument()->CallPageFunction("Args", {4, 5, 6}));
+  EXPECT_EQ(f.Report("args"), "number:4,number:5,number:6") << "the new page has its bridge";
+  gtk_widget_destroy(window);
 }
 
 // A peer without the token gets nothing and is cut off.

@@ -180,6 +180,7 @@ CHtmlCtrl::~CHtmlCtrl() {
     gtk_widget_destroy(view);
     g_object_unref(view);
   }
+  if (standIn_) g_signal_handlers_disconnect_by_data(standIn_, this);
   Detach();
 }
 
@@ -249,6 +250,55 @@ bool CHtmlCtrl::Create(GtkWidget* placeholder) {
   // The window holds the view now.
   g_object_unref(std::exchange(unplaced_, nullptr));
   return true;
+}
+
+namespace {
+
+// Puts `fresh` into `old`'s container with `old`'s packing, size request and
+// name.
+void TakePlaceOf(GtkWidget* old, GtkWidget* fresh) {
+  GtkWidget* parent = gtk_widget_get_parent(old);
+  guint count = 0;
+  g_autofree GParamSpec** specs =
+      gtk_container_class_list_child_properties(G_OBJECT_GET_CLASS(parent), &count);
+  int width = -1, height = -1;
+  gtk_widget_get_size_request(old, &width, &height);
+  gtk_widget_set_size_request(fresh, width, height);
+  gtk_widget_set_name(fresh, gtk_widget_get_name(old));
+  gtk_container_add(GTK_CONTAINER(parent), fresh);
+  for (guint i = 0; i < count; ++i) {
+    if (!(specs[i]->flags & G_PARAM_WRITABLE)) continue;
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, specs[i]->value_type);
+    gtk_container_child_get_property(GTK_CONTAINER(parent), old, specs[i]->name, &value);
+    gtk_container_child_set_property(GTK_CONTAINER(parent), fresh, specs[i]->name, &value);
+    g_value_unset(&value);
+  }
+}
+
+}  // namespace
+
+bool CHtmlCtrl::ReleaseView() {
+  if (!view_ || unplaced_ || standIn_) return false;
+  GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view_));
+  if (!parent || !GTK_IS_CONTAINER(parent)) return false;
+  standIn_ = gtk_drawing_area_new();
+  TakePlaceOf(GTK_WIDGET(view_), standIn_);
+  gtk_widget_show(standIn_);
+  g_signal_connect(standIn_, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, CHtmlCtrl* self) { self->standIn_ = nullptr; }), this);
+  current_ = nullptr;
+  lastResponse_ = {};
+  gtk_widget_destroy(GTK_WIDGET(view_));  // OnViewDestroyed detaches us
+  return true;
+}
+
+bool CHtmlCtrl::RestoreView() {
+  GtkWidget* standIn = standIn_;
+  if (!standIn || view_) return false;
+  g_signal_handlers_disconnect_by_data(standIn, this);
+  standIn_ = nullptr;
+  return Create(standIn);
 }
 
 void CHtmlCtrl::MakeView() {

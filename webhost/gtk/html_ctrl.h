@@ -88,6 +88,15 @@ class CHtmlCtrl {
   // (Navigate) while the window is being built; CreateFromPlaceholder then
   // puts this view in the placeholder's place. False when there is a view.
   bool CreateUnplaced();
+  // Lets the placed view go (its page and, once no other view shares the
+  // context, its web process); an empty stand-in keeps its place, size and
+  // name in the window. RestoreView puts a new view there, as the first one
+  // was made: the owner adds its user scripts again and navigates. Both
+  // false when there is nothing to do.
+  //   ctrl->ReleaseView();  ...;  if (ctrl->RestoreView()) { Prepare(ctrl->View()); ctrl->Navigate(url); }
+  bool ReleaseView();
+  bool RestoreView();
+  bool ViewReleased() const { return standIn_ != nullptr; }
   // Sets the view's size request (the host's MoveWindow).
   void MoveWindow(int x, int y, int width, int height);
 
@@ -174,6 +183,7 @@ class CHtmlCtrl {
   std::shared_ptr<common::PageCaller> current_;
   std::unique_ptr<Endpoint> endpoint_;
   std::string shelf_;
+  GtkWidget* standIn_ = nullptr;  // in the released view's place (the container's)
 };
 
 }  // namespace webhost

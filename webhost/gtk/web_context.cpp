@@ -19,6 +19,7 @@ namespace webhost {
 namespace {
 
 std::string g_extensionFolder;
+WebKitWebContext* g_context = nullptr;
 
 // The tests' record of what the pages fetched.
 void NoteServed(const std::string& path) {
@@ -67,7 +68,7 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
 void SetWebExtensionDirectory(const std::string& folder) { g_extensionFolder = folder; }
 
 WebKitWebContext* SharedWebContext() {
-  static WebKitWebContext* context = [] {
+  static const bool servicesInstalled = [] {
     MarkUiThread();
     InstallGtkMessageBox();
     SetPostDispatcher([](std::function<void()> work) {
@@ -80,6 +81,11 @@ WebKitWebContext* SharedWebContext() {
           },
           heap, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
     });
+    return true;
+  }();
+  (void)servicesInstalled;
+  if (g_context) return g_context;
+  g_context = [] {
     WebKitWebContext* ctx = webkit_web_context_new();
     ApplyWebSandbox(ctx);
     ApplyEngineSettings(ctx);
@@ -97,7 +103,13 @@ WebKitWebContext* SharedWebContext() {
     webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(ctx), "res");
     return ctx;
   }();
-  return context;
+  return g_context;
+}
+
+void ReleaseSharedWebContext() {
+  // The views hold references of their own: the context (and with it the
+  // network process) goes with the last of them.
+  g_clear_object(&g_context);
 }
 
 }  // namespace webhost

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "common/test_hooks.h"
 #include "webhost/gtk/sandbox_restart.h"
@@ -114,7 +115,10 @@ bool WebSandboxIsOn() { return g_sandboxOn; }
 
 void ApplyWebSandbox(WebKitWebContext* context) {
   if (const auto reason = WebSandboxUnavailableReason()) {
-    g_warning("web pages run without the engine's sandbox: %s", reason->c_str());
+    // Once, though a context made anew comes here again.
+    static bool told = false;
+    if (!std::exchange(told, true))
+      g_warning("web pages run without the engine's sandbox: %s", reason->c_str());
     return;
   }
   webkit_web_context_set_sandbox_enabled(context, TRUE);
