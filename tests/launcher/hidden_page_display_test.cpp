@@ -44,6 +44,7 @@ if (T.page === '104') window.addEventListener('load', function () { setTimeout(f
             ' doc ' + doc);
     });
   });
+  T.when('size', function () { T.put('size-report', window.innerWidth + 'x' + window.innerHeight + ' doc ' + doc); });
   T.when('playtime', function () { T.put('page-playtime', gameData['Game4'].PlayTime || ''); });
   T.when('running', function () {
     T.put('page-running', Object.keys(runningGames).join(',') + ' marked ' + $('#sortable2 > li.running').length);
@@ -126,6 +127,40 @@ TEST_F(HiddenPageDisplayTest, ThePageComesBackAsItWasLeft) {
     if (c.letGo) EXPECT_NE(DocOf(after), DocOf(before)) << "a new page";
     else EXPECT_EQ(DocOf(after), DocOf(before)) << "the same page";
   }
+}
+
+// A window shown smaller than its page (a scale of 2 on a small screen) has
+// its page zoomed: a page brought back is zoomed the same, not cut.
+TEST_F(HiddenPageDisplayTest, AZoomedWindowsPageComesBackZoomed) {
+  const auto [screenWidth, screenHeight] = launcher_test::ScreenSize();
+  if (screenWidth != 1600 || screenHeight != 1000) GTEST_SKIP() << "needs a 1600x1000 screen";
+  LauncherProcess launcher(kScript);
+  MakeLibrary(launcher);
+  launcher.AddEnv("VELTO_TEST_HIDDEN_SECONDS=1");
+  launcher.AddEnv("GDK_SCALE=2");
+  launcher.Start();
+  // 2000 x 1200 would run off the screen: 800 x 480 at scale 2, zoom 0.8.
+  std::vector<std::string> windows;
+  ASSERT_TRUE(WaitFor(
+      [&] { return !(windows = launcher_test::FindWindows(launcher.pid(), "星岚", 1600, 960)).empty(); }));
+  const std::string window = windows.front();
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const std::string before = Ask(launcher, "size", "size-report");
+  ASSERT_EQ(before.substr(0, before.find(" doc ")), "1000x600") << "the whole page in the smaller window";
+
+  Shell("xdotool windowminimize --sync " + window);
+  ASSERT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s)) << "the web process goes";
+  Shell("xdotool windowactivate " + window);
+  ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 20s));
+  std::string after;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        after = Ask(launcher, "size", "size-report");
+        return DocOf(after) != DocOf(before);
+      },
+      30s))
+      << "a new page: " << after;
+  EXPECT_EQ(after.substr(0, after.find(" doc ")), "1000x600") << "zoomed as before";
 }
 
 // A game started while the page was there: a page that comes back while it

@@ -21,6 +21,7 @@
 #include "webhost/gtk/toplevel_input_method.h"
 #include "webhost/gtk/view_shelf.h"
 #include "webhost/gtk/web_context.h"
+#include "webhost/gtk/window_fitter.h"
 #include "webhost/res/kit_resources.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
@@ -298,7 +299,10 @@ bool CHtmlCtrl::RestoreView() {
   if (!standIn || view_) return false;
   g_signal_handlers_disconnect_by_data(standIn, this);
   standIn_ = nullptr;
-  return Create(standIn);
+  if (!Create(standIn)) return false;
+  if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_)); GTK_IS_WINDOW(top))
+    FitNewView(GTK_WINDOW(top), view_);
+  return true;
 }
 
 void CHtmlCtrl::MakeView() {

@@ -64,7 +64,7 @@ void Refit(FitState* state, bool areaChanged) {
   state->corrections = 0;
   // The window is not resizable: it takes the size its page asks for.
   gtk_widget_set_size_request(GTK_WIDGET(state->page.view), fit.width, fit.height);
-  webkit_web_view_set_zoom_level(state->page.view, fit.zoom);
+  if (state->page.view) webkit_web_view_set_zoom_level(state->page.view, fit.zoom);
   if (state->page.dragStrip)
     gtk_widget_set_size_request(state->page.dragStrip, static_cast<int>(state->page.dragWidth * fit.zoom),
                                 static_cast<int>(state->page.dragHeight * fit.zoom));
@@ -140,10 +140,15 @@ void WatchWorkArea(FitState* state) {
   gdk_window_add_filter(root, OnRootEvent, state);
 }
 
+// The view may go before its window (a hidden window's page let go): the
+// state's pointer is cleared with it.
+gpointer* ViewSlot(FitState* state) { return reinterpret_cast<gpointer*>(&state->page.view); }
+
 void Forget(gpointer data) {
   auto* state = static_cast<FitState*>(data);
   if (state->root) gdk_window_remove_filter(state->root, OnRootEvent, state);
   if (state->areaSource) g_source_remove(state->areaSource);
+  if (state->page.view) g_object_remove_weak_pointer(G_OBJECT(state->page.view), ViewSlot(state));
   g_signal_handler_disconnect(state->screen, state->monitorsChanged);
   g_signal_handler_disconnect(state->screen, state->sizeChanged);
   delete state;
@@ -159,10 +164,20 @@ void KeepOnWorkArea(GtkWindow* window, const FittedPage& page) {
   state->monitorsChanged =
       g_signal_connect(state->screen, "monitors-changed", G_CALLBACK(OnScreenChanged), state);
   state->sizeChanged = g_signal_connect(state->screen, "size-changed", G_CALLBACK(OnScreenChanged), state);
+  g_object_add_weak_pointer(G_OBJECT(page.view), ViewSlot(state));
   g_object_set_data_full(G_OBJECT(window), kStateKey, state, Forget);
   g_signal_connect(window, "configure-event", G_CALLBACK(OnConfigure), state);
   WatchWorkArea(state);
   Refit(state, false);
+}
+
+void FitNewView(GtkWindow* window, WebKitWebView* view) {
+  auto* state = window ? static_cast<FitState*>(g_object_get_data(G_OBJECT(window), kStateKey)) : nullptr;
+  if (!state || !view || state->page.view == view) return;
+  if (state->page.view) g_object_remove_weak_pointer(G_OBJECT(state->page.view), ViewSlot(state));
+  state->page.view = view;
+  g_object_add_weak_pointer(G_OBJECT(view), ViewSlot(state));
+  webkit_web_view_set_zoom_level(view, state->applied.zoom);
 }
 
 double WorkAreaZoom(GtkWindow* window) {

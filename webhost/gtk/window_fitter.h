@@ -24,6 +24,10 @@ struct FittedPage {
 // For the window's life (the state goes with the window).
 void KeepOnWorkArea(GtkWindow* window, const FittedPage& page);
 
+// A view made again in the window (its page let go and brought back) takes
+// the place of the one it was made with, at the window's zoom.
+void FitNewView(GtkWindow* window, WebKitWebView* view);
+
 // The page's current zoom in `window` (1 when it fits or is not kept).
 double WorkAreaZoom(GtkWindow* window);
 
