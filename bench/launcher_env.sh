@@ -114,6 +114,17 @@ tree_pss() {
   echo "$pss"
 }
 
+# tree_ticks PID: user + system clock ticks of the tree, the ended
+# children's included.
+tree_ticks() {
+  local ticks=0 t
+  for p in $(tree_pids "$1"); do
+    t=$(awk '{print $14 + $15 + $16 + $17}' /proc/"$p"/stat 2>/dev/null || true)
+    ticks=$((ticks + ${t:-0}))
+  done
+  echo "$ticks"
+}
+
 # tree_alone PID: the tree's resident memory with each page counted once, in
 # KiB: its PSS as if no other program ran (bench_tree_memory); its PSS when
 # the frame numbers cannot be read (no CAP_SYS_ADMIN).

@@ -63,14 +63,6 @@ show_tree() {  # with SOAK_DEBUG set: each process of the tree, its PSS, its mem
          "anonymous $(awk '/^Anonymous:/ {print $2}' /proc/"$p"/smaps_rollup 2>/dev/null) KiB"
   done
 }
-tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
-  local ticks=0 t
-  for p in $(tree_pids "$1"); do
-    t=$(awk '{print $14 + $15 + $16 + $17}' /proc/"$p"/stat 2>/dev/null || true)
-    ticks=$((ticks + ${t:-0}))
-  done
-  echo "$ticks"
-}
 
 # Waits (at most SECONDS) until the tree has had at most COUNT processes
 # for 5 s on end (a window opened last may not have its process yet).

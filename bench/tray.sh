@@ -96,14 +96,6 @@ PY
 floor_pid=""
 trap '[[ -z $floor_pid ]] || kill -9 "$floor_pid" 2>/dev/null || true; exec 3>&-; kill "$host_pid" 2>/dev/null || true; launcher_bench_cleanup' EXIT
 
-tree_ticks() {  # user + system clock ticks of the tree, the ended children's included
-  local ticks=0 t
-  for p in $(tree_pids "$1"); do
-    t=$(awk '{print $14 + $15 + $16 + $17}' /proc/"$p"/stat 2>/dev/null || true)
-    ticks=$((ticks + ${t:-0}))
-  done
-  echo "$ticks"
-}
 tree_switches() {  # voluntary context switches of every thread of the tree
   local n=0 s
   for p in $(tree_pids "$1"); do

@@ -205,15 +205,7 @@ function OnGamePrepared(id, ready, message, logPath) {
   delete preparingGames[id];
   markPreparingGames();
   if (ready && ready !== "0") return;
-  AlertBox(message, "", 1);
-  if (!logPath) return;
-  var link = $("<a class=\"log_link\" href=\"javascript:;\"></a>").text(uiText("viewLog"));
-  link.on("click", function () {
-    $("#alert-ok").click();
-    showGameLog(id);
-    return false;
-  });
-  $("#alertBox .tx_ts").append(link);
+  alertWithGameLog(message, id, logPath);
 }
 
 /* The mark on the tiles of the games being prepared; renewed whenever the

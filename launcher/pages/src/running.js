@@ -72,16 +72,20 @@ function OnGameStartFailed(id, message, logPath) {
     window.external.SetConfigString("LastRunId", "ids", recent.before, "");
     RefreshData();
   }
+  alertWithGameLog(message, id, logPath);
+}
+
+/* The alert of a failure, with "查看日志" for the game's log when it has one. */
+function alertWithGameLog(message, id, logPath) {
   AlertBox(message, "", 1);
-  if (logPath) {
-    var link = $("<a class=\"log_link\" href=\"javascript:;\"></a>").text(uiText("viewLog"));
-    link.on("click", function () {
-      $("#alert-ok").click();
-      showGameLog(id);
-      return false;
-    });
-    $("#alertBox .tx_ts").append(link);
-  }
+  if (!logPath) return;
+  var link = $("<a class=\"log_link\" href=\"javascript:;\"></a>").text(uiText("viewLog"));
+  link.on("click", function () {
+    $("#alert-ok").click();
+    showGameLog(id);
+    return false;
+  });
+  $("#alertBox .tx_ts").append(link);
 }
 
 /* The log window: the latest start's output, newest at the bottom, with
