@@ -20,12 +20,7 @@ class DisplayFixture : public ::testing::Test {
   }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    // Skipped where openbox is not installed; one that did not come up is a
-    // failure, so that a loaded machine does not quietly skip the suite.
-    if (!wm_->ok()) {
-      if (wm_->installed()) FAIL() << "openbox did not come up";
-      GTEST_SKIP() << "no window manager (openbox)";
-    }
+    VELTO_REQUIRE_WINDOW_MANAGER(*wm_);
   }
 
  private:

@@ -109,6 +109,17 @@ class WindowManager {
   bool installed_ = false;
 };
 
+// In a test or a fixture's SetUp: skips it where openbox is not installed;
+// an installed openbox that did not come up fails it, so that a loaded
+// machine never quietly skips display tests.
+#define VELTO_REQUIRE_WINDOW_MANAGER(wm)                           \
+  do {                                                             \
+    if (!(wm).ok()) {                                              \
+      ASSERT_FALSE((wm).installed()) << "openbox did not come up"; \
+      GTEST_SKIP() << "no window manager (openbox)";               \
+    }                                                              \
+  } while (0)
+
 // Polls `done` every 20 ms until it holds or `limit` passes.
 template <typename Pred>
 bool WaitFor(Pred done, std::chrono::milliseconds limit = 30s) {

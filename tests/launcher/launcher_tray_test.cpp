@@ -152,10 +152,7 @@ class Watcher {
 TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) {
-    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
-    GTEST_SKIP() << "no window manager (openbox)";
-  }
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
 
@@ -207,10 +204,7 @@ bool NoXEmbedTray() {
 TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) {
-    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
-    GTEST_SKIP() << "no window manager (openbox)";
-  }
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
   if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
 
   struct Case {
@@ -243,10 +237,7 @@ TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
 TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) {
-    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
-    GTEST_SKIP() << "no window manager (openbox)";
-  }
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
   if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
@@ -286,7 +277,7 @@ TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
 TEST(LauncherTray, AHiddenWindowComesBackWhenTheTrayGoesAway) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) GTEST_SKIP() << "no window manager (openbox)";
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
   if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
@@ -346,10 +337,7 @@ long PlayTimeIn(const std::string& library) {
 TEST(LauncherTray, RunningGamesCanBeStoppedFromTheMenuAndAQuitKeepsTheirTime) {
   if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
   launcher_test::WindowManager wm;
-  if (!wm.ok()) {
-    ASSERT_FALSE(wm.installed()) << "openbox did not come up";
-    GTEST_SKIP() << "no window manager (openbox)";
-  }
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
   Watcher watcher;
   if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
   testing_support::TempDir games;
