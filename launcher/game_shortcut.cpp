@@ -18,22 +18,13 @@ namespace {
 // The launcher's own icon (its desktop entry's).
 constexpr char kLauncherIcon[] = "velto";
 
-// A string value of a desktop entry: valid UTF-8 on one line, backslashes
-// and control characters escaped.
-std::string EntryString(const std::string& text) {
+// A name for the entry: valid UTF-8 without control characters other than
+// the ones a string value escapes (GKeyFile escapes line ends and tabs).
+std::string EntryName(const std::string& text) {
   g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out;
-  for (const char* c = valid; *c; ++c) {
-    switch (*c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(*c) < 0x20) out += ' ';
-        else out += *c;
-    }
-  }
+  std::string out = valid;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\r' && c != '\t') c = ' ';
   return out;
 }
 
@@ -69,19 +60,20 @@ std::string CopyIcon(const GameShortcut& game, const std::string& dataHome) {
 
 std::string GameShortcutText(const GameShortcut& game, const std::string& launcherPath,
                              const std::string& icon) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=" +
-         EntryString(game.name.empty() ? "Game " + game.id : game.name) +
-         "\n"
-         "Exec=" +
-         platform::QuoteDesktopExecArgument(launcherPath) + " --run " + game.id +
-         "\n"
-         "Icon=" +
-         EntryString(icon) +
-         "\n"
-         "Terminal=false\n"
-         "Categories=Game;\n";
+  g_autoptr(GKeyFile) entry = g_key_file_new();
+  const char* group = G_KEY_FILE_DESKTOP_GROUP;
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
+  const std::string name = EntryName(game.name.empty() ? "Game " + game.id : game.name);
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_NAME, name.c_str());
+  // Quoted and escaped for Exec already: stored as it is.
+  const std::string exec = platform::QuoteDesktopExecArgument(launcherPath) + " --run " + game.id;
+  g_key_file_set_value(entry, group, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.c_str());
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_ICON, EntryName(icon).c_str());
+  g_key_file_set_boolean(entry, group, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+  g_key_file_set_string(entry, group, G_KEY_FILE_DESKTOP_KEY_CATEGORIES, "Game;");
+  gsize length = 0;
+  g_autofree gchar* text = g_key_file_to_data(entry, &length, nullptr);
+  return std::string(text, length);
 }
 
 std::string GameShortcutPath(const std::string& id, const std::string& dataHome) {
