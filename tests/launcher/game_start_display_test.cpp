@@ -30,6 +30,7 @@
 
 #include "common/ini_file.h"
 #include "tests/launcher/display_fixture.h"
+#include "tests/launcher/driven_page.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/drag_source.h"
 
@@ -37,6 +38,7 @@ extern char** environ;
 
 namespace {
 
+using launcher_test::kDrivenPageScript;
 using launcher_test::LauncherProcess;
 using launcher_test::MainWindow;
 using launcher_test::WaitFor;
@@ -50,34 +52,11 @@ using namespace std::chrono_literals;
 
 constexpr char kNeedsWine[] = "运行Windows程序需要Wine，请先安装Wine（sudo apt-get install wine wine64）。";
 
-// Records the page's alerts into "alerts" and runs the test's statements
-// "cmdN" one by one once the main page has loaded, reporting "rN".
-constexpr char kDriver[] = R"JS(
-if (T.page === '104') {
-  var alerts = [];
-  var shownAlert = AlertBox;
-  window.AlertBox = function (m) {
-    alerts.push(String(m));
-    T.put('alerts', alerts.join(';'));
-    return shownAlert.apply(this, arguments);
-  };
-  window.addEventListener('load', function () {
-    var n = 1;
-    setInterval(function () {
-      var code = T.get('cmd' + n);
-      if (code === '') return;
-      var out;
-      try { out = String((0, eval)(code)); } catch (e) { out = 'threw ' + e; }
-      T.put('r' + n, out === '' ? '(empty)' : out);
-      n++;
-    }, 50);
-  });
-}
-)JS";
-
+// The main page driven statement by statement, its alerts recorded
+// (driven_page.h's script).
 class Page {
  public:
-  Page() : launcher_(kDriver) {
+  Page() : launcher_(kDrivenPageScript) {
     // No guide and no start-with-the-session offer in the way.
     common::WriteIniString("system", "setup", "false", folder() + "config.ini");
     common::WriteIniString("system", "showAutoRun", "false", folder() + "config.ini");
