@@ -1,5 +1,6 @@
 #include "launcher/settings_bridge.h"
 
+#include "launcher/game_launch/launch_switches.h"
 #include "launcher/game_launch/wine_runners.h"
 #include "launcher/shared_methods.h"
 
@@ -17,6 +18,9 @@ std::shared_ptr<webhost::MethodTable> BuildSettingsWindowTable(const SettingsSto
   table->AddString("web_ListRunners", {}, [](const webhost::CallArgs&) {
     return game_launch::RunnersJson(game_launch::FindRunners(game_launch::DefaultRunnerPlaces()));
   });
+  // Which switches' programs are installed, for the default switches.
+  table->AddString("web_SwitchPrograms", {},
+                   [](const webhost::CallArgs&) { return game_launch::SwitchProgramsJson(); });
   return table;
 }
 

@@ -5,7 +5,9 @@
 
 #include "common/paths.h"
 #include "common/ui_text.h"
+#include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_switches.h"
+#include "launcher/game_launch/prefix_place.h"
 #include "launcher/game_launch/wine_runners.h"
 
 namespace game_launch {
@@ -168,6 +170,10 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   if (!prefix.empty() && !g_path_is_absolute(prefix.c_str())) {
     check.problem = common::UiText(common::TextId::LaunchPrefixNotAbsolute);
     return check;
+  }
+  if (!prefix.empty()) {
+    check.problem = PrefixPlaceProblem(prefix, PrefixesFolder());
+    if (!check.Ok()) return check;
   }
   options.winePrefix = prefix;
   const std::string wine = Trimmed(Member(settings, "Wine"));

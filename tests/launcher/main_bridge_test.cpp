@@ -204,9 +204,9 @@ TEST_F(MainBridgeTest, AnEmptyFileMeansGameDataHereAndConfigInTheSettingsWindow)
   bool closed = false;
   auto settings =
       launcher::BuildSettingsWindowTable(launcher::SettingsStore(folder()), [&] { closed = true; });
-  EXPECT_EQ(settings->Names(),
-            (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString", "SetConfigString",
-                                      "CloseWindow", "web_SetAutoRun", "web_ListRunners"}));
+  EXPECT_EQ(settings->Names(), (std::vector<std::string>{"GetAppPath", "GetAppName", "GetConfigString",
+                                                         "SetConfigString", "CloseWindow", "web_SetAutoRun",
+                                                         "web_ListRunners", "web_SwitchPrograms"}));
   auto read = settings->Invoke("GetConfigString", {Str("system"), Str("run"), Str("")}, {});
   EXPECT_EQ(read.result, MethodResult(std::string("from-config")));
   settings->Invoke("SetConfigString", {Str("system"), Str("exit"), Str("2"), Str("")}, {});

@@ -561,6 +561,45 @@ TEST_F(PageDisplayTest, SettingsPageShowsSavesAndCancels) {
   }
 }
 
+// The default switches of games added later: a wrapper shows only when its
+// program is installed (a stub gamemoderun on PATH here, no mangohud or
+// gamescope), OK stores them, and a game added afterwards takes those that
+// apply to it (no Wine variables for a native game).
+TEST_F(PageDisplayTest, SettingsDefaultSwitchesGoIntoGamesAddedLater) {
+  DrivenLauncher page;
+  const std::string config = page.folder() + "config.ini";
+  const std::string bin = page.folder() + "stub-bin";
+  std::filesystem::create_directories(bin);
+  MakeGame(bin + "/", "gamemoderun");
+  page.process().AddEnv("PATH=" + bin + ":/usr/bin:/bin");
+  QuietStart(page.folder());
+  page.process().Start();
+  ASSERT_EQ(page.Do("'loaded'"), "loaded");
+  page.Send("window.external.web_OpenSetWnd()");
+  EXPECT_EQ(page.DoInSettings("$('#switches_summary').text()"), "（无）");
+  EXPECT_EQ(page.DoInSettings(
+                "$('#switches_open').click(); ['gamemoderun', 'mangohud', 'gamescope'].map("
+                "function (p) { return $('.set_switches .sw-' + p).first().is(':visible'); }).join(',')"),
+            "true,false,false");
+  EXPECT_EQ(
+      page.DoInSettings("$('[data-key=GameMode], [data-key=Esync]').prop('checked', true).trigger('change');"
+                        " $('[data-key=GamescopeWidth]').val('19x20').trigger('input');"
+                        " $('#switches_summary').text()"),
+      "GameMode, esync");
+  if (const char* shots = std::getenv("VELTO_SCREENSHOT_DIR"))
+    Shell(std::string("import -window root ") + shots + "/settings-default-switches.png");
+  page.Send("$('#btn_ok').click();", "s");
+  ASSERT_EQ(page.process().WaitResult("r2"), "true") << "the settings window closed";
+  EXPECT_EQ(common::ReadIniString("switches", "GameMode", config), "1");
+  EXPECT_EQ(common::ReadIniString("switches", "Esync", config), "1");
+  EXPECT_EQ(common::ReadIniString("switches", "MangoHud", config), "0");
+  EXPECT_EQ(common::ReadIniString("switches", "GamescopeWidth", config), "1920") << "digits only";
+
+  const std::string game = MakeGame(page.folder(), "native-game");
+  ASSERT_EQ(page.Do("AddMethod('" + game + "', '1', 'Native'); $('#sortable2 li').length"), "1");
+  EXPECT_NE(page.Games().find(R"("Launch":{"GameMode":"1"})"), std::string::npos) << page.Games();
+}
+
 // The close button by system/exit, and the close dialog it asks with when
 // exit is neither 1 nor 2; "不再提醒" stores the choice.
 TEST_F(PageDisplayTest, CloseButtonByExitValueAndTheCloseDialog) {

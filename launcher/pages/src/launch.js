@@ -156,9 +156,42 @@ function wireLaunchSettings() {
 
 var preparingGames = {};
 
-/* The "Launch" a new game's record starts with: its own prefix and
- * Settings' default runner; null for none (not a Windows game, one shared
- * prefix and the system's wine, or no folder could be made: told). */
+/* Settings' default switches (config.ini [switches]) as a new game's
+ * "Launch" members: a wrapper only when its program is installed (a start
+ * would be refused otherwise), Wine's variables only for a Windows game,
+ * none for a desktop entry (it starts as its own lines say). `stored(key)`
+ * reads the setting; `defaults` is what web_LaunchDefaults says of the game. */
+var defaultSwitchKeys = [
+  { key: "Gamescope", program: "gamescope" },
+  { key: "GamescopeFullscreen", program: "gamescope" },
+  { key: "GamescopeWidth", program: "gamescope", size: true },
+  { key: "GamescopeHeight", program: "gamescope", size: true },
+  { key: "GameMode", program: "gamemoderun" },
+  { key: "MangoHud", program: "mangohud" },
+  { key: "Esync", wine: true },
+  { key: "Fsync", wine: true }
+];
+
+function defaultSwitches(stored, defaults) {
+  var on = {};
+  if (defaults.DesktopEntry === true) return on;
+  var installed = defaults.Switches || {};
+  var gamescope = stored("Gamescope") === "1";
+  for (var i = 0; i < defaultSwitchKeys.length; i++) {
+    var sw = defaultSwitchKeys[i];
+    var value = stored(sw.key);
+    if (sw.program && installed[sw.program] !== true) continue;
+    if (sw.wine && defaults.Windows !== true) continue;
+    if (sw.program === "gamescope" && !gamescope) continue;
+    if (sw.size ? !/^[1-9][0-9]*$/.test(value) : value !== "1") continue;
+    on[sw.key] = value;
+  }
+  return on;
+}
+
+/* The "Launch" a new game's record starts with: its own prefix, Settings'
+ * default runner and switches; null for none (nothing set, or no folder
+ * could be made: told). */
 function newGameLaunch(path, name) {
   var prefix = "";
   try {
@@ -166,14 +199,20 @@ function newGameLaunch(path, name) {
   } catch (e) {
     prefix = "";
   }
-  var launch = prefix ? { WinePrefix: prefix } : null;
-  /* Settings' default runner, for Windows games added from now on. */
+  var launch = {};
+  if (prefix) launch.WinePrefix = prefix;
+  var stored = function (key) { return window.external.GetConfigString("switches", key, appPath + "config.ini"); };
   var runner = window.external.GetConfigString("wine", "runner", appPath + "config.ini");
-  if (runner !== "" && launchDefaults(String(path)).Windows === true) {
-    launch = launch || {};
-    launch.Wine = runner;
+  /* What the game is (a folder scan adds many) is asked only when a default needs it. */
+  if (runner === "" && !defaultSwitchKeys.some(function (sw) { return stored(sw.key) === "1"; })) {
+    return prefix ? launch : null;
   }
-  return launch;
+  var defaults = launchDefaults(String(path));
+  /* Settings' default runner, for Windows games added from now on. */
+  if (runner !== "" && defaults.Windows === true) launch.Wine = runner;
+  var switches = defaultSwitches(stored, defaults);
+  for (var key in switches) launch[key] = switches[key];
+  return Object.keys(launch).length ? launch : null;
 }
 
 /* A new record that was not saved: its prefix folder, still empty, goes. */

@@ -142,6 +142,8 @@ var uiTexts = {
   winePrefixSetting: { zh: "Wine 前缀：", en: "Wine prefix:" },
   prefixPerGame: { zh: "每个游戏单独的前缀", en: "A prefix for each game" },
   runnerDefaultSetting: { zh: "默认运行器", en: "Default runner" },
+  switchDefaultsSetting: { zh: "新游戏的默认开关…", en: "Switches for games added from now on…" },
+  switchDefaultsNone: { zh: "（无）", en: "(none)" },
   prefixShared: { zh: "共用一个前缀", en: "One shared prefix" },
 
   /* main page: favourites, hidden games and the grid's order */
