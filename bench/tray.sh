@@ -12,8 +12,9 @@
 #   printed before it: the tree's voluntary context switches per second
 #   meanwhile (each timer that wakes a thread is one);
 # - restore_vs_floor_ratio: from the click on the icon to the 7th game's name
-#   drawn, for a window whose page was let go (a second launcher with a
-#   limit of TRAY_BENCH_LIMIT (3) seconds, the same code path), against the
+#   drawn, for a window whose page was let go and whose launcher trimmed its
+#   working set (a second launcher with a limit of TRAY_BENCH_LIMIT (3)
+#   seconds, the same code path), against the
 #   start of the bare WebKitGTK floor (bench_floor_view, as in start.sh)
 #   measured next to it; restore_warm_vs_floor_ratio: the same for a window
 #   hidden for less than the limit (nothing let go). Medians of the per-round
@@ -192,10 +193,11 @@ LAUNCHER_BENCH_ENV="VELTO_TEST_HIDDEN_SECONDS=$LIMIT" start_and_wait
 shown_count=$(tree_count "$launcher_pid")
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 r_cold="" r_warm=""
-cold_back() {  # hides past the limit (the tree down to the launcher alone), then shows
+cold_back() {  # hides past the limit (the tree down to the launcher alone, trimmed), then shows
   hide
   wait_count "$launcher_pid" 1 60 || { echo "the hidden page was not let go" >&2; exit 1; }
-  sleep 1
+  # The launcher trims itself the limit's seconds after the page went.
+  sleep $((LIMIT + 1))
   show_ms
 }
 warm_back() {  # hides for less than the limit, then shows

@@ -4,10 +4,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
 #include "common/test_hooks.h"
+#include "platform/working_set.h"
 #include "webhost/gtk/view_shelf.h"
 #include "webhost/gtk/web_context.h"
 
@@ -16,11 +18,30 @@ namespace {
 
 // A page that has not completed by then still gets its window back.
 constexpr unsigned kShowAnywaySeconds = 10;
-// The engine frees the view's memory over a few seconds after it went.
-constexpr unsigned kTrimAgainSeconds = 5;
+// The engine frees the view's memory over the seconds after it went (its
+// collector runs a few seconds later and goes through much of its code): the
+// launcher's working set is trimmed once that is over, or after the hidden
+// window's own wait when that is shorter (the tests' short one).
+constexpr unsigned kTrimSeconds = 20;
 
 constexpr const char* kAskPage =
     "(function () { return typeof VeltoPageState === 'function' ? VeltoPageState() : null; })()";
+
+// What is left once the engine has freed the view: the launcher's own
+// memory, and the engine's and toolkit's code and read-only data that
+// nothing uses until the window shows again (mapped again from the page
+// cache then).
+void TrimHiddenLauncher() {
+  const auto trimmed = platform::TrimWorkingSet();
+  if (!trimmed) {
+    g_message("the hidden launcher keeps its working set: %s", trimmed.reason().c_str());
+    return;
+  }
+  if (!trimmed.value().firstFailure.empty())
+    g_message("the hidden launcher keeps some of its working set: %s", trimmed.value().firstFailure.c_str());
+  g_debug("the hidden launcher let go of %zu KiB of file pages in %zu mappings (%zu changed meanwhile, kept)",
+          trimmed.value().droppedKb, trimmed.value().ranges, trimmed.value().changedRanges);
+}
 
 }  // namespace
 
@@ -200,10 +221,10 @@ void HiddenPage::Release(const std::string& savedState) {
   malloc_trim(0);
   StopTimer(trimSource_);
   trimSource_ = g_timeout_add_seconds(
-      kTrimAgainSeconds,
+      std::clamp(options_.delaySeconds, 1u, kTrimSeconds),
       +[](gpointer data) -> gboolean {
         static_cast<HiddenPage*>(data)->trimSource_ = 0;
-        malloc_trim(0);
+        TrimHiddenLauncher();
         return G_SOURCE_REMOVE;
       },
       this);
@@ -211,13 +232,15 @@ void HiddenPage::Release(const std::string& savedState) {
             options_.delaySeconds);
 }
 
-bool HiddenPage::BringBack() {
+bool HiddenPage::BringBack(const std::string& activationToken) {
+  if (state_ != State::Returning && state_ != State::Released) return false;
+  if (!activationToken.empty()) activationToken_ = activationToken;
   if (state_ == State::Returning) return true;
-  if (state_ != State::Released) return false;
   webhost::CHtmlCtrl& html = window_.Html();
   if (!html.RestoreView()) {
     g_warning("the window's page could not be made again");
     state_ = State::Shown;
+    activationToken_.clear();
     return false;
   }
   state_ = State::Returning;
@@ -271,6 +294,10 @@ void HiddenPage::ShowWindow() {
   GtkWindow* window = window_.Window();
   if (!window) return;
   if (webhost::HostWindow* host = window_.Host()) host->Show(webhost::SW_SHOWNORMAL);
+  // Set on the shown window, as for a window that kept its page: showing
+  // it does not keep a startup id set while it was hidden.
+  if (!activationToken_.empty())
+    gtk_window_set_startup_id(window, std::exchange(activationToken_, {}).c_str());
   gtk_window_present(window);
   // Hidden again before the page came back: wait anew.
   OnWindowChanged();

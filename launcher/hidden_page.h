@@ -3,7 +3,8 @@
 // hidden (in the tray, or minimised) for `delaySeconds` and nothing is in
 // progress (the launcher's `busy`, and the page's own answer: a transfer, an
 // open dialog, a request such as the update check), the page's view goes,
-// the engine's web and network processes with it, and the heap is trimmed.
+// the engine's web and network processes with it, and the launcher's
+// working set is trimmed (platform/working_set.h).
 // What the page would have done meanwhile the launcher does (a game's play
 // time goes to the library file) or the page does when it comes back.
 //
@@ -55,9 +56,10 @@ class HiddenPage {
   // Follows the window's state from now on (it must exist).
   void Watch();
   // The window is to show: when its page was let go, starts bringing it
-  // back and answers true (the window shows once the page has completed);
+  // back and answers true (the window shows once the page has completed,
+  // presented with `activationToken`, a second start's, when there is one);
   // false when the page is there and the caller shows the window itself.
-  bool BringBack();
+  bool BringBack(const std::string& activationToken = {});
   // The view's main-frame document completed.
   void PageCompleted();
   bool Released() const { return state_ == State::Released; }
@@ -83,6 +85,7 @@ class HiddenPage {
   guint trimSource_ = 0;
   GCancellable* asking_ = nullptr;
   std::string savedState_;                     // the page's own JSON
+  std::string activationToken_;                // presents the window once its page is back
   WebKitUserScript* restoreScript_ = nullptr;  // until the page has come back
 };
 

@@ -318,11 +318,8 @@ void CVeltoDlg::BringForward(const std::string& activationToken) {
     if (tray_.IsShown()) return ignore();
     g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
                      "a second start shows the hidden window: no tray shows its icon");
-    if (hiddenPage_ && hiddenPage_->BringBack()) {
-      // Presented with the token once its page is back.
-      if (!activationToken.empty()) gtk_window_set_startup_id(window_.Window(), activationToken.c_str());
-      return;
-    }
+    // Presented with the token once its page is back.
+    if (hiddenPage_ && hiddenPage_->BringBack(activationToken)) return;
     window_.Host()->Show(webhost::SW_SHOWNORMAL);
   } else {
     GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_.Window()));

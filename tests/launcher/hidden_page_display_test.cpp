@@ -1,8 +1,9 @@
 // The main window's page while the window is hidden (minimised here: the
 // test display has no tray): past the limit (VELTO_TEST_HIDDEN_SECONDS) its
-// web processes go, and showing the window brings the page back as it was
-// left; a game that ends meanwhile gets its time once; showing the window
-// at any moment around the limit brings back a working page.
+// web processes go and the launcher trims itself, and showing the window
+// brings the page back as it was left; a game that ends meanwhile gets its
+// time once; showing the window at any moment around the limit and the trim
+// brings back a working page.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 namespace {
 
+using launcher_test::EngineLibraryResidentKb;
 using launcher_test::LauncherProcess;
 using launcher_test::Shell;
 using launcher_test::WaitFor;
@@ -90,9 +92,10 @@ TEST_F(HiddenPageDisplayTest, ThePageComesBackAsItWasLeft) {
   struct Case {
     const char* limit;  // VELTO_TEST_HIDDEN_SECONDS
     bool letGo;
+    bool trimmed;  // shown only once the launcher has let go of the engine's pages
   };
-  for (const Case c : {Case{"1", true}, Case{"600", false}}) {
-    SCOPED_TRACE(std::string("limit ") + c.limit);
+  for (const Case c : {Case{"1", true, false}, Case{"1", true, true}, Case{"600", false, false}}) {
+    SCOPED_TRACE(std::string("limit ") + c.limit + (c.trimmed ? ", trimmed" : ""));
     LauncherProcess launcher(kScript);
     MakeLibrary(launcher);
     launcher.AddEnv(std::string("VELTO_TEST_HIDDEN_SECONDS=") + c.limit);
@@ -107,12 +110,17 @@ TEST_F(HiddenPageDisplayTest, ThePageComesBackAsItWasLeft) {
     ASSERT_FALSE(before.empty());
     const auto webBefore = WebProcesses(launcher.pid());
     ASSERT_FALSE(webBefore.empty());
+    const size_t engineShownKb = EngineLibraryResidentKb(launcher.pid());
 
     Shell("xdotool windowminimize --sync " + window);
     ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Iconic"; }));
     if (c.letGo) {
       EXPECT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s))
           << "the web process goes";
+      if (c.trimmed)
+        ASSERT_TRUE(WaitFor([&] { return EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s))
+            << "the launcher trims itself: " << EngineLibraryResidentKb(launcher.pid()) << " of "
+            << engineShownKb << " KiB left";
     } else {
       ::sleep(3);
       EXPECT_EQ(WebProcesses(launcher.pid()), webBefore) << "a page hidden for less than the limit stays";
@@ -180,6 +188,7 @@ TEST_F(HiddenPageDisplayTest, AGameEndingWhileThePageIsGoneIsRecordedOnce) {
   const std::string window = launcher_test::MainWindow(launcher.pid());
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const size_t engineShownKb = EngineLibraryResidentKb(launcher.pid());
   ASSERT_EQ(launcher.RunCommand({"--run", "4"}).status, 0);
 
   // Still running when the page comes back: the new page marks it.
@@ -188,9 +197,11 @@ TEST_F(HiddenPageDisplayTest, AGameEndingWhileThePageIsGoneIsRecordedOnce) {
   Shell("xdotool windowactivate " + window);
   EXPECT_EQ(Ask(launcher, "running", "page-running"), "4 marked 1");
 
+  // It ends once the launcher has trimmed itself.
   Shell("xdotool windowminimize --sync " + window);
   ASSERT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s));
   ::sleep(2);
+  ASSERT_TRUE(WaitFor([&] { return EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s));
   testing_support::WriteFile(games / "end", "");
   const std::string library = launcher.folder() / "GameData.ini";
   auto playTime = [&] {
@@ -210,8 +221,9 @@ TEST_F(HiddenPageDisplayTest, AGameEndingWhileThePageIsGoneIsRecordedOnce) {
 }
 
 // Shown at moments around the limit (before it, while the page is asked or
-// let go, after it): the window always comes back with a working page, and
-// no more than one web process is left.
+// let go, while the launcher trims itself a second later, after it): the
+// window always comes back with a working page, and no more than one web
+// process is left.
 TEST_F(HiddenPageDisplayTest, ShowingWhileThePageIsBeingLetGoBringsAWorkingPage) {
   LauncherProcess launcher(kScript);
   MakeLibrary(launcher);
@@ -220,7 +232,7 @@ TEST_F(HiddenPageDisplayTest, ShowingWhileThePageIsBeingLetGoBringsAWorkingPage)
   const std::string window = launcher_test::MainWindow(launcher.pid());
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
-  for (const auto wait : {600ms, 900ms, 1000ms, 1100ms, 1300ms, 2500ms}) {
+  for (const auto wait : {600ms, 900ms, 1000ms, 1100ms, 1300ms, 2000ms, 2500ms, 3000ms, 4000ms}) {
     SCOPED_TRACE(std::to_string(wait.count()) + " ms hidden");
     Shell("xdotool windowminimize --sync " + window);
     ::usleep(static_cast<useconds_t>(std::chrono::microseconds(wait).count()));

@@ -179,6 +179,21 @@ std::string PidNamespace(pid_t pid) {
   return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", error).string();
 }
 
+size_t EngineLibraryResidentKb(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  size_t kb = 0;
+  bool engine = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::istringstream words(line);
+    std::string range, perms;
+    words >> range >> perms;
+    if (range.find('-') != std::string::npos && range.back() != ':')
+      engine = perms.size() == 4 && perms[1] != 'w' && line.find("/libwebkit2gtk-") != std::string::npos;
+    else if (engine && range == "Rss:") kb += std::stoul(perms);
+  }
+  return kb;
+}
+
 std::string Shell(const std::string& command) {
   std::string out;
   if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r")) {

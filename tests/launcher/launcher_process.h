@@ -80,6 +80,10 @@ class LauncherProcess {
 std::set<pid_t> WebProcesses(pid_t launcher);
 // The PID namespace of a process ("pid:[N]"; "" when it is gone).
 std::string PidNamespace(pid_t pid);
+// The resident KiB of the engine's library in process `pid` (its mappings
+// that are not writable): the pages a hidden launcher lets go when it trims
+// itself, mapped again as its page comes back.
+size_t EngineLibraryResidentKb(pid_t pid);
 
 // X11 helpers over xdotool and xprop.
 std::string Shell(const std::string& command);

@@ -28,8 +28,9 @@ const auto* const kPrivateBus = ::testing::AddGlobalTestEnvironment(new testing_
 // Owns org.kde.StatusNotifierWatcher and records the items that register.
 class Watcher {
  public:
+  // Again after Release: the name is taken anew.
   bool Start() {
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus_) bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     if (!bus_) return false;
     static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(R"(<node>
       <interface name="org.kde.StatusNotifierWatcher">
@@ -47,8 +48,9 @@ class Watcher {
             gpointer) -> GVariant* { return g_variant_new_boolean(TRUE); },
         nullptr,
         {}};
-    g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0], &vtable, this,
-                                      nullptr, nullptr);
+    if (!registered_)
+      registered_ = g_dbus_connection_register_object(bus_, "/StatusNotifierWatcher", info->interfaces[0],
+                                                      &vtable, this, nullptr, nullptr);
     GVariant* reply = g_dbus_connection_call_sync(
         bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 4u /* do not queue */), nullptr,
@@ -62,6 +64,7 @@ class Watcher {
   }
   ~Watcher() {
     Release();
+    if (registered_) g_dbus_connection_unregister_object(bus_, registered_);
     g_clear_object(&bus_);
   }
   // The panel goes away: the watcher's name is given up.
@@ -147,6 +150,7 @@ class Watcher {
 
  private:
   GDBusConnection* bus_ = nullptr;
+  guint registered_ = 0;
 };
 
 TEST(LauncherTray, ClicksToggleTheWindowAndTheMenuFollowsAndEnds) {
@@ -231,26 +235,30 @@ TEST(LauncherTray, HideGoesToTheTrayOnlyWhenATrayShowsTheIcon) {
   }
 }
 
-// A window hidden in the tray, then the panel goes away: a second start is
-// the only way back, so it shows the window, with the second start's
-// activation token (the startup id that the window manager is told).
-TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
-  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
-  launcher_test::WindowManager wm;
-  VELTO_REQUIRE_WINDOW_MANAGER(wm);
-  if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
-  Watcher watcher;
-  if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
-
+// One case of the test below, with the watcher's name taken.
+void SecondStartShowsTheWindow(Watcher& watcher, bool trimmed) {
   LauncherProcess launcher(kHideOnRequest);
+  if (trimmed) {
+    launcher.AddEnv("VELTO_TEST_HIDDEN_SECONDS=1");
+    // No first-run guide: an open dialog keeps the page.
+    const std::string config = launcher.folder() / "config.ini";
+    common::WriteIniString("system", "setup", "false", config);
+    common::WriteIniString("system", "showAutoRun", "false", config);
+  }
   launcher.Start();
   ASSERT_TRUE(SpinUntil([&] { return !watcher.item.empty(); }));
   const std::string window = launcher_test::MainWindow(launcher.pid());
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
+  const size_t engineShownKb = launcher_test::EngineLibraryResidentKb(launcher.pid());
   SpinUntil([] { return false; }, 500ms);
   launcher.Tell("hide", "1");
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
+  launcher.Tell("hide", "");  // a page that comes back must not hide again
+  if (trimmed)
+    ASSERT_TRUE(SpinUntil(
+        [&] { return launcher_test::EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s))
+        << "the page is let go and the launcher trims itself";
 
   // With the panel there, a second start leaves the window in the tray.
   pid_t second = launcher.StartAnother();
@@ -269,6 +277,24 @@ TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
   EXPECT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }, 10s));
   EXPECT_NE(launcher_test::Shell("xprop -id " + window + " _NET_STARTUP_ID").find(token), std::string::npos)
       << "the first presents with the second's startup id";
+}
+
+// A window hidden in the tray, then the panel goes away: a second start is
+// the only way back, so it shows the window, with the second start's
+// activation token (the startup id that the window manager is told). The
+// same for a window whose page was let go and whose launcher trimmed itself.
+TEST(LauncherTray, SecondStartShowsAHiddenWindowWhenNoTrayIsLeft) {
+  if (!getenv("DISPLAY") || !getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no display or session bus";
+  launcher_test::WindowManager wm;
+  VELTO_REQUIRE_WINDOW_MANAGER(wm);
+  if (!NoXEmbedTray()) GTEST_SKIP() << "an XEmbed tray runs on this display";
+  Watcher watcher;
+  for (const bool trimmed : {false, true}) {
+    SCOPED_TRACE(trimmed ? "page let go, launcher trimmed" : "page kept");
+    watcher.item.clear();
+    if (!watcher.Start()) GTEST_SKIP() << "the watcher's name is taken: not a private bus";
+    SecondStartShowsTheWindow(watcher, trimmed);
+  }
 }
 
 // A window hidden in the tray whose page was let go, then the panel goes
@@ -296,12 +322,16 @@ TEST(LauncherTray, AHiddenWindowComesBackWhenTheTrayGoesAway) {
   ASSERT_FALSE(window.empty());
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Normal"; }));
   const std::string firstPage = launcher.WaitResult("loaded");
+  const size_t engineShownKb = launcher_test::EngineLibraryResidentKb(launcher.pid());
   SpinUntil([] { return false; }, 500ms);
   launcher.Tell("hide", "1");
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
   launcher.Tell("hide", "");  // the page that comes back must not hide again
   ASSERT_TRUE(SpinUntil([&] { return launcher_test::WebProcesses(launcher.pid()).empty(); }, 20s))
       << "the hidden window's page is let go";
+  ASSERT_TRUE(SpinUntil(
+      [&] { return launcher_test::EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s))
+      << "and the launcher trims itself";
 
   watcher.Release();
   EXPECT_TRUE(SpinUntil([&] { return WindowState(window) == "Normal"; }, 20s));
