@@ -5,6 +5,10 @@
 // function reads its variable at the call (a test may set it per process).
 // Unset or empty means the program's ordinary behaviour.
 //
+// Only the programs of the build folder read them: the installed programs
+// (`cmake --install`, the Debian package) are linked with no_test_hooks.cpp,
+// where every switch is off.
+//
 //   if (const std::string file = common::test_hooks::PageScript(); !file.empty())
 //     AddScriptFromFile(view, file);
 #include <optional>

@@ -3,13 +3,16 @@
 program folder under lib/velto, the velto command, a valid desktop entry,
 hicolor icons and valid AppStream metadata; run from that root-owned folder
 by an ordinary user, the launcher keeps its library in the user's data
-folder and finds it again after a restart.
+folder and finds it again after a restart. The installed programs carry no
+test switches (common/test_hooks.h) and ignore them; the velto command's
+manual page tells every option it takes.
 
 Arguments: the build folder. VELTO_INSTALL_TEST_USER names the user of the
 display test (default: nobody)."""
 import configparser
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +21,8 @@ import time
 import unittest
 
 BUILD = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else os.environ.get("VELTO_BUILD_DIR", "build")
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "../.."))
+PROGRAMS = ["Velto", "Update", "Softpick"]
 ICON_SIZES = [16, 32, 48, 64, 72, 80, 96, 128, 256]
 DESKTOP = "share/applications/com.tavoro.Velto.desktop"
 METAINFO = "share/metainfo/com.tavoro.Velto.metainfo.xml"
@@ -26,6 +31,26 @@ METAINFO = "share/metainfo/com.tavoro.Velto.metainfo.xml"
 def install(prefix):
     subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
+
+
+def use_build_programs(prefix):
+    """The build folder's programs in place of the installed ones, which
+    ignore VELTO_TEST_SCRIPT: the installed layout driven by a test script."""
+    for name in PROGRAMS:
+        shutil.copy2(os.path.join(BUILD, "Velto", name), os.path.join(prefix, "lib/velto", name))
+
+
+def test_switch_names():
+    """The variables common/test_hooks.cpp reads."""
+    with open(os.path.join(SOURCE, "common/test_hooks.cpp"), encoding="utf-8") as f:
+        return re.findall(r'Read\("([A-Z0-9_]+)"\)', f.read())
+
+
+def carries_name(binary, name):
+    """Whether the file holds `name` as a C string of its own (the argument
+    of a getenv), not only inside a longer message."""
+    with open(binary, "rb") as f:
+        return name.encode() + b"\0" in f.read()
 
 
 class InstallLayout(unittest.TestCase):
@@ -53,6 +78,32 @@ class InstallLayout(unittest.TestCase):
         self.assertEqual(os.path.realpath(link), os.path.realpath(self.path("lib/velto/Velto")))
         for state in ["config.ini", "GameData.ini", "GamePic", "Downloads"]:
             self.assertFalse(os.path.exists(self.path("lib/velto/" + state)), state + " is never installed")
+
+    def test_programs_carry_no_test_switches(self):
+        names = test_switch_names()
+        self.assertIn("VELTO_TEST_SCRIPT", names)
+        # The build folder's launcher does carry them: the check can see them.
+        self.assertTrue(carries_name(os.path.join(BUILD, "Velto/Velto"), "VELTO_TEST_SCRIPT"))
+        installed = [self.path("lib/velto/" + name) for name in PROGRAMS + ["velto-session"]]
+        installed.append(self.path("lib/velto/webext/libvelto_webext.so"))
+        for binary in installed:
+            for name in names:
+                self.assertFalse(carries_name(binary, name), "%s reads %s" % (binary, name))
+
+    def test_manual_page_tells_every_option(self):
+        page = self.path("share/man/man1/velto.1.gz")
+        result = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                                env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr.strip(), "", "groff has no warnings")
+        # The options the launcher's command line reads, from its sources.
+        options = set()
+        for source in ["launcher/command_line.cpp", "platform/log.cpp"]:
+            with open(os.path.join(SOURCE, source), encoding="utf-8") as f:
+                options.update(re.findall(r'"(--[a-z-]+)=?"', f.read()))
+        self.assertTrue({"--list", "--run", "--stop", "--hidden", "--verbose"} <= options, options)
+        for option in options:
+            self.assertIn(option, result.stdout)
 
     def test_desktop_entry(self):
         entry = self.path(DESKTOP)
@@ -129,6 +180,7 @@ class InstalledReadOnly(unittest.TestCase):
         os.chmod(self.tmp.name, 0o755)
         self.prefix = os.path.join(self.tmp.name, "usr")
         install(self.prefix)
+        use_build_programs(self.prefix)
         self.home = os.path.join(self.tmp.name, "home")
         for sub in ["", "runtime", "data", "config", "cache"]:
             os.makedirs(os.path.join(self.home, sub), mode=0o700, exist_ok=True)
@@ -201,6 +253,76 @@ class InstalledReadOnly(unittest.TestCase):
         self.assertEqual(second["games"], "星际")
         self.assertEqual(second["guide"], "hidden", "the first-use guide is not offered again")
         self.assertEqual(sorted(os.listdir(program)), before, "nothing is written into the program folder")
+
+
+# Marks the results file through the main page's own bridge as soon as the
+# script is added (at the end of the page's document).
+MARK_SCRIPT = r"""
+if (location.href.slice(-3) === '104')
+  window.external.SetConfigString('t', 'mark', 'the script ran', '%(results)s');
+"""
+
+
+class InstalledIgnoresTestSwitches(unittest.TestCase):
+    """The installed launcher adds no test script to its pages; the build
+    folder's launcher, in the same installed layout, does."""
+
+    def setUp(self):
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("no display")
+        self.tmp = tempfile.TemporaryDirectory(prefix="velto-switches-")
+
+    def tearDown(self):
+        if hasattr(self, "tmp"):
+            self.tmp.cleanup()
+
+    def script_ran(self, name, build_programs):
+        root = os.path.join(self.tmp.name, name)
+        prefix = os.path.join(root, "usr")
+        install(prefix)
+        if build_programs:
+            use_build_programs(prefix)
+        results = os.path.join(root, "results.ini")
+        script = os.path.join(root, "script.js")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write(MARK_SCRIPT % {"results": results})
+        env = dict(os.environ, HOME=root, NO_AT_BRIDGE="1", VELTO_TEST_SCRIPT=script,
+                   VELTO_TOOLS_HOST="127.0.0.1", VELTO_TOOLS_PORT="9")
+        for sub in ["runtime", "data", "config", "cache"]:
+            os.makedirs(os.path.join(root, sub), mode=0o700)
+            env["XDG_%s_%s" % (sub.upper(), "DIR" if sub == "runtime" else "HOME")] = os.path.join(root, sub)
+        velto = os.path.join(prefix, "bin/velto")
+        proc = subprocess.Popen([velto], env=env, cwd=root, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Once the launcher listens on its instance socket, --list is
+            # answered by it when its main page has loaded (asked again until
+            # then), by which time a script added at the document's end has run.
+            deadline = time.monotonic() + 60
+            runtime = env["XDG_RUNTIME_DIR"]
+            while not any(f.endswith(".sock") for f in os.listdir(runtime)):
+                self.assertIsNone(proc.poll(), "the launcher ended")
+                self.assertLess(time.monotonic(), deadline, "the launcher never listened")
+                time.sleep(0.1)
+            listed = subprocess.run([velto, "--list"], env=env, capture_output=True, text=True, timeout=90)
+            self.assertEqual(listed.returncode, 0, listed.stderr)
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                if os.path.exists(results):
+                    break
+                time.sleep(0.1)
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        return os.path.exists(results)
+
+    def test_test_script_is_added_by_the_build_folders_launcher_only(self):
+        for name, build_programs in [("installed", False), ("build", True)]:
+            with self.subTest(name):
+                self.assertEqual(self.script_ran(name, build_programs), build_programs)
 
 
 if __name__ == "__main__":

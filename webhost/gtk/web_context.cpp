@@ -23,9 +23,9 @@ WebKitWebContext* g_context = nullptr;
 
 // The tests' record of what the pages fetched.
 void NoteServed(const std::string& path) {
-  static const std::string log = common::test_hooks::ResourceLog();
-  if (log.empty()) return;
-  if (FILE* f = std::fopen(log.c_str(), "a")) {
+  static const std::string kLogFile = common::test_hooks::ResourceLog();
+  if (kLogFile.empty()) return;
+  if (FILE* f = std::fopen(kLogFile.c_str(), "a")) {
     std::fprintf(f, "%s\n", path.c_str());
     std::fclose(f);
   }
@@ -68,7 +68,7 @@ void OnInitializeWebExtensions(WebKitWebContext* context, gpointer) {
 void SetWebExtensionDirectory(const std::string& folder) { g_extensionFolder = folder; }
 
 WebKitWebContext* SharedWebContext() {
-  static const bool servicesInstalled = [] {
+  static const bool kServicesInstalled = [] {
     MarkUiThread();
     InstallGtkMessageBox();
     SetPostDispatcher([](std::function<void()> work) {
@@ -83,7 +83,7 @@ WebKitWebContext* SharedWebContext() {
     });
     return true;
   }();
-  (void)servicesInstalled;
+  (void)kServicesInstalled;
   if (g_context) return g_context;
   g_context = [] {
     WebKitWebContext* ctx = webkit_web_context_new();
