@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/folder_scan.h"
 
 #include <glib.h>
@@ -115,17 +116,14 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
   flush(nullptr, "");
 
   if (s.cancelled) {
-    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE", "folder scan of %s cancelled", run->root.c_str());
+    g_info("folder scan of %s cancelled", run->root.c_str());
     return;
   }
-  if (s.rootUnreadable)
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s cannot be read",
-                     run->root.c_str());
-  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                   "folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
-                   run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped,
-                   s.counts.unreadableFolders, s.hitEntryLimit ? ", stopped at the name limit" : "",
-                   s.hitFoundLimit ? ", stopped at the game limit" : "");
+  if (s.rootUnreadable) g_warning("folder scan: %s cannot be read", run->root.c_str());
+  g_info("folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
+         run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped, s.counts.unreadableFolders,
+         s.hitEntryLimit ? ", stopped at the name limit" : "",
+         s.hitFoundLimit ? ", stopped at the game limit" : "");
   auto flag = [](bool b) { return b ? "true" : "false"; };
   Post(run, "done",
        "{" + CountsJson(s.counts) + ",\"unreadable\":" + std::to_string(s.counts.unreadableFolders) +
@@ -166,7 +164,7 @@ bool FolderScanner::Start(const std::string& folder) {
   ReapFinished();
   struct stat st {};
   if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s is no folder", folder.c_str());
+    g_warning("folder scan: %s is no folder", folder.c_str());
     return false;
   }
   auto run = std::make_shared<Run>();

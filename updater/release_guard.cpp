@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "updater/release_guard.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <glib.h>
 #include <stdlib.h>
 

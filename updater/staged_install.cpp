@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "updater/staged_install.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/launch_settings.h"
 
 #include <glib.h>
@@ -22,8 +23,6 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-constexpr char kLogDomain[] = "Velto";
 
 // HOME as it is now (GLib keeps the first answer of g_get_home_dir).
 std::string Home() {
@@ -67,8 +66,7 @@ bool SplitArguments(const std::string& text, std::vector<std::string>& out, std:
   g_auto(GStrv) argv = nullptr;
   g_autoptr(GError) error = nullptr;
   if (!g_shell_parse_argv(text.c_str(), &count, &argv, &error)) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch arguments cannot be split: %s",
-                     error->message);
+    g_warning("launch arguments cannot be split: %s", error->message);
     problem = common::UiText(common::TextId::LaunchBadArguments);
     return false;
   }
@@ -134,8 +132,7 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   g_autoptr(GError) error = nullptr;
   if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), &error) ||
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser))) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch settings are not an object: %s",
-                     error ? error->message : json.c_str());
+    g_warning("launch settings are not an object: %s", error ? error->message : json.c_str());
     check.problem = common::UiText(common::TextId::LaunchBadSettings);
     return check;
   }
@@ -208,9 +205,8 @@ LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& js
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
   for (const char* name : {"Args", "WorkDir", "WinePrefix", "Wine"}) {
     if (Trimmed(Member(settings, name)).empty()) continue;
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "launch setting %s refused: %s is a desktop entry, which starts as its own lines say",
-                     name, path.c_str());
+    g_warning("launch setting %s refused: %s is a desktop entry, which starts as its own lines say", name,
+              path.c_str());
     check.problem = common::UiText(common::TextId::LaunchNotForDesktopEntry);
     break;
   }

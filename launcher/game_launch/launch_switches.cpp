@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/launch_switches.h"
 
 #include <glib.h>
@@ -7,7 +8,6 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
 constexpr const char* kWrappers[] = {"gamescope", "gamemoderun", "mangohud"};
 
 bool On(JsonObject* settings, const char* name) {
@@ -43,8 +43,7 @@ bool ReadSwitches(JsonObject* settings, services::StartOptions& options, std::st
     if (!wanted[i]) continue;
     g_autofree gchar* found = g_find_program_in_path(kWrappers[i]);
     if (!found) {
-      g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "the game's switch %s is not installed",
-                       kWrappers[i]);
+      g_warning("the game's switch %s is not installed", kWrappers[i]);
       problem = std::string(common::UiText(common::TextId::LaunchSwitchMissing)) + kWrappers[i];
       return false;
     }

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/prefix_tools.h"
 
 #include <glib.h>
@@ -11,8 +12,6 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
-
 // The prefix a start of the game uses when its settings name none.
 std::string SharedPrefix() {
   const char* own = g_getenv("WINEPREFIX");
@@ -25,8 +24,7 @@ ToolStart Spawned(const std::vector<std::string>& argv, const std::string& folde
                   const std::vector<std::string>& environment) {
   const platform::Result<void> spawned = services::SpawnDetached(argv, folder, environment, nullptr);
   if (spawned) return {true, ""};
-  g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "prefix tool not started: %s",
-                   spawned.reason().c_str());
+  g_warning("prefix tool not started: %s", spawned.reason().c_str());
   return {false, services::StartFailureMessage(services::StartError::CannotStart)};
 }
 
