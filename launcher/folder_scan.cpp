@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/ui_queue.h"
 #include "launcher/game_entry/save_icon.h"
 
 namespace launcher {
@@ -16,12 +17,11 @@ namespace launcher {
 struct FolderScanner::Run {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> finished{false};
-  GMainContext* context = nullptr;  // where reports go; owned
-  FolderScanner::Report report;     // called on that context's thread only
+  // To the UI thread, after input and drawing: a burst of reports never
+  // holds up the window. Closed on cancel, which drops what is queued.
+  common::UiQueue reports{nullptr, G_PRIORITY_DEFAULT_IDLE};
+  FolderScanner::Report report;  // called on the UI thread only
   std::string root;
-  ~Run() {
-    if (context) g_main_context_unref(context);
-  }
 };
 
 namespace {
@@ -32,31 +32,12 @@ using Run = FolderScanner::Run;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 constexpr size_t kBatchSize = 25;
 
-struct Posted {
-  std::shared_ptr<Run> run;
-  std::string event;
-  std::string json;
-};
-
-// Queued on the UI thread's context; the worker goes on at once. Always a
-// source of its own: g_main_context_invoke would run the report right here
-// on the worker whenever it could acquire the default context (which a
-// thread without a context of its own counts as its thread default).
+// The worker goes on at once; a cancelled scan's reports (also those
+// queued before) are dropped with its queue.
 void Post(const std::shared_ptr<Run>& run, std::string event, std::string json) {
-  auto* posted = new Posted{run, std::move(event), std::move(json)};
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT_IDLE);  // after input and drawing
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* p = static_cast<Posted*>(data);
-        // A cancelled scan's reports (also those queued before) are dropped.
-        if (!p->run->cancelled.load() && p->run->report) p->run->report(p->event, p->json);
-        return G_SOURCE_REMOVE;
-      },
-      posted, [](gpointer data) { delete static_cast<Posted*>(data); });
-  g_source_attach(source, run->context);
-  g_source_unref(source);
+  run->reports.Post([report = run->report, event = std::move(event), json = std::move(json)] {
+    if (report) report(event, json);
+  });
 }
 
 const char* KindName(game_entry::FoundKind kind) {
@@ -168,7 +149,6 @@ bool FolderScanner::Start(const std::string& folder) {
     return false;
   }
   auto run = std::make_shared<Run>();
-  run->context = g_main_context_ref(g_main_context_default());
   run->report = report_;
   run->root = folder;
   current_ = run;
@@ -183,7 +163,10 @@ bool FolderScanner::Start(const std::string& folder) {
 }
 
 void FolderScanner::Cancel() {
-  if (current_) current_->cancelled = true;
+  if (current_) {
+    current_->cancelled = true;
+    current_->reports.Close();
+  }
   current_.reset();
 }
 
