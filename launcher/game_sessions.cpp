@@ -130,8 +130,16 @@ std::vector<std::pair<std::string, std::string>> GameSessions::RunningGames() co
 }
 
 bool GameSessions::Run(const std::string& id, const std::string& path, const std::string& launchJson) {
-  const std::string folder = common::FolderOfPath(path);  // may throw, before anything starts
-  const game_launch::LaunchCheck settings = game_launch::ReadLaunchSettingsFor(path, launchJson, folder);
+  const platform::Result<std::string> folder = common::FolderOfPath(path);
+  if (!folder) {
+    // The bridges refuse such a path before; a record without a full path
+    // finds no file, as a click would.
+    g_warning("game %s not started: %s", id.c_str(), folder.reason().c_str());
+    page_->AlertBox(services::StartFailureMessage(services::StartError::Missing));
+    return false;
+  }
+  const game_launch::LaunchCheck settings =
+      game_launch::ReadLaunchSettingsFor(path, launchJson, folder.value());
   if (!settings.Ok()) {
     g_warning("game %s not started: its launch settings cannot be used", id.c_str());
     page_->AlertBox(settings.problem);

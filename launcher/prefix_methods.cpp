@@ -94,7 +94,7 @@ namespace {
 bool StartAfterBefore(const std::shared_ptr<GameSessions>& sessions, const PageSlot* page,
                       const std::string& id, const std::string& path, const std::string& launchJson,
                       unsigned beforeLimitSeconds) {
-  if (path.find('/') == std::string::npos) return sessions->Run(id, path, launchJson);  // throws as Run does
+  if (path.find('/') == std::string::npos) return sessions->Run(id, path, launchJson);
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
   if (!settings.Ok() || settings.before.empty()) return sessions->Run(id, path, launchJson);

@@ -114,8 +114,9 @@ bool OpenWithShell(const std::string& path, const std::string& workingFolder) {
 }
 
 StartResult RunExeInOwnFolder(const std::string& path) {
-  const std::string folder = common::FolderOfPath(path);  // may throw, before anything starts
-  return StartProgram(path, {folder, ""});
+  const platform::Result<std::string> folder = common::FolderOfPath(path);
+  if (!folder) return runner::Failed(StartError::Missing, folder.reason());
+  return StartProgram(path, {folder.value(), ""});
 }
 
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
