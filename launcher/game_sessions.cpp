@@ -140,12 +140,12 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   }
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, folder.value());
-  if (!settings.Ok()) {
+  if (!settings.ok()) {
     g_warning("game %s not started: its launch settings cannot be used", id.c_str());
-    page_->AlertBox(settings.problem);
+    page_->AlertBox(settings.reason());
     return false;
   }
-  services::StartOptions options = settings.options;
+  services::StartOptions options = settings.value().options;
   const services::StartKind kind = services::ClassifyStart(path);
   const bool windows =
       kind == services::StartKind::WindowsProgram || kind == services::StartKind::WindowsInstaller;
@@ -200,7 +200,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   const bool wasRunning = game.HasLive();
   game.path = path;
   game.windows = windows;
-  game.after = settings.after;
+  game.after = settings.value().after;
   game.afterFolder = options.workingFolder;
   game.afterEnvironment = options.environment;
   // The Wine behind the wrappers, if any.

@@ -145,7 +145,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // used for the game at that path, else what to tell the user.
   table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {
     return game_launch::ReadLaunchSettingsFor(a.Str(0), a.Str(1), common::PathFolderPart(a.Str(0), 0))
-        .problem;
+        .reason();
   });
   // What a game at that path starts with when its settings name nothing
   // (the dialog shows it): a JSON object.

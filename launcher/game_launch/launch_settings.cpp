@@ -124,47 +124,49 @@ std::string LaunchDefaultsJson(const std::string& path) {
   return text;
 }
 
+namespace {
+// Settings that cannot be used: the user's words are the failure's reason.
+platform::Failure Refused(std::string words) { return platform::Failure(std::move(words)); }
+}  // namespace
+
 LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameFolder) {
-  LaunchCheck check;
-  check.options.workingFolder = gameFolder;
-  if (Trimmed(json).empty()) return check;
+  LaunchSettings read;
+  read.options.workingFolder = gameFolder;
+  if (Trimmed(json).empty()) return read;
   g_autoptr(JsonParser) parser = json_parser_new();
   g_autoptr(GError) error = nullptr;
   if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), &error) ||
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser))) {
     g_warning("launch settings are not an object: %s", error ? error->message : json.c_str());
-    check.problem = common::UiText(common::TextId::LaunchBadSettings);
-    return check;
+    return Refused(common::UiText(common::TextId::LaunchBadSettings));
   }
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
-  services::StartOptions& options = check.options;
-  if (!SplitArguments(Member(settings, "Args"), options.arguments, check.problem) ||
-      !ReadEnvironment(Member(settings, "Env"), options.environment, check.problem))
-    return check;
-  if (!ReadSwitches(settings, options, check.problem)) return check;
-  for (auto [name, argv] : {std::pair<const char*, std::vector<std::string>*>{"Before", &check.before},
-                            {"After", &check.after}}) {
-    if (!SplitArguments(Member(settings, name), *argv, check.problem)) return check;
+  services::StartOptions& options = read.options;
+  std::string problem;
+  if (!SplitArguments(Member(settings, "Args"), options.arguments, problem) ||
+      !ReadEnvironment(Member(settings, "Env"), options.environment, problem))
+    return Refused(problem);
+  if (!ReadSwitches(settings, options, problem)) return Refused(problem);
+  for (auto [name, argv] :
+       {std::pair<const char*, std::vector<std::string>*>{"Before", &read.before}, {"After", &read.after}}) {
+    if (!SplitArguments(Member(settings, name), *argv, problem)) return Refused(problem);
     if (argv->empty()) continue;
     (*argv)[0] = FindWineCommand((*argv)[0]);  // a program on PATH or a path that can run
     if ((*argv)[0].empty()) {
-      check.problem = common::UiText(common::TextId::LaunchNoHookCommand);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoHookCommand));
     }
   }
 
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {
     if (!g_path_is_absolute(folder.c_str()) || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
-      check.problem = common::UiText(common::TextId::LaunchNoWorkingFolder);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoWorkingFolder));
     }
     options.workingFolder = folder;
   }
   const std::string prefix = ExpandHome(Trimmed(Member(settings, "WinePrefix")));
   if (!prefix.empty() && !g_path_is_absolute(prefix.c_str())) {
-    check.problem = common::UiText(common::TextId::LaunchPrefixNotAbsolute);
-    return check;
+    return Refused(common::UiText(common::TextId::LaunchPrefixNotAbsolute));
   }
   options.winePrefix = prefix;
   const std::string wine = Trimmed(Member(settings, "Wine"));
@@ -174,30 +176,25 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
     // the game's own variables come after, so that they can change these.
     g_autofree gchar* umu = g_find_program_in_path("umu-run");
     if (!umu) {
-      check.problem = common::UiText(common::TextId::RunnerNeedsUmu);
-      return check;
+      return Refused(common::UiText(common::TextId::RunnerNeedsUmu));
     }
     options.wineProgram = umu;
     options.environment.insert(options.environment.begin(), {"PROTONPATH=" + proton, "GAMEID=0"});
   } else if (!wine.empty()) {
     options.wineProgram = FindWineCommand(wine);
     if (options.wineProgram.empty()) {
-      check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoWineCommand));
     }
-    const std::string problem = RunnerProblem(options.wineProgram);
-    if (!problem.empty()) {
-      check.problem = problem;
-      return check;
-    }
+    const std::string runnerProblem = RunnerProblem(options.wineProgram);
+    if (!runnerProblem.empty()) return Refused(runnerProblem);
   }
-  return check;
+  return read;
 }
 
 LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& json,
                                   const std::string& gameFolder) {
   LaunchCheck check = ReadLaunchSettings(json, gameFolder);
-  if (!check.Ok() || services::ClassifyStart(path) != services::StartKind::DesktopEntry) return check;
+  if (!check || services::ClassifyStart(path) != services::StartKind::DesktopEntry) return check;
   g_autoptr(JsonParser) parser = json_parser_new();
   if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), nullptr) ||
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser)))
@@ -207,8 +204,7 @@ LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& js
     if (Trimmed(Member(settings, name)).empty()) continue;
     g_warning("launch setting %s refused: %s is a desktop entry, which starts as its own lines say", name,
               path.c_str());
-    check.problem = common::UiText(common::TextId::LaunchNotForDesktopEntry);
-    break;
+    return Refused(common::UiText(common::TextId::LaunchNotForDesktopEntry));
   }
   return check;
 }

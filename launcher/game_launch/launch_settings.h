@@ -13,24 +13,26 @@
 // (wine_runners.h).
 //
 //   game_launch::LaunchCheck c = game_launch::ReadLaunchSettings(json, gameFolder);
-//   if (!c.Ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::LaunchNoWorkingFolder)
-//   else services::StartProgram(path, c.options);
+//   if (!c) page.AlertBox(c.reason());  // e.g. UiText(TextId::LaunchNoWorkingFolder)
+//   else services::StartProgram(path, c.value().options);
 #include <string>
+#include <vector>
 
+#include "platform/result.h"
 #include "webhost/services/program_runner.h"
 
 namespace game_launch {
 
-struct LaunchCheck {
-  std::string problem;             // "" when the settings can be used, else the
-                                   // user's words (common/ui_text.h, kLaunch*)
+struct LaunchSettings {
   services::StartOptions options;  // what they mean for the start
   // "Before" and "After": commands run before the start (its failure
   // refuses the start) and after the game ended, split like "Args"; their
   // first word a full path. Empty for none.
   std::vector<std::string> before, after;
-  bool Ok() const { return problem.empty(); }
 };
+// Settings that can be used, or a failure whose reason is what to tell the
+// user (common/ui_text.h, kLaunch*); reason() is "" when they can be used.
+using LaunchCheck = platform::Result<LaunchSettings>;
 
 // Reads the settings' JSON text ("" or "{}" for none). `gameFolder` is the
 // working folder when the settings name none. Folders and the Wine command

@@ -39,8 +39,8 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
                         const std::string& program) {
   const std::string folder = common::PathFolderPart(gamePath, 0);
   LaunchCheck settings = ReadLaunchSettingsFor(gamePath, launchJson, folder);
-  if (!settings.Ok()) return {false, settings.problem};
-  services::StartOptions& options = settings.options;
+  if (!settings.ok()) return {false, settings.reason()};
+  services::StartOptions& options = settings.value().options;
   if (options.winePrefix.empty()) options.winePrefix = SharedPrefix();
   if (options.wineProgram.empty()) options.wineProgram = services::FindWine();
   std::vector<std::string> environment = options.environment;
