@@ -166,8 +166,8 @@ void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::
       if (program.empty()) return false;
     }
     const game_launch::ToolStart started = game_launch::RunPrefixTool(a.Str(0), a.Str(1), which, program);
-    if (!started.ok) page->AlertBox(started.problem);
-    return started.ok;
+    if (!started) page->AlertBox(started.reason());
+    return started.ok();
   });
   table.AddBool("web_WinetricksInstalled", {}, [](Args) { return game_launch::WinetricksInstalled(); });
   table.AddBool("web_DeletePrefix", {kString}, [setup, preparer, page](Args a) {
