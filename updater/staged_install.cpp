@@ -308,9 +308,9 @@ platform::Result<std::vector<std::string>> InstallRelease(const std::string& zip
 
   KillPoint("staging");
   // The whole archive must unpack, every entry whole, before anything moves.
-  if (services::UnzipFile(zipPath, staging + rel) != 1) {
+  if (auto unpacked = services::UnzipFile(zipPath, staging + rel); !unpacked) {
     RemoveTree(staging);
-    return platform::Failure("the release " + zipPath + " cannot be unpacked; nothing was changed");
+    return unpacked.failure().Within("the release cannot be unpacked; nothing was changed");
   }
   KeepReplacedModes(zipPath, staging + rel, programFolder + rel);
   std::vector<std::string> files = StagedFiles(staging);
