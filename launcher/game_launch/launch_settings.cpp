@@ -12,6 +12,9 @@
 namespace game_launch {
 namespace {
 
+// Settings that cannot be used: the user's words are the failure's reason.
+platform::Failure Refused(std::string words) { return platform::Failure(std::move(words)); }
+
 std::string Member(JsonObject* settings, const char* name) {
   JsonNode* node = json_object_get_member(settings, name);
   if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return {};
@@ -59,23 +62,22 @@ std::string FindWineCommand(const std::string& given) {
 
 }  // namespace
 
-bool SplitArguments(const std::string& text, std::vector<std::string>& out, std::string& problem) {
-  out.clear();
-  if (Trimmed(text).empty()) return true;
+platform::Result<std::vector<std::string>> SplitArguments(const std::string& text) {
+  std::vector<std::string> out;
+  if (Trimmed(text).empty()) return out;
   gint count = 0;
   g_auto(GStrv) argv = nullptr;
   g_autoptr(GError) error = nullptr;
   if (!g_shell_parse_argv(text.c_str(), &count, &argv, &error)) {
     g_warning("launch arguments cannot be split: %s", error->message);
-    problem = common::UiText(common::TextId::LaunchBadArguments);
-    return false;
+    return Refused(common::UiText(common::TextId::LaunchBadArguments));
   }
   for (gint i = 0; i < count; ++i) out.emplace_back(argv[i]);
-  return true;
+  return out;
 }
 
-bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std::string& problem) {
-  out.clear();
+platform::Result<std::vector<std::string>> ReadEnvironment(const std::string& text) {
+  std::vector<std::string> out;
   size_t at = 0;
   while (at <= text.size()) {
     size_t end = text.find('\n', at);
@@ -88,13 +90,11 @@ bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std
     if (bare.empty() || bare[0] == '#') continue;
     const size_t eq = line.find('=');
     const std::string name = eq == std::string::npos ? std::string() : Trimmed(line.substr(0, eq));
-    if (!ValidName(name)) {
-      problem = std::string(common::UiText(common::TextId::LaunchBadEnvironment)) + bare;
-      return false;
-    }
+    if (!ValidName(name))
+      return Refused(std::string(common::UiText(common::TextId::LaunchBadEnvironment)) + bare);
     out.push_back(name + "=" + line.substr(eq + 1));
   }
-  return true;
+  return out;
 }
 
 std::string LaunchDefaultsJson(const std::string& path) {
@@ -124,11 +124,6 @@ std::string LaunchDefaultsJson(const std::string& path) {
   return text;
 }
 
-namespace {
-// Settings that cannot be used: the user's words are the failure's reason.
-platform::Failure Refused(std::string words) { return platform::Failure(std::move(words)); }
-}  // namespace
-
 LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameFolder) {
   LaunchSettings read;
   read.options.workingFolder = gameFolder;
@@ -142,14 +137,12 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
   }
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
   services::StartOptions& options = read.options;
-  std::string problem;
-  if (!SplitArguments(Member(settings, "Args"), options.arguments, problem) ||
-      !ReadEnvironment(Member(settings, "Env"), options.environment, problem))
-    return Refused(problem);
-  if (!ReadSwitches(settings, options, problem)) return Refused(problem);
+  VELTO_TRY_ASSIGN(options.arguments, SplitArguments(Member(settings, "Args")));
+  VELTO_TRY_ASSIGN(options.environment, ReadEnvironment(Member(settings, "Env")));
+  VELTO_TRY(ReadSwitches(settings, options));
   for (auto [name, argv] :
        {std::pair<const char*, std::vector<std::string>*>{"Before", &read.before}, {"After", &read.after}}) {
-    if (!SplitArguments(Member(settings, name), *argv, problem)) return Refused(problem);
+    VELTO_TRY_ASSIGN(*argv, SplitArguments(Member(settings, name)));
     if (argv->empty()) continue;
     (*argv)[0] = FindWineCommand((*argv)[0]);  // a program on PATH or a path that can run
     if ((*argv)[0].empty()) {

@@ -53,9 +53,9 @@ LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& js
 // (WINEPREFIX, else ~/.wine), "Wine": FindWine() or ""}.
 std::string LaunchDefaultsJson(const std::string& path);
 
-// The pieces, for the dialog's checks and the tests. Each gives false and
-// leaves `problem` set when the text cannot be used.
-bool SplitArguments(const std::string& text, std::vector<std::string>& out, std::string& problem);
-bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std::string& problem);
+// The pieces, for the dialog's checks and the tests: the words, or a failure
+// whose reason is what to tell the user when the text cannot be used.
+platform::Result<std::vector<std::string>> SplitArguments(const std::string& text);
+platform::Result<std::vector<std::string>> ReadEnvironment(const std::string& text);
 
 }  // namespace game_launch

@@ -50,13 +50,12 @@ TEST(LaunchSettings, ArgumentsAreSplitAsAShellWouldWithoutOne) {
            {"trailing\\", false, {}},
        }) {
     SCOPED_TRACE(c.text);
-    Strings args;
-    std::string problem;
-    EXPECT_EQ(SplitArguments(c.text, args, problem), c.ok);
+    const auto args = SplitArguments(c.text);
+    EXPECT_EQ(args.ok(), c.ok);
     if (c.ok) {
-      EXPECT_EQ(args, c.args);
+      EXPECT_EQ(args.value(), c.args);
     }
-    EXPECT_EQ(problem, c.ok ? "" : kBadArguments);
+    EXPECT_EQ(args.reason(), c.ok ? "" : kBadArguments);
   }
 }
 
@@ -79,13 +78,12 @@ TEST(LaunchSettings, EnvironmentIsKeyValueLines) {
            {"OK=1\nexport BAD=2", false, {}},
        }) {
     SCOPED_TRACE(c.text);
-    Strings env;
-    std::string problem;
-    EXPECT_EQ(ReadEnvironment(c.text, env, problem), c.ok);
+    const auto env = ReadEnvironment(c.text);
+    EXPECT_EQ(env.ok(), c.ok);
     if (c.ok) {
-      EXPECT_EQ(env, c.env);
+      EXPECT_EQ(env.value(), c.env);
     }
-    EXPECT_EQ(problem.rfind(kBadEnvironment, 0) == 0, !c.ok) << problem;
+    EXPECT_EQ(env.reason().rfind(kBadEnvironment, 0) == 0, !c.ok) << env.reason();
   }
 }
 
