@@ -85,7 +85,7 @@ double RunInfoZip(const std::string& zip, const std::string& dest) {
 double RunOurs(const std::string& zip, const std::string& dest) {
   const auto start = Clock::now();
   const double cpu = CpuSeconds(RUSAGE_SELF);
-  const int ok = services::UnzipFile(zip, dest);
+  const int ok = services::UnzipFile(zip, dest).ok() ? 1 : 0;
   const double s = Seconds(start);
   std::printf("  UnzipFile cpu %.3f s\n", CpuSeconds(RUSAGE_SELF) - cpu);
   if (ok != 1) {

@@ -16,9 +16,11 @@ using PageArg = std::variant<int32_t, std::string>;
 class PageCaller {
  public:
   virtual ~PageCaller() = default;
-  // Runs name(args...) in the page and waits until it has returned. May be
-  // called from any thread. False when there is no page, no such function,
-  // or the function threw; nothing is shown to the user.
+  // On the UI thread: runs name(args...) in the page and returns once it
+  // has; false when there is no page, no such function, or the function
+  // threw (nothing is shown to the user). From any other thread: posts the
+  // call to the UI thread, after the calls posted before it, and returns at
+  // once without waiting for it; true when it was handed over.
   virtual bool CallPageFunction(const std::string& name, const std::vector<PageArg>& args) = 0;
 };
 
@@ -29,7 +31,7 @@ PageCaller* CallbackPage();
 
 // CallPageFunction on the page in the slot; false when the slot is empty.
 bool CallPageFunction(const std::string& name, const std::vector<PageArg>& args);
-// "OnDownloadProgress"(event, high, low, percent), from any thread.
+// "OnDownloadProgress"(event, high, low, percent); from a worker, posted.
 bool FireDownloadProgress(int32_t event, int32_t high, int32_t low, int32_t percent);
 // "OnCallBack"(code).
 bool FireCallBack(int32_t code);

@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <mutex>
-#include <stdexcept>
 
 namespace common {
 namespace {
@@ -46,9 +45,9 @@ std::string GetModuleName() {
   return exe.substr(exe.rfind('/') + 1);
 }
 
-std::string FolderOfPath(const std::string& path) {
+platform::Result<std::string> FolderOfPath(const std::string& path) {
   const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) throw std::invalid_argument("path has no folder: " + path);
+  if (slash == std::string::npos) return platform::Failure("path has no folder: " + path);
   return path.substr(0, slash) + "/";
 }
 

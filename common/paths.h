@@ -3,6 +3,8 @@
 // folder always ends in exactly one "/" (for a program in "/" it is "/").
 #include <string>
 
+#include "platform/result.h"
+
 namespace common {
 
 // wantFile == 1: the program file's full path; otherwise the program folder.
@@ -10,10 +12,10 @@ std::string GetModulePath(int wantFile);
 // The program file's name, the text after the last "/" of its full path.
 std::string GetModuleName();
 
-// The text before the last "/" of `path`, followed by "/". Throws
-// std::invalid_argument for a path without a "/" (the caller's script sees an
-// error). A file directly in "/" gives "/".
-std::string FolderOfPath(const std::string& path);
+// The text before the last "/" of `path`, followed by "/"; a failure ("path
+// has no folder: <path>") for a path without a "/". A file directly in "/"
+// gives "/".
+platform::Result<std::string> FolderOfPath(const std::string& path);
 // The text before the last "/", with that "/" when keepSeparator != 0; the
 // empty text when there is no "/".
 std::string PathFolderPart(const std::string& path, int keepSeparator);

@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "common/release_signature.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>

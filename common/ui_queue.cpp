@@ -8,7 +8,8 @@ namespace common {
 
 struct UiQueue::State {
   GMainContext* context = nullptr;  // a reference
-  std::mutex mutex;                 // guards what follows
+  int priority = G_PRIORITY_DEFAULT;
+  std::mutex mutex;  // guards what follows
   std::deque<std::function<void()>> calls;
   GSource* source = nullptr;  // the pending idle source (a reference), if any
   bool closed = false;
@@ -34,21 +35,35 @@ void UiQueue::Drain(State& state) {
   }
 }
 
+// One call per dispatch: the loop looks at its other sources in between.
 gboolean UiQueue::OnIdle(gpointer data) {
   auto& state = **static_cast<std::shared_ptr<State>*>(data);
+  std::function<void()> call;
   GSource* self = nullptr;
   {
-    // From here on a post needs a new source: this one is done.
     std::lock_guard lock(state.mutex);
-    self = std::exchange(state.source, nullptr);
+    if (!state.closed && !state.calls.empty()) {
+      call = std::move(state.calls.front());
+      state.calls.pop_front();
+    }
+    // The last call: from here on a post needs a new source.
+    if (state.calls.empty()) self = std::exchange(state.source, nullptr);
   }
+  // The context keeps its own reference until this dispatch returns.
   if (self) g_source_unref(self);
-  Drain(state);
-  return G_SOURCE_REMOVE;
+  if (call) {
+    try {
+      call();
+    } catch (...) {
+      // Nothing crosses the main loop; the next call still runs.
+    }
+  }
+  return self ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
-UiQueue::UiQueue(GMainContext* context) : state_(std::make_shared<State>()) {
+UiQueue::UiQueue(GMainContext* context, int priority) : state_(std::make_shared<State>()) {
   state_->context = g_main_context_ref(context ? context : g_main_context_default());
+  state_->priority = priority;
 }
 
 UiQueue::~UiQueue() {
@@ -74,7 +89,7 @@ void UiQueue::Post(std::function<void()> call) {
   state_->calls.push_back(std::move(call));
   if (state_->source) return;  // the pending source will run it
   GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_priority(source, state_->priority);
   g_source_set_callback(source, OnIdle, new std::shared_ptr<State>(state_),
                         [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
   state_->source = source;  // keeps the reference until it runs or is closed

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "common/ui_text.h"
 
 #include <clocale>
@@ -228,9 +229,8 @@ UiLanguage ApplyUiLanguage() {
   // for is not installed); C.UTF-8 is always there and reads it.
   const char* messages = std::setlocale(LC_MESSAGES, nullptr);
   if (messages && IsCLocale(messages)) std::setlocale(LC_MESSAGES, "C.UTF-8");
-  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE", "texts in %s (%s; GTK LANGUAGE=%s)",
-                   g_language == UiLanguage::English ? "English" : "Chinese", choice.reason.c_str(),
-                   choice.gettextLanguage.c_str());
+  g_info("texts in %s (%s; GTK LANGUAGE=%s)", g_language == UiLanguage::English ? "English" : "Chinese",
+         choice.reason.c_str(), choice.gettextLanguage.c_str());
   return g_language;
 }
 

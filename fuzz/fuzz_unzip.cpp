@@ -41,7 +41,7 @@ std::string Outside(const fs::path& work) {
 
 void Extract(const std::string& zip, const std::string& dest) {
   try {
-    services::UnzipFile(zip, dest);
+    (void)services::UnzipFile(zip, dest);
   } catch (const std::invalid_argument&) {
     std::abort();  // the destination is long enough
   }

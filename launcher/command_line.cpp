@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/command_line.h"
 
 #include <json-glib/json-glib.h>

@@ -3,8 +3,6 @@
 
 #include <glib.h>
 
-#include <stdexcept>
-
 #include "common/ini_file.h"
 #include "launcher/command_line.h"
 #include "webhost/services/program_runner.h"
@@ -22,12 +20,8 @@ CommandAnswer Run(const LibraryGame& game, const std::string& gameDataIni, GameS
   if (sessions.IsRunning(game.id)) return {"running", {}};
   bool started = false;
   if (page) (void)page->TakeLastAlert();
-  try {
-    started = sessions.Run(game.id, game.path, game.launchJson);
-  } catch (const std::invalid_argument&) {
-    // A record without a full path: a click finds no file either.
-    if (page) page->AlertBox(services::StartFailureMessage(services::StartError::Missing));
-  }
+  // A record without a full path: a click finds no file either (Run tells).
+  started = sessions.Run(game.id, game.path, game.launchJson);
   if (started) {
     // The recent row, as after a click: put back should the start fail.
     if (common::PageCaller* caller = page ? page->Page() : nullptr) {

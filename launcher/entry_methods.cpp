@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/entry_methods.h"
 
 #include <glib.h>
@@ -26,8 +27,7 @@ std::string FindGameFile(const FilePicker& pick, const PageSlot& page, const std
     g_autofree gchar* folder = g_path_get_dirname(path.c_str());
     // Not worth a message: the chooser opens in the home folder next time.
     if (!SettingsStore::Write(kGameFolderSection, kGameFolderKey, folder, configPath))
-      g_log("Velto", G_LOG_LEVEL_MESSAGE, "the game chooser's folder was not remembered in %s",
-            configPath.c_str());
+      g_message("the game chooser's folder was not remembered in %s", configPath.c_str());
     return path;
   }
   page.AlertBox(common::UiText(common::TextId::NotAGame));

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/folder_scan.h"
 
 #include <glib.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "common/ui_queue.h"
 #include "launcher/game_entry/save_icon.h"
 
 namespace launcher {
@@ -15,12 +17,11 @@ namespace launcher {
 struct FolderScanner::Run {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> finished{false};
-  GMainContext* context = nullptr;  // where reports go; owned
-  FolderScanner::Report report;     // called on that context's thread only
+  // To the UI thread, after input and drawing: a burst of reports never
+  // holds up the window. Closed on cancel, which drops what is queued.
+  common::UiQueue reports{nullptr, G_PRIORITY_DEFAULT_IDLE};
+  FolderScanner::Report report;  // called on the UI thread only
   std::string root;
-  ~Run() {
-    if (context) g_main_context_unref(context);
-  }
 };
 
 namespace {
@@ -31,31 +32,12 @@ using Run = FolderScanner::Run;
 constexpr auto kReportInterval = std::chrono::milliseconds(100);
 constexpr size_t kBatchSize = 25;
 
-struct Posted {
-  std::shared_ptr<Run> run;
-  std::string event;
-  std::string json;
-};
-
-// Queued on the UI thread's context; the worker goes on at once. Always a
-// source of its own: g_main_context_invoke would run the report right here
-// on the worker whenever it could acquire the default context (which a
-// thread without a context of its own counts as its thread default).
+// The worker goes on at once; a cancelled scan's reports (also those
+// queued before) are dropped with its queue.
 void Post(const std::shared_ptr<Run>& run, std::string event, std::string json) {
-  auto* posted = new Posted{run, std::move(event), std::move(json)};
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT_IDLE);  // after input and drawing
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* p = static_cast<Posted*>(data);
-        // A cancelled scan's reports (also those queued before) are dropped.
-        if (!p->run->cancelled.load() && p->run->report) p->run->report(p->event, p->json);
-        return G_SOURCE_REMOVE;
-      },
-      posted, [](gpointer data) { delete static_cast<Posted*>(data); });
-  g_source_attach(source, run->context);
-  g_source_unref(source);
+  run->reports.Post([report = run->report, event = std::move(event), json = std::move(json)] {
+    if (report) report(event, json);
+  });
 }
 
 const char* KindName(game_entry::FoundKind kind) {
@@ -115,17 +97,14 @@ void Scan(const std::shared_ptr<Run>& run, const game_entry::FolderWalkLimits& l
   flush(nullptr, "");
 
   if (s.cancelled) {
-    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE", "folder scan of %s cancelled", run->root.c_str());
+    g_info("folder scan of %s cancelled", run->root.c_str());
     return;
   }
-  if (s.rootUnreadable)
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s cannot be read",
-                     run->root.c_str());
-  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                   "folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
-                   run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped,
-                   s.counts.unreadableFolders, s.hitEntryLimit ? ", stopped at the name limit" : "",
-                   s.hitFoundLimit ? ", stopped at the game limit" : "");
+  if (s.rootUnreadable) g_warning("folder scan: %s cannot be read", run->root.c_str());
+  g_info("folder scan of %s: %zu names, %zu games, %zu left out, %zu folders unreadable%s%s",
+         run->root.c_str(), s.counts.entries, s.counts.found, s.counts.skipped, s.counts.unreadableFolders,
+         s.hitEntryLimit ? ", stopped at the name limit" : "",
+         s.hitFoundLimit ? ", stopped at the game limit" : "");
   auto flag = [](bool b) { return b ? "true" : "false"; };
   Post(run, "done",
        "{" + CountsJson(s.counts) + ",\"unreadable\":" + std::to_string(s.counts.unreadableFolders) +
@@ -166,11 +145,10 @@ bool FolderScanner::Start(const std::string& folder) {
   ReapFinished();
   struct stat st {};
   if (folder.empty() || stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    g_log_structured("Velto", G_LOG_LEVEL_WARNING, "MESSAGE", "folder scan: %s is no folder", folder.c_str());
+    g_warning("folder scan: %s is no folder", folder.c_str());
     return false;
   }
   auto run = std::make_shared<Run>();
-  run->context = g_main_context_ref(g_main_context_default());
   run->report = report_;
   run->root = folder;
   current_ = run;
@@ -185,7 +163,10 @@ bool FolderScanner::Start(const std::string& folder) {
 }
 
 void FolderScanner::Cancel() {
-  if (current_) current_->cancelled = true;
+  if (current_) {
+    current_->cancelled = true;
+    current_->reports.Close();
+  }
   current_.reset();
 }
 

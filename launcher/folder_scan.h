@@ -1,8 +1,8 @@
 #pragma once
 // "添加文件夹": the scan of a picked folder for games, on a worker thread of
 // its own, reported to the page in batches. The worker never waits for the
-// UI thread: each report is posted to the default main context (the UI
-// thread's loop) and handed to `report` there. One scan runs at a time; a
+// UI thread: each report is posted (common::UiQueue, below drawing) to the
+// default main context and handed to `report` there. One scan runs at a time; a
 // new Start or Cancel drops the reports of the earlier one.
 //
 //   launcher::FolderScanner scanner([&](const std::string& event, const std::string& json) {

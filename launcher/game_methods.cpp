@@ -50,9 +50,9 @@ std::string GameStartCommand(const std::string& path, const std::string& launchJ
   if (path.find('/') == std::string::npos) return "";
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettings(launchJson, common::PathFolderPart(path, 0));
-  if (!settings.Ok()) return "";
-  return game_launch::ShellCommandLine(settings.options.workingFolder,
-                                       services::CommandFor(path, settings.options));
+  if (!settings.ok()) return "";
+  return game_launch::ShellCommandLine(settings.value().options.workingFolder,
+                                       services::CommandFor(path, settings.value().options));
 }
 
 std::string LibraryGameName(const std::string& gameDataIni, const std::string& id, const std::string& path) {

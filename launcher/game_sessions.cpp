@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_sessions.h"
 
 #include <glib.h>
@@ -20,7 +21,6 @@
 
 namespace launcher {
 namespace {
-constexpr char kLogDomain[] = "Velto";
 
 // The seconds of the union of the spans (monotonic microseconds).
 int64_t UnionSeconds(std::vector<std::pair<int64_t, int64_t>> spans) {
@@ -97,9 +97,8 @@ GameSessions::~GameSessions() {
     if (live) game.lastEndReal = nowReal;
     if (game.played.empty()) continue;
     const int64_t seconds = UnionSeconds(game.played);
-    g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE",
-                     "the launcher ends while game %s runs: %lld s of play written to the library",
-                     id.c_str(), static_cast<long long>(seconds));
+    g_message("the launcher ends while game %s runs: %lld s of play written to the library", id.c_str(),
+              static_cast<long long>(seconds));
     game_launch::AddPlayToLibraryFile(gameDataIni_, id, game.path, seconds, game.lastEndReal);
   }
 }
@@ -131,15 +130,22 @@ std::vector<std::pair<std::string, std::string>> GameSessions::RunningGames() co
 }
 
 bool GameSessions::Run(const std::string& id, const std::string& path, const std::string& launchJson) {
-  const std::string folder = common::FolderOfPath(path);  // may throw, before anything starts
-  const game_launch::LaunchCheck settings = game_launch::ReadLaunchSettingsFor(path, launchJson, folder);
-  if (!settings.Ok()) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "game %s not started: its launch settings cannot be used", id.c_str());
-    page_->AlertBox(settings.problem);
+  const platform::Result<std::string> folder = common::FolderOfPath(path);
+  if (!folder) {
+    // The bridges refuse such a path before; a record without a full path
+    // finds no file, as a click would.
+    g_warning("game %s not started: %s", id.c_str(), folder.reason().c_str());
+    page_->AlertBox(services::StartFailureMessage(services::StartError::Missing));
     return false;
   }
-  services::StartOptions options = settings.options;
+  const game_launch::LaunchCheck settings =
+      game_launch::ReadLaunchSettingsFor(path, launchJson, folder.value());
+  if (!settings.ok()) {
+    g_warning("game %s not started: its launch settings cannot be used", id.c_str());
+    page_->AlertBox(settings.reason());
+    return false;
+  }
+  services::StartOptions options = settings.value().options;
   const services::StartKind kind = services::ClassifyStart(path);
   const bool windows =
       kind == services::StartKind::WindowsProgram || kind == services::StartKind::WindowsInstaller;
@@ -155,16 +161,14 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
       log = std::move(opened).value();
       options.outputFd = log->WriteEnd();
     } else {
-      g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "game %s starts without a log: %s",
-                       id.c_str(), opened.reason().c_str());
+      g_warning("game %s starts without a log: %s", id.c_str(), opened.reason().c_str());
       if (!toldLogProblem_) page_->AlertBox(common::UiText(common::TextId::GameLogUnwritable));
       toldLogProblem_ = true;
     }
     if (::access(paths_.keeper.c_str(), X_OK) == 0) options.keeper = paths_.keeper;
     else
-      g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                       "%s is missing: what game %s leaves behind is not followed", paths_.keeper.c_str(),
-                       id.c_str());
+      g_warning("%s is missing: what game %s leaves behind is not followed", paths_.keeper.c_str(),
+                id.c_str());
   }
   auto session = std::make_shared<Session>();
   std::weak_ptr<bool> alive = alive_;
@@ -185,8 +189,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
     return false;
   }
   if (started.session <= 0) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_INFO, "MESSAGE",
-                     "game %s started in a way that cannot be followed: no play time", id.c_str());
+    g_info("game %s started in a way that cannot be followed: no play time", id.c_str());
     return true;
   }
   session->leader = started.session;
@@ -197,7 +200,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   const bool wasRunning = game.HasLive();
   game.path = path;
   game.windows = windows;
-  game.after = settings.after;
+  game.after = settings.value().after;
   game.afterFolder = options.workingFolder;
   game.afterEnvironment = options.environment;
   // The Wine behind the wrappers, if any.
@@ -258,9 +261,8 @@ void GameSessions::Decide(const std::string& id, const std::shared_ptr<Session>&
   if (!session->stopped && micros < game_launch::FailedStartWindow(first) * G_USEC_PER_SEC)
     early = game_launch::JudgeEarlyEnd(session->status, output, first);
   if (early.failed) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "game %s failed to start (wait status %d): no play time; its output is in %s",
-                     id.c_str(), session->status, LogPath(id).c_str());
+    g_warning("game %s failed to start (wait status %d): no play time; its output is in %s", id.c_str(),
+              session->status, LogPath(id).c_str());
     common::PageCaller* page = page_->Page();
     const std::string logPath = session->log ? session->log->Path() : std::string();
     if (!page || !page->CallPageFunction("OnGameStartFailed", {id, early.message, logPath}))
@@ -286,8 +288,7 @@ void GameSessions::Credit(const std::string& id, Game& game) {
   const std::string endedText = std::to_string(endedAt);
   common::PageCaller* page = page_->Page();
   if (page && page->CallPageFunction("OnGamePlayed", {id, secondsText, endedText, path})) return;
-  g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE",
-                   "no page took the play time of game %s: written to the library directly", id.c_str());
+  g_message("no page took the play time of game %s: written to the library directly", id.c_str());
   game_launch::AddPlayToLibraryFile(gameDataIni_, id, path, seconds, endedAt);
 }
 
@@ -301,7 +302,7 @@ bool GameSessions::Stop(const std::string& id) {
     for (const pid_t pid : services::SessionTree(paths_.procRoot, session->leader))
       if (!(session->kept && pid == session->leader)) ::kill(pid, SIGTERM);
   }
-  g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE", "game %s asked to end (SIGTERM)", id.c_str());
+  g_message("game %s asked to end (SIGTERM)", id.c_str());
   if (!game.hardStop) {
     struct Later {
       GameSessions* self;
@@ -334,15 +335,13 @@ void GameSessions::HardStop(const std::string& id) {
     }
   }
   if (!left) return;
-  g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE", "game %s did not end in %d s: killed",
-                   id.c_str(), kStopGraceMs / 1000);
+  g_message("game %s did not end in %d s: killed", id.c_str(), kStopGraceMs / 1000);
   if (!game.windows || game.wineserver.empty()) return;
   // Only the server of this game's prefix: other prefixes' games go on.
   const platform::Result<void> killed =
       services::SpawnDetached({game.wineserver, "-k"}, "", {"WINEPREFIX=" + game.winePrefix}, nullptr);
   if (!killed)
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "cannot end Wine's server of %s: %s",
-                     game.winePrefix.c_str(), killed.reason().c_str());
+    g_warning("cannot end Wine's server of %s: %s", game.winePrefix.c_str(), killed.reason().c_str());
 }
 
 void GameSessions::TellRunning(const std::string& id, bool running) {

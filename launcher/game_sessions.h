@@ -53,8 +53,8 @@ class GameSessions {
 
   // Starts the game at `path` (in its own folder unless the settings name
   // another). Settings that cannot be used, and a start that did not
-  // happen, are told once through the page's AlertBox and give false.
-  // Throws std::invalid_argument for a path without "/".
+  // happen, are told once through the page's AlertBox and give false; so is
+  // a path without "/" (as a missing file).
   bool Run(const std::string& id, const std::string& path, const std::string& launchJson);
 
   // Sessions of all games not yet ended and judged.

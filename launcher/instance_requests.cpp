@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/instance_requests.h"
 
 #include <glib-unix.h>

@@ -33,6 +33,9 @@ using webhost::ArgKind;
 using Args = const webhost::CallArgs&;
 
 bool RunExe(const std::string& path, const PageSlot& page) {
+  // A path without a folder is the calling script's error, not the user's:
+  // the method table hands the exception to the script.
+  if (auto folder = common::FolderOfPath(path); !folder) throw std::invalid_argument(folder.reason());
   const services::StartResult started = services::RunExeInOwnFolder(path);
   if (!started.Ok()) page.AlertBox(services::StartFailureMessage(started.error));
   return started.Ok();
@@ -112,6 +115,9 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // A start while the game's Wine prefix is still being prepared waits for it.
   auto preparer = std::make_shared<game_launch::PrefixPreparer>();
   table->AddBool("web_RunGame", {kString, kString, kString}, [preparer, sessions, page](Args a) {
+    // A path without a folder is the calling script's error.
+    if (auto gameFolder = common::FolderOfPath(a.Str(1)); !gameFolder)
+      throw std::invalid_argument(gameFolder.reason());
     return RunGameWhenPrepared(*preparer, sessions, page, a.Str(0), a.Str(1), a.Str(2));
   });
   AddGameMethods(*table, sessions, page, s.clipboard);
@@ -139,7 +145,7 @@ std::shared_ptr<webhost::MethodTable> BuildMainWindowTable(const MainBridgeSetup
   // used for the game at that path, else what to tell the user.
   table->AddString("web_CheckLaunch", {kString, kString}, [](Args a) {
     return game_launch::ReadLaunchSettingsFor(a.Str(0), a.Str(1), common::PathFolderPart(a.Str(0), 0))
-        .problem;
+        .reason();
   });
   // What a game at that path starts with when its settings name nothing
   // (the dialog shows it): a JSON object.

@@ -36,7 +36,7 @@ std::string PrefixOf(const std::string& path, const std::string& launchJson) {
   if (path.find('/') == std::string::npos || !IsWindowsGame(path)) return "";
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
-  return settings.Ok() ? settings.options.winePrefix : "";
+  return settings.ok() ? settings.value().options.winePrefix : "";
 }
 
 // Deletes the folder on a worker (a prefix holds thousands of files); a
@@ -75,17 +75,19 @@ bool PrepareGamePrefix(game_launch::PrefixPreparer& preparer, const std::string&
   if (path.find('/') == std::string::npos || !IsWindowsGame(path)) return false;
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
-  if (!settings.Ok() || settings.options.winePrefix.empty()) return false;
+  if (!settings.ok() || settings.value().options.winePrefix.empty()) return false;
   // Proton makes its prefix itself, through umu-run, at the first start.
-  for (const std::string& entry : settings.options.environment)
+  for (const std::string& entry : settings.value().options.environment)
     if (entry.rfind("PROTONPATH=", 0) == 0) return false;
-  const std::string wine =
-      settings.options.wineProgram.empty() ? services::FindWine() : settings.options.wineProgram;
+  const std::string wine = settings.value().options.wineProgram.empty()
+                               ? services::FindWine()
+                               : settings.value().options.wineProgram;
   if (wine.empty()) {
     g_message("no Wine to prepare the prefix of game %s with: its start will say so", id.c_str());
     return false;
   }
-  return preparer.Prepare({id, wine, settings.options.winePrefix, settings.options.environment});
+  return preparer.Prepare(
+      {id, wine, settings.value().options.winePrefix, settings.value().options.environment});
 }
 
 namespace {
@@ -94,14 +96,14 @@ namespace {
 bool StartAfterBefore(const std::shared_ptr<GameSessions>& sessions, const PageSlot* page,
                       const std::string& id, const std::string& path, const std::string& launchJson,
                       unsigned beforeLimitSeconds) {
-  if (path.find('/') == std::string::npos) return sessions->Run(id, path, launchJson);  // throws as Run does
+  if (path.find('/') == std::string::npos) return sessions->Run(id, path, launchJson);
   const game_launch::LaunchCheck settings =
       game_launch::ReadLaunchSettingsFor(path, launchJson, common::PathFolderPart(path, 0));
-  if (!settings.Ok() || settings.before.empty()) return sessions->Run(id, path, launchJson);
+  if (!settings.ok() || settings.value().before.empty()) return sessions->Run(id, path, launchJson);
   std::weak_ptr<GameSessions> later = sessions;
   game_launch::RunBeforeCommand(
-      settings.before, settings.options.workingFolder, settings.options.environment, beforeLimitSeconds,
-      [later, page, id, path, launchJson](const std::string& failure) {
+      settings.value().before, settings.value().options.workingFolder, settings.value().options.environment,
+      beforeLimitSeconds, [later, page, id, path, launchJson](const std::string& failure) {
         auto s = later.lock();
         if (!s) return;
         if (failure.empty()) s->Run(id, path, launchJson);
@@ -164,8 +166,8 @@ void AddPrefixMethods(webhost::MethodTable& table, std::shared_ptr<game_launch::
       if (program.empty()) return false;
     }
     const game_launch::ToolStart started = game_launch::RunPrefixTool(a.Str(0), a.Str(1), which, program);
-    if (!started.ok) page->AlertBox(started.problem);
-    return started.ok;
+    if (!started) page->AlertBox(started.reason());
+    return started.ok();
   });
   table.AddBool("web_WinetricksInstalled", {}, [](Args) { return game_launch::WinetricksInstalled(); });
   table.AddBool("web_DeletePrefix", {kString}, [setup, preparer, page](Args a) {

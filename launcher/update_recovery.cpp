@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "launcher/update_recovery.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "launcher/updater_fetch.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <dirent.h>
 #include <glib.h>
 #include <unistd.h>

@@ -248,8 +248,7 @@ void CVeltoDlg::OnTrayShownChanged(bool shown) {
         auto* self = static_cast<CVeltoDlg*>(data);
         self->trayGoneSource_ = 0;
         if (self->tray_.IsShown() || self->IsWindowVisible()) return G_SOURCE_REMOVE;
-        g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                         "no tray shows the launcher's icon any more: the hidden window comes back");
+        g_info("no tray shows the launcher's icon any more: the hidden window comes back");
         self->ShowWindow();
         return G_SOURCE_REMOVE;
       },
@@ -316,8 +315,7 @@ void CVeltoDlg::BringForward(const std::string& activationToken) {
   };
   if (!IsWindowVisible()) {
     if (tray_.IsShown()) return ignore();
-    g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                     "a second start shows the hidden window: no tray shows its icon");
+    g_info("a second start shows the hidden window: no tray shows its icon");
     // Presented with the token once its page is back.
     if (hiddenPage_ && hiddenPage_->BringBack(activationToken)) return;
     window_.Host()->Show(webhost::SW_SHOWNORMAL);
@@ -350,8 +348,7 @@ void CVeltoDlg::Hide() {
     window_.Host()->Show(webhost::SW_HIDE);
     return;
   }
-  g_log_structured("Velto", G_LOG_LEVEL_INFO, "MESSAGE",
-                   "no tray shows the launcher's icon: the window is minimised instead of hidden");
+  g_info("no tray shows the launcher's icon: the window is minimised instead of hidden");
   window_.Host()->Show(webhost::SW_MINIMIZE);
 }
 

@@ -26,14 +26,9 @@ const char* FieldText(const GLogField* fields, gsize count, const char* key) {
   return nullptr;
 }
 
-// "Velto" and "Velto-…": the programs' own areas, not the toolkit's.
-bool IsOwnDomain(const char* domain) {
-  return domain && std::strncmp(domain, "Velto", 5) == 0 && (domain[5] == '\0' || domain[5] == '-');
-}
-
 GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
   const char* domain = FieldText(fields, count, "GLIB_DOMAIN");
-  if (IsOwnDomain(domain)) {
+  if (IsOwnLogDomain(domain)) {
     std::lock_guard lock(CapturesMutex());
     if (!Captures().empty()) {
       const char* message = FieldText(fields, count, "MESSAGE");
@@ -45,7 +40,7 @@ GLogWriterOutput Write(GLogLevelFlags level, const GLogField* fields, gsize coun
   // names their domain; --verbose shows ours without it (and without the
   // toolkit's).
   // Always on stderr: GLib would print shown debug lines on stdout.
-  if (g_verbose && IsOwnDomain(domain) && (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) &&
+  if (g_verbose && IsOwnLogDomain(domain) && (level & (G_LOG_LEVEL_DEBUG | G_LOG_LEVEL_INFO)) &&
       g_log_writer_default_would_drop(level, domain)) {
     g_autofree gchar* line =
         g_log_writer_format_fields(level, fields, count, g_log_writer_supports_color(fileno(stderr)));
@@ -81,6 +76,11 @@ void InstallLogWriter(bool verbose) {
 }
 
 bool VerboseLogging() { return g_verbose; }
+
+// "Velto" and "Velto-…": the programs' own areas, not the toolkit's.
+bool IsOwnLogDomain(const char* domain) {
+  return domain && std::strncmp(domain, "Velto", 5) == 0 && (domain[5] == '\0' || domain[5] == '-');
+}
 
 LogCapture::LogCapture() {
   EnsureWriter();

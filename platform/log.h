@@ -41,6 +41,14 @@ void InstallLogWriter(bool verbose);
 // Whether the debug lines of the Velto areas are shown.
 bool VerboseLogging();
 
+// Whether `domain` is one of the programs' own areas: "Velto" or "Velto-…",
+// exactly so (the check is case-sensitive). Only their debug and info lines
+// show with `--verbose`, and only their lines reach a LogCapture.
+//
+//   IsOwnLogDomain("Velto-Runner");  // true
+//   IsOwnLogDomain("velto-runner");  // false: never shown
+bool IsOwnLogDomain(const char* domain);
+
 // One line as the writer saw it.
 struct LogLine {
   GLogLevelFlags level;

@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "updater/release_guard.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <glib.h>
 #include <stdlib.h>
 
@@ -142,11 +142,14 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
     if (setup.key && !ReleaseMayBeInstalled(ResolvedPath(zipPath), *downloads, setup))
       return MethodResult{int32_t{0}};
     if (ResolvedPath(zipPath).empty()) return inner(a);  // a missing archive fails as always
-    std::vector<std::string> placed;
-    const int installed = InstallRelease(zipPath, destination, setup.programFolder, &placed);
+    const auto placed = InstallRelease(zipPath, destination, setup.programFolder);
+    if (!placed) {
+      g_warning("%s", placed.reason().c_str());
+      return MethodResult{int32_t{0}};
+    }
     if (setup.key)
-      for (const std::string& path : placed) installedFiles->paths.insert(ResolvedPath(path));
-    return MethodResult{int32_t{installed}};
+      for (const std::string& path : placed.value()) installedFiles->paths.insert(ResolvedPath(path));
+    return MethodResult{int32_t{1}};
   });
 
   table.Wrap("RunExe", [folder](const CallArgs& a, const MethodHandler& inner) {

@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "updater/signed_page_rules.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <glib.h>
 
 #include "common/ui_text.h"

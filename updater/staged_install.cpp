@@ -1,6 +1,6 @@
+#define G_LOG_DOMAIN "Velto-Update"
 #include "updater/staged_install.h"
 
-#define G_LOG_DOMAIN "Velto-Update"
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
@@ -240,17 +240,19 @@ bool AppendJournal(int fd, const std::string& line) {
   return platform::WriteAll(fd, line) && ::fdatasync(fd) == 0;
 }
 
-// Moves every staged file into place; false (and rolled back) on a failure.
-bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::string>& files) {
+// Moves every staged file into place; a failure (rolled back) otherwise.
+platform::Result<void> MoveIntoPlace(const std::string& programFolder,
+                                     const std::vector<std::string>& files) {
   Fd folder = OpenFolder(programFolder);
   Fd staging = OpenFolder(programFolder + kStagingFolder);
-  if (!folder.Ok() || !staging.Ok()) return false;
+  if (!folder.Ok() || !staging.Ok()) return platform::Failure::FromErrno("cannot open " + programFolder);
   ::mkdirat(folder.Get(), kBackupFolder, 0700);
   Fd backup = OpenLevels(folder.Get(), {kBackupFolder}, 1, false);
   Fd journal(::openat(folder.Get(), kJournalFile, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644));
   if (!backup.Ok() || !journal.Ok() || !AppendJournal(journal.Get(), kJournalHeader)) {
+    const platform::Failure failure = platform::Failure::FromErrno("cannot start the install journal");
     RollBack(programFolder);
-    return false;
+    return failure;
   }
   int moved = 0;
   for (const std::string& rel : files) {
@@ -269,31 +271,29 @@ bool MoveIntoPlace(const std::string& programFolder, const std::vector<std::stri
     ok = ok && AppendJournal(journal.Get(), std::string("file\t") + (hadOld ? "1" : "0") + "\t" + rel + "\n");
     ok = ok && ::renameat(from.Get(), name, target.Get(), name) == 0;
     if (!ok) {
-      g_warning("cannot move %s into place: %s; the update is rolled back", rel.c_str(),
-                std::strerror(errno));
+      const platform::Failure failure = platform::Failure::FromErrno("cannot move " + rel + " into place");
       RollBack(programFolder);
-      return false;
+      return failure.Within("the update is rolled back");
     }
     KillPoint("move:" + std::to_string(++moved));
   }
   if (!AppendJournal(journal.Get(), std::string(kJournalDone) + "\n")) {
+    const platform::Failure failure = platform::Failure::FromErrno("cannot finish the install journal");
     RollBack(programFolder);
-    return false;
+    return failure;
   }
   KillPoint("moved");
   RemoveTree(programFolder + kStagingFolder);
-  return true;
+  return {};
 }
 
 }  // namespace
 
-int InstallRelease(const std::string& zipPath, const std::string& destination,
-                   const std::string& programFolder, std::vector<std::string>* placed) {
+platform::Result<std::vector<std::string>> InstallRelease(const std::string& zipPath,
+                                                          const std::string& destination,
+                                                          const std::string& programFolder) {
   FolderLock lock(programFolder);
-  if (!lock.Locked()) {
-    g_warning("another updater is installing into %s", programFolder.c_str());
-    return 0;
-  }
+  if (!lock.Locked()) return platform::Failure("another updater is installing into " + programFolder);
   Recover(programFolder);
 
   std::error_code error;
@@ -301,16 +301,16 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
   const fs::path destPath = fs::weakly_canonical(fs::path(destination) / ".", error);
   std::string rel = destPath.lexically_relative(folderPath).string();
   while (rel.size() > 1 && rel.back() == '/') rel.pop_back();
-  if (error || rel.empty() || rel.starts_with("..")) return 0;
+  if (error || rel.empty() || rel.starts_with(".."))
+    return platform::Failure(destination + " is not inside " + programFolder, error.value());
   rel = rel == "." ? "" : rel + "/";
   const std::string staging = programFolder + kStagingFolder + "/";
 
   KillPoint("staging");
   // The whole archive must unpack, every entry whole, before anything moves.
-  if (services::UnzipFile(zipPath, staging + rel) != 1) {
-    g_warning("the release %s cannot be unpacked; nothing was changed", zipPath.c_str());
+  if (auto unpacked = services::UnzipFile(zipPath, staging + rel); !unpacked) {
     RemoveTree(staging);
-    return 0;
+    return unpacked.failure().Within("the release cannot be unpacked; nothing was changed");
   }
   KeepReplacedModes(zipPath, staging + rel, programFolder + rel);
   std::vector<std::string> files = StagedFiles(staging);
@@ -321,14 +321,14 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
   KillPoint("staged");
   Fd folder = OpenFolder(programFolder);
   if (!folder.Ok() || !TargetsAreFree(folder.Get(), files)) {
-    g_warning("the release cannot replace the files in %s; nothing was changed", programFolder.c_str());
     RemoveTree(staging);
-    return 0;
+    return platform::Failure("the release cannot replace the files in " + programFolder +
+                             "; nothing was changed");
   }
-  if (!MoveIntoPlace(programFolder, files)) return 0;
-  if (placed)
-    for (const std::string& file : files) placed->push_back(programFolder + file);
-  return 1;
+  VELTO_TRY(MoveIntoPlace(programFolder, files));
+  std::vector<std::string> placed;
+  for (const std::string& file : files) placed.push_back(programFolder + file);
+  return placed;
 }
 
 void CommitRelease(const std::string& programFolder) {

@@ -21,8 +21,11 @@
 // a second updater does not recover under its feet.
 //
 //   RecoverInterruptedRelease(folder);
-//   if (InstallRelease(zip, folder, folder) == 1) { ...start the launcher...;
-//     started ? CommitRelease(folder) : RollBackRelease(folder); }
+//   if (auto placed = InstallRelease(zip, folder, folder)) { ...start the launcher...;
+//     started ? CommitRelease(folder) : RollBackRelease(folder);
+//   } else {
+//     g_warning("no update: %s", placed.reason().c_str());   // nothing changed
+//   }
 //
 // The display tests stop the process at a named step with
 // VELTO_TEST_UPDATE_KILL_AT=<step> (SIGKILL, as a power loss would):
@@ -32,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace updater {
 
 inline constexpr char kStagingFolder[] = ".update-staging";
@@ -39,11 +44,12 @@ inline constexpr char kBackupFolder[] = ".update-backup";
 inline constexpr char kJournalFile[] = ".update-journal";
 
 // Unpacks `zipPath` as UnzipFile would into `destination` (the program
-// folder or a folder inside it, `programFolder` ending in "/"). 1 when the
-// whole release is in place, 0 when nothing was changed. `placed`, when
-// given, receives the full paths of the files put in place.
-int InstallRelease(const std::string& zipPath, const std::string& destination,
-                   const std::string& programFolder, std::vector<std::string>* placed = nullptr);
+// folder or a folder inside it, `programFolder` ending in "/"). The full
+// paths of the files put in place when the whole release is; a failure, with
+// its reason, when nothing was changed.
+platform::Result<std::vector<std::string>> InstallRelease(const std::string& zipPath,
+                                                          const std::string& destination,
+                                                          const std::string& programFolder);
 
 // The new launcher has started: the replaced files are no longer needed.
 void CommitRelease(const std::string& programFolder);

@@ -1,6 +1,11 @@
+#define G_LOG_DOMAIN "Velto-Web"
 #include "webhost/web_control_methods.h"
 
+#include <glib.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <stdexcept>
 
 #include "webhost/services/clipboard.h"
 #include "webhost/services/clipboard_gtk.h"
@@ -103,8 +108,14 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
                [](Args a) { return services::SetConfigString(a.Str(0), a.Str(1), a.Str(2), a.Str(3)); });
       return;
     case M::UnzipFile:
-      t.AddInt("UnzipFile", {A::String, A::String},
-               [](Args a) { return services::UnzipFile(a.Str(0), a.Str(1)); });
+      t.AddInt("UnzipFile", {A::String, A::String}, [](Args a) {
+        const platform::Result<void> unzipped = services::UnzipFile(a.Str(0), a.Str(1));
+        if (unzipped) return 1;
+        // A one-character destination is the calling script's error.
+        if (unzipped.failure().code() == EINVAL) throw std::invalid_argument(unzipped.reason());
+        g_warning("%s", unzipped.reason().c_str());
+        return 0;
+      });
       return;
     case M::DeleteFile:
       t.AddInt("DeleteFile", {A::String}, [](Args a) { return services::DeleteFile(a.Str(0)); });

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_entry/other_launchers.h"
 
 #include <gio/gio.h>
@@ -16,7 +17,6 @@
 namespace game_entry {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
 constexpr size_t kMaxTextFile = 4 * 1024 * 1024;
 constexpr size_t kMaxFilesPerFolder = 2000;
 
@@ -127,8 +127,7 @@ void FindLutris(const std::string& home, OtherLaunchersFound& out) {
   sqlite3_finalize(query);
   sqlite3_close(handle);
   if (!done) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "Lutris library %s: %s", db.c_str(),
-                     why.c_str());
+    g_warning("Lutris library %s: %s", db.c_str(), why.c_str());
     out.problems.push_back("Lutris: " + why);
     return;  // nothing from a database read in part
   }
@@ -369,8 +368,7 @@ std::string WriteImportEntry(const std::string& stateFolder, const std::string& 
                              const std::string& command) {
   const std::string path = ImportEntryPath(stateFolder, command);
   if (path.empty() || name.empty() || !IsUtf8(name)) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "not an imported game's command: %s",
-                     command.c_str());
+    g_warning("not an imported game's command: %s", command.c_str());
     return "";
   }
   g_autoptr(GKeyFile) entry = g_key_file_new();
@@ -388,8 +386,7 @@ std::string WriteImportEntry(const std::string& stateFolder, const std::string& 
   std::error_code ec;
   fs::create_directories(fs::path(path).parent_path(), ec);
   if (ec || !platform::WriteFileAtomically(path, std::string_view(text, length))) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "imported game entry %s not written",
-                     path.c_str());
+    g_warning("imported game entry %s not written", path.c_str());
     return "";
   }
   return path;

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/before_command.h"
 
 #include <glib.h>
@@ -11,8 +12,6 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
-
 struct Waiting {
   std::function<void(const std::string&)> done;
   pid_t pid = 0;
@@ -23,9 +22,7 @@ struct Waiting {
     told = true;
     if (limit) g_source_remove(limit);
     limit = 0;
-    if (!failure.empty())
-      g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "the command before the game failed: %s",
-                       failure.c_str());
+    if (!failure.empty()) g_warning("the command before the game failed: %s", failure.c_str());
     done(failure);
   }
 };
@@ -67,9 +64,7 @@ void RunAfterCommand(const std::vector<std::string>& argv, const std::string& fo
   if (argv.empty()) return;
   pid_t pid = 0;
   const platform::Result<void> spawned = services::SpawnDetached(argv, folder, environment, &pid, {});
-  if (!spawned)
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the command after the game did not start: %s", spawned.reason().c_str());
+  if (!spawned) g_warning("the command after the game did not start: %s", spawned.reason().c_str());
 }
 
 }  // namespace game_launch

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/launch_settings.h"
 
 #include <glib.h>
@@ -13,6 +14,9 @@
 namespace game_launch {
 namespace {
 
+// Settings that cannot be used: the user's words are the failure's reason.
+platform::Failure Refused(std::string words) { return platform::Failure(std::move(words)); }
+
 std::string Member(JsonObject* settings, const char* name) {
   JsonNode* node = json_object_get_member(settings, name);
   if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return {};
@@ -24,8 +28,6 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
-
-constexpr char kLogDomain[] = "Velto";
 
 // HOME as it is now (GLib keeps the first answer of g_get_home_dir).
 std::string Home() {
@@ -62,24 +64,22 @@ std::string FindWineCommand(const std::string& given) {
 
 }  // namespace
 
-bool SplitArguments(const std::string& text, std::vector<std::string>& out, std::string& problem) {
-  out.clear();
-  if (Trimmed(text).empty()) return true;
+platform::Result<std::vector<std::string>> SplitArguments(const std::string& text) {
+  std::vector<std::string> out;
+  if (Trimmed(text).empty()) return out;
   gint count = 0;
   g_auto(GStrv) argv = nullptr;
   g_autoptr(GError) error = nullptr;
   if (!g_shell_parse_argv(text.c_str(), &count, &argv, &error)) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch arguments cannot be split: %s",
-                     error->message);
-    problem = common::UiText(common::TextId::LaunchBadArguments);
-    return false;
+    g_warning("launch arguments cannot be split: %s", error->message);
+    return Refused(common::UiText(common::TextId::LaunchBadArguments));
   }
   for (gint i = 0; i < count; ++i) out.emplace_back(argv[i]);
-  return true;
+  return out;
 }
 
-bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std::string& problem) {
-  out.clear();
+platform::Result<std::vector<std::string>> ReadEnvironment(const std::string& text) {
+  std::vector<std::string> out;
   size_t at = 0;
   while (at <= text.size()) {
     size_t end = text.find('\n', at);
@@ -92,13 +92,11 @@ bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std
     if (bare.empty() || bare[0] == '#') continue;
     const size_t eq = line.find('=');
     const std::string name = eq == std::string::npos ? std::string() : Trimmed(line.substr(0, eq));
-    if (!ValidName(name)) {
-      problem = std::string(common::UiText(common::TextId::LaunchBadEnvironment)) + bare;
-      return false;
-    }
+    if (!ValidName(name))
+      return Refused(std::string(common::UiText(common::TextId::LaunchBadEnvironment)) + bare);
     out.push_back(name + "=" + line.substr(eq + 1));
   }
-  return true;
+  return out;
 }
 
 std::string LaunchDefaultsJson(const std::string& path) {
@@ -129,51 +127,45 @@ std::string LaunchDefaultsJson(const std::string& path) {
 }
 
 LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameFolder) {
-  LaunchCheck check;
-  check.options.workingFolder = gameFolder;
-  if (Trimmed(json).empty()) return check;
+  LaunchSettings read;
+  read.options.workingFolder = gameFolder;
+  if (Trimmed(json).empty()) return read;
   g_autoptr(JsonParser) parser = json_parser_new();
   g_autoptr(GError) error = nullptr;
   if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), &error) ||
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser))) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "launch settings are not an object: %s",
-                     error ? error->message : json.c_str());
-    check.problem = common::UiText(common::TextId::LaunchBadSettings);
-    return check;
+    g_warning("launch settings are not an object: %s", error ? error->message : json.c_str());
+    return Refused(common::UiText(common::TextId::LaunchBadSettings));
   }
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
-  services::StartOptions& options = check.options;
-  if (!SplitArguments(Member(settings, "Args"), options.arguments, check.problem) ||
-      !ReadEnvironment(Member(settings, "Env"), options.environment, check.problem))
-    return check;
-  if (!ReadSwitches(settings, options, check.problem)) return check;
-  for (auto [name, argv] : {std::pair<const char*, std::vector<std::string>*>{"Before", &check.before},
-                            {"After", &check.after}}) {
-    if (!SplitArguments(Member(settings, name), *argv, check.problem)) return check;
+  services::StartOptions& options = read.options;
+  VELTO_TRY_ASSIGN(options.arguments, SplitArguments(Member(settings, "Args")));
+  VELTO_TRY_ASSIGN(options.environment, ReadEnvironment(Member(settings, "Env")));
+  VELTO_TRY(ReadSwitches(settings, options));
+  for (auto [name, argv] :
+       {std::pair<const char*, std::vector<std::string>*>{"Before", &read.before}, {"After", &read.after}}) {
+    VELTO_TRY_ASSIGN(*argv, SplitArguments(Member(settings, name)));
     if (argv->empty()) continue;
     (*argv)[0] = FindWineCommand((*argv)[0]);  // a program on PATH or a path that can run
     if ((*argv)[0].empty()) {
-      check.problem = common::UiText(common::TextId::LaunchNoHookCommand);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoHookCommand));
     }
   }
 
   const std::string folder = ExpandHome(Trimmed(Member(settings, "WorkDir")));
   if (!folder.empty()) {
     if (!g_path_is_absolute(folder.c_str()) || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
-      check.problem = common::UiText(common::TextId::LaunchNoWorkingFolder);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoWorkingFolder));
     }
     options.workingFolder = folder;
   }
   const std::string prefix = ExpandHome(Trimmed(Member(settings, "WinePrefix")));
   if (!prefix.empty() && !g_path_is_absolute(prefix.c_str())) {
-    check.problem = common::UiText(common::TextId::LaunchPrefixNotAbsolute);
-    return check;
+    return Refused(common::UiText(common::TextId::LaunchPrefixNotAbsolute));
   }
   if (!prefix.empty()) {
-    check.problem = PrefixPlaceProblem(prefix, PrefixesFolder());
-    if (!check.Ok()) return check;
+    const std::string placeProblem = PrefixPlaceProblem(prefix, PrefixesFolder());
+    if (!placeProblem.empty()) return Refused(placeProblem);
   }
   options.winePrefix = prefix;
   const std::string wine = Trimmed(Member(settings, "Wine"));
@@ -183,30 +175,25 @@ LaunchCheck ReadLaunchSettings(const std::string& json, const std::string& gameF
     // the game's own variables come after, so that they can change these.
     g_autofree gchar* umu = g_find_program_in_path("umu-run");
     if (!umu) {
-      check.problem = common::UiText(common::TextId::RunnerNeedsUmu);
-      return check;
+      return Refused(common::UiText(common::TextId::RunnerNeedsUmu));
     }
     options.wineProgram = umu;
     options.environment.insert(options.environment.begin(), {"PROTONPATH=" + proton, "GAMEID=0"});
   } else if (!wine.empty()) {
     options.wineProgram = FindWineCommand(wine);
     if (options.wineProgram.empty()) {
-      check.problem = common::UiText(common::TextId::LaunchNoWineCommand);
-      return check;
+      return Refused(common::UiText(common::TextId::LaunchNoWineCommand));
     }
-    const std::string problem = RunnerProblem(options.wineProgram);
-    if (!problem.empty()) {
-      check.problem = problem;
-      return check;
-    }
+    const std::string runnerProblem = RunnerProblem(options.wineProgram);
+    if (!runnerProblem.empty()) return Refused(runnerProblem);
   }
-  return check;
+  return read;
 }
 
 LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& json,
                                   const std::string& gameFolder) {
   LaunchCheck check = ReadLaunchSettings(json, gameFolder);
-  if (!check.Ok() || services::ClassifyStart(path) != services::StartKind::DesktopEntry) return check;
+  if (!check || services::ClassifyStart(path) != services::StartKind::DesktopEntry) return check;
   g_autoptr(JsonParser) parser = json_parser_new();
   if (!json_parser_load_from_data(parser, json.c_str(), static_cast<gssize>(json.size()), nullptr) ||
       !JSON_NODE_HOLDS_OBJECT(json_parser_get_root(parser)))
@@ -214,11 +201,9 @@ LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& js
   JsonObject* settings = json_node_get_object(json_parser_get_root(parser));
   for (const char* name : {"Args", "WorkDir", "WinePrefix", "Wine"}) {
     if (Trimmed(Member(settings, name)).empty()) continue;
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "launch setting %s refused: %s is a desktop entry, which starts as its own lines say",
-                     name, path.c_str());
-    check.problem = common::UiText(common::TextId::LaunchNotForDesktopEntry);
-    break;
+    g_warning("launch setting %s refused: %s is a desktop entry, which starts as its own lines say", name,
+              path.c_str());
+    return Refused(common::UiText(common::TextId::LaunchNotForDesktopEntry));
   }
   return check;
 }

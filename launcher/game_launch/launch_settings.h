@@ -13,24 +13,26 @@
 // (wine_runners.h).
 //
 //   game_launch::LaunchCheck c = game_launch::ReadLaunchSettings(json, gameFolder);
-//   if (!c.Ok()) page.AlertBox(c.problem);  // e.g. UiText(TextId::LaunchNoWorkingFolder)
-//   else services::StartProgram(path, c.options);
+//   if (!c) page.AlertBox(c.reason());  // e.g. UiText(TextId::LaunchNoWorkingFolder)
+//   else services::StartProgram(path, c.value().options);
 #include <string>
+#include <vector>
 
+#include "platform/result.h"
 #include "webhost/services/program_runner.h"
 
 namespace game_launch {
 
-struct LaunchCheck {
-  std::string problem;             // "" when the settings can be used, else the
-                                   // user's words (common/ui_text.h, kLaunch*)
+struct LaunchSettings {
   services::StartOptions options;  // what they mean for the start
   // "Before" and "After": commands run before the start (its failure
   // refuses the start) and after the game ended, split like "Args"; their
   // first word a full path. Empty for none.
   std::vector<std::string> before, after;
-  bool Ok() const { return problem.empty(); }
 };
+// Settings that can be used, or a failure whose reason is what to tell the
+// user (common/ui_text.h, kLaunch*); reason() is "" when they can be used.
+using LaunchCheck = platform::Result<LaunchSettings>;
 
 // Reads the settings' JSON text ("" or "{}" for none). `gameFolder` is the
 // working folder when the settings name none. Folders and the Wine command
@@ -51,9 +53,9 @@ LaunchCheck ReadLaunchSettingsFor(const std::string& path, const std::string& js
 // (WINEPREFIX, else ~/.wine), "Wine": FindWine() or ""}.
 std::string LaunchDefaultsJson(const std::string& path);
 
-// The pieces, for the dialog's checks and the tests. Each gives false and
-// leaves `problem` set when the text cannot be used.
-bool SplitArguments(const std::string& text, std::vector<std::string>& out, std::string& problem);
-bool ReadEnvironment(const std::string& text, std::vector<std::string>& out, std::string& problem);
+// The pieces, for the dialog's checks and the tests: the words, or a failure
+// whose reason is what to tell the user when the text cannot be used.
+platform::Result<std::vector<std::string>> SplitArguments(const std::string& text);
+platform::Result<std::vector<std::string>> ReadEnvironment(const std::string& text);
 
 }  // namespace game_launch

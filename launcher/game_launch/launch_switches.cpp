@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/launch_switches.h"
 
 #include <glib.h>
@@ -7,7 +8,6 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
 constexpr const char* kWrappers[] = {"gamescope", "gamemoderun", "mangohud"};
 
 bool On(JsonObject* settings, const char* name) {
@@ -36,25 +36,23 @@ bool ReadPixels(const std::string& text, std::string& out) {
 
 }  // namespace
 
-bool ReadSwitches(JsonObject* settings, services::StartOptions& options, std::string& problem) {
+platform::Result<void> ReadSwitches(JsonObject* settings, services::StartOptions& options) {
   const bool wanted[] = {On(settings, "Gamescope"), On(settings, "GameMode"), On(settings, "MangoHud")};
   std::vector<std::string> wrappers;
   for (size_t i = 0; i < std::size(kWrappers); ++i) {
     if (!wanted[i]) continue;
     g_autofree gchar* found = g_find_program_in_path(kWrappers[i]);
     if (!found) {
-      g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "the game's switch %s is not installed",
-                       kWrappers[i]);
-      problem = std::string(common::UiText(common::TextId::LaunchSwitchMissing)) + kWrappers[i];
-      return false;
+      g_warning("the game's switch %s is not installed", kWrappers[i]);
+      return platform::Failure(std::string(common::UiText(common::TextId::LaunchSwitchMissing)) +
+                               kWrappers[i]);
     }
     wrappers.emplace_back(found);
     if (i != 0) continue;
     std::string width, height;
     if (!ReadPixels(Text(settings, "GamescopeWidth"), width) ||
         !ReadPixels(Text(settings, "GamescopeHeight"), height)) {
-      problem = common::UiText(common::TextId::LaunchBadGamescopeSize);
-      return false;
+      return platform::Failure(common::UiText(common::TextId::LaunchBadGamescopeSize));
     }
     if (!width.empty()) wrappers.insert(wrappers.end(), {"-W", width});
     if (!height.empty()) wrappers.insert(wrappers.end(), {"-H", height});
@@ -66,7 +64,7 @@ bool ReadSwitches(JsonObject* settings, services::StartOptions& options, std::st
   if (On(settings, "Esync")) variables.emplace_back("WINEESYNC=1");
   if (On(settings, "Fsync")) variables.emplace_back("WINEFSYNC=1");
   options.environment.insert(options.environment.begin(), variables.begin(), variables.end());
-  return true;
+  return {};
 }
 
 std::string SwitchProgramsJson() {

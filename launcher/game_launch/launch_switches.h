@@ -16,20 +16,20 @@
 // is looked up on PATH at every check and start: one that is gone refuses
 // the start with its name.
 //
-//   std::string problem;
-//   if (!game_launch::ReadSwitches(settings, options, problem)) page.AlertBox(problem);
+//   if (auto read = game_launch::ReadSwitches(settings, options); !read) page.AlertBox(read.reason());
 #include <json-glib/json-glib.h>
 
 #include <string>
 
+#include "platform/result.h"
 #include "webhost/services/program_runner.h"
 
 namespace game_launch {
 
 // Adds the wrappers (options.wrappers) and variables the switches of
-// `settings` ask for; false, with the user's words in `problem`, when a
+// `settings` ask for; a failure whose reason is the user's words when a
 // wrapper is not installed or gamescope's size is not a number of pixels.
-bool ReadSwitches(JsonObject* settings, services::StartOptions& options, std::string& problem);
+platform::Result<void> ReadSwitches(JsonObject* settings, services::StartOptions& options);
 
 // Which wrappers are installed (on PATH now), for the dialog:
 // {"gamescope": true, "gamemoderun": false, "mangohud": true}.

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/play_log.h"
 
 #include <fcntl.h>
@@ -14,8 +15,6 @@
 
 namespace game_launch {
 namespace {
-
-constexpr char kLogDomain[] = "Velto";
 
 bool IsGameId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
@@ -59,16 +58,14 @@ std::string PlayLogPath(const std::string& gameDataIni) {
 
 bool LogPlay(const std::string& gameDataIni, const std::string& id, int64_t start, int64_t seconds) {
   if (!IsGameId(id) || seconds < 0) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "play log: session of game \"%s\" not logged", id.c_str());
+    g_warning("play log: session of game \"%s\" not logged", id.c_str());
     return false;
   }
   const std::string path = PlayLogPath(gameDataIni);
   platform::FileLock lock(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "play log %s: %s", path.c_str(),
-                     std::strerror(errno));
+    g_warning("play log %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
   std::string line = "{\"game\":\"" + id + "\",\"start\":" + std::to_string(start) +
@@ -81,13 +78,11 @@ bool LogPlay(const std::string& gameDataIni, const std::string& id, int64_t star
   const int writeError = errno;
   ::close(fd);
   if (written != static_cast<ssize_t>(line.size())) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "play log %s: %s", path.c_str(),
-                     written < 0 ? std::strerror(writeError) : "short write");
+    g_warning("play log %s: %s", path.c_str(), written < 0 ? std::strerror(writeError) : "short write");
     return false;
   }
   if (static_cast<size_t>(st.st_size) + line.size() > kPlayLogLimit && !Trim(path)) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "play log %s: could not be trimmed",
-                     path.c_str());
+    g_warning("play log %s: could not be trimmed", path.c_str());
   }
   return true;
 }

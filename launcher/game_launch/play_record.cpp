@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/play_record.h"
 
 #include <glib.h>
@@ -7,8 +8,6 @@
 
 namespace game_launch {
 namespace {
-
-constexpr char kLogDomain[] = "Velto";
 
 int64_t StoredSeconds(JsonObject* record) {
   JsonNode* node = json_object_get_member(record, "PlayTime");
@@ -51,15 +50,14 @@ bool AddPlayToLibraryFile(const std::string& gameDataIni, const std::string& id,
   const std::string library = common::ReadIniString("GameData", "Data", gameDataIni);
   const auto updated = AddPlayToLibrary(library, id, path, seconds, endedAt);
   if (!updated) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the play time of game %s was not kept: the library holds no such record "
-                     "(or it is another game now) or cannot be rewritten",
-                     id.c_str());
+    g_warning(
+        "the play time of game %s was not kept: the library holds no such record "
+        "(or it is another game now) or cannot be rewritten",
+        id.c_str());
     return false;
   }
   if (!common::WriteIniString("GameData", "Data", *updated, gameDataIni)) {
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the play time of game %s could not be written to %s", id.c_str(), gameDataIni.c_str());
+    g_warning("the play time of game %s could not be written to %s", id.c_str(), gameDataIni.c_str());
     return false;
   }
   return true;

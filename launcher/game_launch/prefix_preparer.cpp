@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/prefix_preparer.h"
 
 #include <glib.h>
@@ -13,8 +14,6 @@
 
 namespace game_launch {
 namespace {
-
-constexpr char kLogDomain[] = "Velto";
 
 std::string Now() {
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
@@ -50,8 +49,7 @@ PrefixPreparer::~PrefixPreparer() {
 
 bool PrefixPreparer::Prepare(PrefixJob job) {
   if (Busy(job.prefix) || PrefixReady(job.prefix)) return false;
-  g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE", "the Wine prefix of game %s is prepared: %s",
-                   job.id.c_str(), job.prefix.c_str());
+  g_message("the Wine prefix of game %s is prepared: %s", job.id.c_str(), job.prefix.c_str());
   jobs_.push_back({std::move(job), {}});
   Next();
   return true;
@@ -91,9 +89,7 @@ void PrefixPreparer::Next() {
       GameLog::Start(logFolder_, job.id, "# " + Now() + "\n# " + ShellCommandLine("", shown) + "\n");
   if (opened) log_ = std::move(opened).value();
   else
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the prefix of game %s is prepared without a log: %s", job.id.c_str(),
-                     opened.reason().c_str());
+    g_warning("the prefix of game %s is prepared without a log: %s", job.id.c_str(), opened.reason().c_str());
   limit_ = g_timeout_add_seconds(limitSeconds_, &PrefixPreparer::OnLimit, this);
   Spawn(argv, &PrefixPreparer::Booted);
 }
@@ -167,13 +163,10 @@ void PrefixPreparer::Finish(bool ok, const std::string& reason) {
     logPath = log_->Path();
     log_.reset();
   }
-  if (ok)
-    g_log_structured(kLogDomain, G_LOG_LEVEL_MESSAGE, "MESSAGE", "the Wine prefix of game %s is ready",
-                     done.job.id.c_str());
+  if (ok) g_message("the Wine prefix of game %s is ready", done.job.id.c_str());
   else
-    g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE",
-                     "the Wine prefix %s of game %s could not be prepared: %s; its output is in %s",
-                     done.job.prefix.c_str(), done.job.id.c_str(), reason.c_str(), logPath.c_str());
+    g_warning("the Wine prefix %s of game %s could not be prepared: %s; its output is in %s",
+              done.job.prefix.c_str(), done.job.id.c_str(), reason.c_str(), logPath.c_str());
   if (ended_) ended_(done.job.id, ok, logPath);
   for (auto& waiter : done.waiters) waiter();
   Next();

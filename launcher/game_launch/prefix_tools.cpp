@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto"
 #include "launcher/game_launch/prefix_tools.h"
 
 #include <glib.h>
@@ -11,7 +12,16 @@
 namespace game_launch {
 namespace {
 
-constexpr char kLogDomain[] = "Velto";
+// A tool that did not start: the user's words for `error` are the reason.
+platform::Failure Told(services::StartError error) {
+  return platform::Failure(services::StartFailureMessage(error));
+}
+
+// As Told, for a start StartProgram made (already logged there).
+ToolStart Told(const services::StartResult& result) {
+  if (result.Ok()) return {};
+  return Told(result.error);
+}
 
 // The prefix a start of the game uses when its settings name none.
 std::string SharedPrefix() {
@@ -24,10 +34,9 @@ std::string SharedPrefix() {
 ToolStart Spawned(const std::vector<std::string>& argv, const std::string& folder,
                   const std::vector<std::string>& environment) {
   const platform::Result<void> spawned = services::SpawnDetached(argv, folder, environment, nullptr);
-  if (spawned) return {true, ""};
-  g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "prefix tool not started: %s",
-                   spawned.reason().c_str());
-  return {false, services::StartFailureMessage(services::StartError::CannotStart)};
+  if (spawned) return {};
+  g_warning("prefix tool not started: %s", spawned.reason().c_str());
+  return Told(services::StartError::CannotStart);
 }
 
 }  // namespace
@@ -41,8 +50,8 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
                         const std::string& program) {
   const std::string folder = common::PathFolderPart(gamePath, 0);
   LaunchCheck settings = ReadLaunchSettingsFor(gamePath, launchJson, folder);
-  if (!settings.Ok()) return {false, settings.problem};
-  services::StartOptions& options = settings.options;
+  if (!settings) return settings.failure();
+  services::StartOptions& options = settings.value().options;
   if (options.winePrefix.empty()) options.winePrefix = SharedPrefix();
   if (options.wineProgram.empty()) options.wineProgram = services::FindWine();
   std::vector<std::string> environment = options.environment;
@@ -50,10 +59,8 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
   switch (tool) {
     case PrefixTool::OpenDriveC: {
       g_autofree gchar* driveC = g_build_filename(options.winePrefix.c_str(), "drive_c", nullptr);
-      if (!g_file_test(driveC, G_FILE_TEST_IS_DIR))
-        return {false, services::StartFailureMessage(services::StartError::Missing)};
-      const services::StartResult opened = services::StartProgram(driveC, {"", ""});
-      return {opened.Ok(), services::StartFailureMessage(opened.error)};
+      if (!g_file_test(driveC, G_FILE_TEST_IS_DIR)) return Told(services::StartError::Missing);
+      return Told(services::StartProgram(driveC, {"", ""}));
     }
     case PrefixTool::RunProgram: {
       // As a game is run: by its kind, in its own folder, with this game's Wine and prefix.
@@ -62,22 +69,20 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
       run.environment = options.environment;
       run.wineProgram = options.wineProgram;
       run.winePrefix = options.winePrefix;
-      const services::StartResult started = services::StartProgram(program, run);
-      return {started.Ok(), services::StartFailureMessage(started.error)};
+      return Told(services::StartProgram(program, run));
     }
     case PrefixTool::Winecfg:
-      if (options.wineProgram.empty())
-        return {false, services::StartFailureMessage(services::StartError::NoWine)};
+      if (options.wineProgram.empty()) return Told(services::StartError::NoWine);
       return Spawned({options.wineProgram, "winecfg"}, folder, environment);
     case PrefixTool::Winetricks: {
       g_autofree gchar* winetricks = g_find_program_in_path("winetricks");
-      if (!winetricks) return {false, services::StartFailureMessage(services::StartError::Missing)};
+      if (!winetricks) return Told(services::StartError::Missing);
       // winetricks runs the Wine named by WINE.
       environment.push_back("WINE=" + options.wineProgram);
       return Spawned({winetricks}, folder, environment);
     }
   }
-  return {false, ""};
+  return Told(services::StartError::CannotStart);
 }
 
 }  // namespace game_launch

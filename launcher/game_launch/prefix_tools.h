@@ -6,17 +6,17 @@
 // (a game without its own prefix: the shared one its starts use).
 //
 //   auto started = game_launch::RunPrefixTool(path, launchJson, PrefixTool::Winecfg, "");
-//   if (!started.ok) page.AlertBox(started.problem);
+//   if (!started) page.AlertBox(started.reason());
 #include <string>
+
+#include "platform/result.h"
 
 namespace game_launch {
 
 enum class PrefixTool { Winecfg, RunProgram, OpenDriveC, Winetricks };
 
-struct ToolStart {
-  bool ok = false;
-  std::string problem;  // the user's words when not ok
-};
+// Started, or a failure whose reason is what to tell the user.
+using ToolStart = platform::Result<void>;
 
 // `program`: the .exe or .msi to run (RunProgram only).
 ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJson, PrefixTool tool,

@@ -58,7 +58,7 @@ TEST(PathPieces, FolderOfPathAndPathFolderPart) {
       {"/游戏/星岚.exe", "/游戏/", "/游戏/", "/游戏"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(common::FolderOfPath(c.path), c.folder) << c.path;
+    EXPECT_EQ(common::FolderOfPath(c.path).value_or("<failed>"), c.folder) << c.path;
     EXPECT_EQ(common::PathFolderPart(c.path, 1), c.partKeep) << c.path;
     EXPECT_EQ(common::PathFolderPart(c.path, 0), c.partDrop) << c.path;
   }
@@ -66,7 +66,7 @@ TEST(PathPieces, FolderOfPathAndPathFolderPart) {
 
 TEST(PathPieces, PathWithoutSeparatorIsInvalid) {
   for (const char* bad : {"", "game.exe", "C:\\games\\x.exe"}) {
-    EXPECT_THROW(common::FolderOfPath(bad), std::invalid_argument) << bad;
+    EXPECT_EQ(common::FolderOfPath(bad).reason(), std::string("path has no folder: ") + bad);
     EXPECT_EQ(common::PathFolderPart(bad, 1), "") << bad;
   }
 }

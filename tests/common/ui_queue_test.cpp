@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -114,6 +115,65 @@ TEST(UiQueue, APostOnTheUiThreadRunsAtOnceAfterWhatWasQueued) {
   }).join();
   ui.RunPending();
   EXPECT_EQ(ran.Items(), (std::vector<std::string>{"first", "second", "nested"}));
+}
+
+// A window that has to draw again after each call, as a page does after
+// each report: its redraw waits at GTK's redraw priority.
+class Window {
+ public:
+  Window(GMainContext* context, Record& record) : context_(context), record_(record) {}
+  void Invalidate() {
+    if (pending_) return;
+    pending_ = true;
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_HIGH_IDLE + 20);  // GDK_PRIORITY_REDRAW
+    g_source_set_callback(
+        source,
+        [](gpointer data) {
+          auto* self = static_cast<Window*>(data);
+          self->pending_ = false;
+          self->record_.Add("draw");
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(source, context_);
+    g_source_unref(source);
+  }
+
+ private:
+  GMainContext* context_;
+  Record& record_;
+  bool pending_ = false;
+};
+
+TEST(UiQueue, ABurstBelowDrawingLetsTheWindowDrawBetweenCalls) {
+  const struct {
+    const char* name;
+    int priority;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // Each call the window must show is shown before the next one runs.
+      {"below drawing", G_PRIORITY_DEFAULT_IDLE, {"found 0", "draw", "found 1", "draw", "found 2", "draw"}},
+      // Above drawing the burst still runs one call per turn, in order; the
+      // window draws once it is through.
+      {"default", G_PRIORITY_DEFAULT, {"found 0", "found 1", "found 2", "draw"}},
+  };
+  for (const auto& c : cases) {
+    UiContext ui;
+    UiQueue queue(ui.get(), c.priority);
+    Record ran;
+    Window window(ui.get(), ran);
+    // The worker posts its whole burst while the UI thread is busy.
+    std::thread([&] {
+      for (int i = 0; i < 3; ++i)
+        queue.Post([&, i] {
+          ran.Add("found " + std::to_string(i));
+          window.Invalidate();
+        });
+    }).join();
+    ui.RunPending();
+    EXPECT_EQ(ran.Items(), c.expected) << c.name;
+  }
 }
 
 TEST(UiQueue, DestroyedWithCallsPendingDropsThemAndLeavesNothingBehind) {

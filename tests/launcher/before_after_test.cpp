@@ -90,7 +90,7 @@ TEST_F(BeforeAfterTest, AFailingOrHangingCommandBeforeRefusesTheStartWithTheReas
   EXPECT_EQ(page_->alerts[1], refused + "no end after the time allowed");
   Spin([] { return false; }, 1);
   EXPECT_EQ(Order(), "fails\nhangs\n") << "neither the game nor the command after it ran";
-  EXPECT_EQ(game_launch::ReadLaunchSettings(Launch("no-such-command-here"), dir_.path()).problem,
+  EXPECT_EQ(game_launch::ReadLaunchSettings(Launch("no-such-command-here"), dir_.path()).reason(),
             common::UiText(common::TextId::LaunchNoHookCommand));
 }
 

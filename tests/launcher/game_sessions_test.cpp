@@ -175,7 +175,11 @@ TEST_F(GameSessionsTest, BadSettingsAndFailedStartsAreToldAndStartNothing) {
   }
   EXPECT_FALSE(Exists(dir_ / "ran"));
   EXPECT_EQ(sessions.Running(), 0u);
-  EXPECT_THROW(sessions.Run("4", "run.sh", ""), std::invalid_argument);
+  // A path without a folder, which the bridges refuse before: as a missing file.
+  page_->calls.clear();
+  EXPECT_FALSE(sessions.Run("4", "run.sh", ""));
+  ASSERT_EQ(page_->calls.size(), 1u);
+  EXPECT_EQ(page_->calls[0].rfind("AlertBox|文件或目录不存在，请重新设置！|", 0), 0u) << page_->calls[0];
 }
 
 }  // namespace

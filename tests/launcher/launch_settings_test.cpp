@@ -50,13 +50,12 @@ TEST(LaunchSettings, ArgumentsAreSplitAsAShellWouldWithoutOne) {
            {"trailing\\", false, {}},
        }) {
     SCOPED_TRACE(c.text);
-    Strings args;
-    std::string problem;
-    EXPECT_EQ(SplitArguments(c.text, args, problem), c.ok);
+    const auto args = SplitArguments(c.text);
+    EXPECT_EQ(args.ok(), c.ok);
     if (c.ok) {
-      EXPECT_EQ(args, c.args);
+      EXPECT_EQ(args.value(), c.args);
     }
-    EXPECT_EQ(problem, c.ok ? "" : kBadArguments);
+    EXPECT_EQ(args.reason(), c.ok ? "" : kBadArguments);
   }
 }
 
@@ -79,13 +78,12 @@ TEST(LaunchSettings, EnvironmentIsKeyValueLines) {
            {"OK=1\nexport BAD=2", false, {}},
        }) {
     SCOPED_TRACE(c.text);
-    Strings env;
-    std::string problem;
-    EXPECT_EQ(ReadEnvironment(c.text, env, problem), c.ok);
+    const auto env = ReadEnvironment(c.text);
+    EXPECT_EQ(env.ok(), c.ok);
     if (c.ok) {
-      EXPECT_EQ(env, c.env);
+      EXPECT_EQ(env.value(), c.env);
     }
-    EXPECT_EQ(problem.rfind(kBadEnvironment, 0) == 0, !c.ok) << problem;
+    EXPECT_EQ(env.reason().rfind(kBadEnvironment, 0) == 0, !c.ok) << env.reason();
   }
 }
 
@@ -105,22 +103,24 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
   // Nothing set: the game's own folder and nothing else.
   for (const char* none : {"", "{}", " "}) {
     const LaunchCheck c = ReadLaunchSettings(none, game);
-    EXPECT_TRUE(c.Ok());
-    EXPECT_EQ(c.options.workingFolder, game);
-    EXPECT_TRUE(c.options.arguments.empty() && c.options.environment.empty());
-    EXPECT_EQ(c.options.wineProgram + c.options.winePrefix, "");
+    EXPECT_TRUE(c.ok());
+    EXPECT_EQ(c.value().options.workingFolder, game);
+    EXPECT_TRUE(c.value().options.arguments.empty() && c.value().options.environment.empty());
+    EXPECT_EQ(c.value().options.wineProgram + c.value().options.winePrefix, "");
   }
   const LaunchCheck all =
       ReadLaunchSettings(R"({"Args":"-a \"b c\"","Env":"K=V","WorkDir":"~/run","WinePrefix":"~/.wine-star",)"
                          R"("Wine":"wine-staging","Other":1})",
                          game);
-  ASSERT_TRUE(all.Ok()) << all.problem;
-  EXPECT_EQ(all.options.arguments, (Strings{"-a", "b c"}));
-  EXPECT_EQ(all.options.environment, (Strings{"K=V"}));
-  EXPECT_EQ(all.options.workingFolder, dir / "home/run");
-  EXPECT_EQ(all.options.winePrefix, dir / "home/.wine-star");
-  EXPECT_EQ(all.options.wineProgram, dir / "bin/wine-staging");
-  EXPECT_EQ(ReadLaunchSettings(R"({"Wine":")" + dir / "bin/wine-staging" + R"("})", game).options.wineProgram,
+  ASSERT_TRUE(all.ok()) << all.reason();
+  EXPECT_EQ(all.value().options.arguments, (Strings{"-a", "b c"}));
+  EXPECT_EQ(all.value().options.environment, (Strings{"K=V"}));
+  EXPECT_EQ(all.value().options.workingFolder, dir / "home/run");
+  EXPECT_EQ(all.value().options.winePrefix, dir / "home/.wine-star");
+  EXPECT_EQ(all.value().options.wineProgram, dir / "bin/wine-staging");
+  EXPECT_EQ(ReadLaunchSettings(R"({"Wine":")" + dir / "bin/wine-staging" + R"("})", game)
+                .value()
+                .options.wineProgram,
             dir / "bin/wine-staging");
 
   struct Case {
@@ -139,14 +139,14 @@ TEST(LaunchSettings, TheRecordsObjectBecomesStartOptions) {
            {"{", kBadSettingsText},
        }) {
     SCOPED_TRACE(c.json);
-    EXPECT_EQ(ReadLaunchSettings(c.json, game).problem, c.problem);
+    EXPECT_EQ(ReadLaunchSettings(c.json, game).reason(), c.problem);
   }
-  EXPECT_EQ(ReadLaunchSettings(R"({"Env":"bad line"})", game).problem,
+  EXPECT_EQ(ReadLaunchSettings(R"({"Env":"bad line"})", game).reason(),
             std::string(kBadEnvironment) + "bad line");
 
   // An English reader is told in English.
   common::SetUiLanguage(common::UiLanguage::English);
-  EXPECT_EQ(ReadLaunchSettings(R"({"WorkDir":"relative"})", game).problem,
+  EXPECT_EQ(ReadLaunchSettings(R"({"WorkDir":"relative"})", game).reason(),
             "The folder to run in does not exist. Please change it in \"Options\".");
   common::SetUiLanguage(common::UiLanguage::Chinese);
 }
@@ -178,7 +178,7 @@ TEST(LaunchSettings, ADesktopEntryTakesOnlyTheEnvironment) {
            {entry, R"({"Args":"'open"})", kBadArguments},  // unusable for any game first
        }) {
     SCOPED_TRACE(c.path + " " + c.json);
-    EXPECT_EQ(ReadLaunchSettingsFor(c.path, c.json, dir.path()).problem, c.problem);
+    EXPECT_EQ(ReadLaunchSettingsFor(c.path, c.json, dir.path()).reason(), c.problem);
   }
   EXPECT_NE(LaunchDefaultsJson(entry).find("\"DesktopEntry\":true"), std::string::npos);
   EXPECT_NE(LaunchDefaultsJson(native).find("\"DesktopEntry\":false"), std::string::npos);

@@ -58,7 +58,7 @@ class LaunchSwitchesTest : public testing::Test {
   // Starts the game with these settings and waits for it: what the stubs recorded.
   std::string Run(const LaunchCheck& check) {
     std::remove((dir_ / "record.txt").c_str());
-    services::StartOptions options = check.options;
+    services::StartOptions options = check.value().options;
     bool ended = false;
     options.exited = [&](int) { ended = true; };
     EXPECT_TRUE(services::StartProgram(game_, options).Ok());
@@ -96,9 +96,9 @@ TEST_F(LaunchSwitchesTest, WrappersNestInTheirFixedOrderWithWinesVariables) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.members);
     const LaunchCheck check = ReadLaunchSettingsFor(game_, Launch(c.members), dir_.path());
-    ASSERT_TRUE(check.Ok()) << check.problem;
+    ASSERT_TRUE(check.ok()) << check.reason();
     EXPECT_EQ(Run(check), c.recorded);
-    const std::string line = ShellCommandLine("", services::CommandFor(game_, check.options));
+    const std::string line = ShellCommandLine("", services::CommandFor(game_, check.value().options));
     const size_t at = line.find(c.commandStart);
     EXPECT_NE(at, std::string::npos) << line;
     EXPECT_EQ(line.find("'--'"), line.rfind("'--'")) << line;
@@ -121,7 +121,7 @@ TEST_F(LaunchSwitchesTest, AMissingProgramOrABadSizeRefusesTheStart) {
       {R"("Gamescope": "1", "GamescopeHeight": "16384")", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ReadLaunchSettingsFor(game_, Launch(c.members), dir_.path()).problem, c.problem) << c.members;
+    EXPECT_EQ(ReadLaunchSettingsFor(game_, Launch(c.members), dir_.path()).reason(), c.problem) << c.members;
   EXPECT_EQ(SwitchProgramsJson(), R"({"gamescope": true, "gamemoderun": true, "mangohud": false})");
 }
 

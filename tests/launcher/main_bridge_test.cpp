@@ -250,8 +250,14 @@ TEST_F(MainBridgeTest, FilesAndPrograms) {
   ::chmod((program_ / "run.sh").c_str(), 0755);
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(true));
   EXPECT_TRUE(page_->calls.empty());
-  // No folder to start in: the script sees an exception.
-  EXPECT_EQ(Invoke("RunExe", {Str("game.exe")}).error, CallError::Exception);
+  // No folder to start in: the script sees an exception, the user nothing.
+  for (const char* method : {"RunExe", "web_RunGame"}) {
+    const auto called = method == std::string("RunExe")
+                            ? Invoke(method, {Str("game.exe")})
+                            : Invoke(method, {Str("4"), Str("game.exe"), Str("")});
+    EXPECT_EQ(called.error, CallError::Exception) << method;
+    EXPECT_EQ(called.message, "path has no folder: game.exe") << method;
+  }
   EXPECT_TRUE(page_->calls.empty());
 }
 

@@ -102,7 +102,7 @@ TEST_F(PrefixPlaceOnASmallDisk, TheDialogAndTheStartAreRefusedOnAFullOrReadOnlyD
   std::filesystem::create_directories(made);
   WriteFile(made + "/system.reg", "WINE REGISTRY Version 2\n");
   auto problem = [](const std::string& prefix) {
-    return ReadLaunchSettings(R"({"WinePrefix":")" + prefix + R"("})", "/").problem;
+    return ReadLaunchSettings(R"({"WinePrefix":")" + prefix + R"("})", "/").reason();
   };
   // 64 MB: room to run in a made prefix, not to make one.
   EXPECT_EQ(problem(made), "");

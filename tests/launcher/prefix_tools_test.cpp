@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/temp_dir.h"
+#include "webhost/services/program_runner.h"
 
 namespace game_launch {
 namespace {
@@ -72,12 +73,13 @@ TEST_F(PrefixToolsTest, ToolsUseTheGamesPrefixAndRunner) {
   };
   for (const auto& c : cases) {
     const ToolStart started = RunPrefixTool(game_, c.launch, c.tool, dir_ / "setup.exe");
-    ASSERT_TRUE(started.ok) << started.problem;
+    ASSERT_TRUE(started.ok()) << started.reason();
     EXPECT_EQ(Recorded(), c.recorded);
   }
   EXPECT_TRUE(WinetricksInstalled());
   // A prefix not yet made has no drive_c to open: told, nothing opened.
-  EXPECT_FALSE(RunPrefixTool(game_, own, PrefixTool::OpenDriveC, "").ok);
+  EXPECT_EQ(RunPrefixTool(game_, own, PrefixTool::OpenDriveC, "").reason(),
+            services::StartFailureMessage(services::StartError::Missing));
 }
 
 }  // namespace

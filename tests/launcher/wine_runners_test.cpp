@@ -99,18 +99,18 @@ TEST_F(WineRunnersTest, AProtonGameStartsThroughUmuRunAndABadOrVanishedRunnerIsR
   ScopedEnv path("PATH", dir_ / "bin");
   const std::string launch =
       R"({"WinePrefix": "/p/star", "Env": "GAMEID=umu-star", "Wine": ")" + proton + "\"}";
-  EXPECT_EQ(ReadLaunchSettings(launch, "/games").problem, common::UiText(common::TextId::RunnerNeedsUmu));
+  EXPECT_EQ(ReadLaunchSettings(launch, "/games").reason(), common::UiText(common::TextId::RunnerNeedsUmu));
 
   Program(dir_ / "bin/umu-run", "#!/bin/sh\n");
   for (const std::string& wine : {proton, proton + "/proton"}) {
     const LaunchCheck check = ReadLaunchSettings(
         R"({"WinePrefix": "/p/star", "Env": "GAMEID=umu-star", "Wine": ")" + wine + "\"}", "/games");
-    ASSERT_TRUE(check.Ok()) << check.problem;
-    EXPECT_EQ(check.options.wineProgram, dir_ / "bin/umu-run");
+    ASSERT_TRUE(check.ok()) << check.reason();
+    EXPECT_EQ(check.value().options.wineProgram, dir_ / "bin/umu-run");
     // The game's own GAMEID comes later and wins.
-    EXPECT_EQ(check.options.environment,
+    EXPECT_EQ(check.value().options.environment,
               (std::vector<std::string>{"PROTONPATH=" + proton, "GAMEID=0", "GAMEID=umu-star"}));
-    EXPECT_EQ(check.options.winePrefix, "/p/star");
+    EXPECT_EQ(check.value().options.winePrefix, "/p/star");
   }
 
   Program(dir_ / "runner/no-shebang", "echo wine\n");
@@ -127,7 +127,7 @@ TEST_F(WineRunnersTest, AProtonGameStartsThroughUmuRunAndABadOrVanishedRunnerIsR
       {dir_ / "runner/gone/bin/wine", vanished},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ReadLaunchSettings(R"({"Wine": ")" + c.wine + "\"}", "/games").problem, c.problem) << c.wine;
+    EXPECT_EQ(ReadLaunchSettings(R"({"Wine": ")" + c.wine + "\"}", "/games").reason(), c.problem) << c.wine;
 }
 
 }  // namespace

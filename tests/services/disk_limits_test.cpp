@@ -65,14 +65,14 @@ TEST(DiskLimits, ArchivesThatWouldFillTheDiskFailAndLeaveItAsItWas) {
   for (const Case& c : cases) {
     const std::string zip = tmp / "bomb.zip";
     testing_support::BuildZip(zip, c.entries);
-    EXPECT_EQ(services::UnzipFile(zip, disk / "out/"), 0) << c.what;
+    EXPECT_FALSE(services::UnzipFile(zip, disk / "out/").ok()) << c.what;
     EXPECT_EQ(disk.Listing(), before + (c.entries[0].name.find('/') != std::string::npos ? "/out/big\n" : ""))
         << c.what << ": the partial entry is removed";
     ::rmdir((disk / "out/big").c_str());
   }
   // What fits is still unpacked.
   testing_support::BuildZip(tmp / "fits.zip", {{.name = "a.txt", .data = std::string(1u << 20, 'a')}});
-  EXPECT_EQ(services::UnzipFile(tmp / "fits.zip", disk / "out/"), 1);
+  EXPECT_TRUE(services::UnzipFile(tmp / "fits.zip", disk / "out/").ok());
 }
 
 // The page: waits for the final event.

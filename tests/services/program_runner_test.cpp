@@ -447,7 +447,9 @@ TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::Missing)
       << "the main window's caller tells the user";
   EXPECT_EQ(StartFailureMessage(StartError::Missing), "文件或目录不存在，请重新设置！");
-  EXPECT_THROW(RunExeInOwnFolder("game.exe"), std::invalid_argument);
+  const StartResult noFolder = RunExeInOwnFolder("game.exe");
+  EXPECT_EQ(noFolder.error, StartError::Missing);
+  EXPECT_EQ(noFolder.reason, "path has no folder: game.exe");
 
   EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::RunFailed), box));
   EXPECT_EQ(box.shown.size(), 2u);

@@ -63,7 +63,7 @@ class ZipTest : public ::testing::Test {
   }
   int Unzip(const std::vector<ZipEntrySpec>& entries, const std::string& dest) {
     BuildZip(zip_, entries);
-    return UnzipFile(zip_, dest);
+    return UnzipFile(zip_, dest).ok() ? 1 : 0;
   }
   // Everything except the destination and the archive is as it was.
   void ExpectNothingOutside() {
@@ -100,13 +100,24 @@ TEST_F(ZipTest, EmptyArchiveWithTrailingSeparatorCreatesAnEmptyDestination) {
 
 TEST_F(ZipTest, ArgumentChecks) {
   BuildZip(zip_, {File("x", "1")});
-  EXPECT_EQ(UnzipFile(tmp_ / "missing.zip", dest_), 0);
-  EXPECT_EQ(UnzipFile(zip_, ""), 0);
-  EXPECT_EQ(UnzipFile("", dest_), 0);
-  EXPECT_THROW(UnzipFile(zip_, "d"), std::invalid_argument);
   testing_support::WriteFile(tmp_ / "not.zip", "PK\x03\x04 this is no archive");
-  EXPECT_EQ(UnzipFile(tmp_ / "not.zip", dest_), 0);
-  EXPECT_EQ(UnzipFile(tmp_.path(), dest_), 0);  // a folder is no archive
+  const struct {
+    std::string zip, dest, reason;
+    int code;  // EINVAL: the script's error, not a failed extraction
+  } cases[] = {
+      {tmp_ / "missing.zip", dest_, "UnzipFile: " + tmp_ / "missing.zip" + ": " + g_strerror(ENOENT), ENOENT},
+      {zip_, "", "UnzipFile: an empty argument", 0},
+      {"", dest_, "UnzipFile: an empty argument", 0},
+      {zip_, "d", "UnzipFile: destination too short: d", EINVAL},
+      {tmp_ / "not.zip", dest_, "UnzipFile: " + tmp_ / "not.zip" + " is no readable archive", 0},
+      {tmp_.path(), dest_, "UnzipFile: " + tmp_.path() + " is no readable archive", 0},  // a folder
+  };
+  for (const auto& c : cases) {
+    const auto unzipped = UnzipFile(c.zip, c.dest);
+    ASSERT_FALSE(unzipped.ok()) << c.zip << " -> " << c.dest;
+    EXPECT_EQ(unzipped.reason(), c.reason);
+    EXPECT_EQ(unzipped.failure().code(), c.code) << c.reason;
+  }
 }
 
 TEST_F(ZipTest, ClimbingAndAbsoluteNamesStayInsideTheDestination) {
@@ -175,7 +186,7 @@ TEST_F(ZipTest, FailingEntriesStopTheExtractionAndEarlierOnesStay) {
     const size_t data = bytes.find("big.txt") + 7;  // the name ends the local header
     bytes[data + 2] = static_cast<char>(bytes[data + 2] ^ 0x55);
     testing_support::WriteFile(zip_, bytes);
-    EXPECT_EQ(UnzipFile(zip_, dest_), 0);
+    EXPECT_NE(UnzipFile(zip_, dest_).reason().find("cannot be extracted"), std::string::npos);
     EXPECT_EQ(ReadFile(dest_ + "/a.txt"), "A");
     EXPECT_FALSE(fs::exists(dest_ + "/c.txt"));
   }

@@ -80,7 +80,7 @@ class StagedInstall : public ::testing::Test {
 };
 
 TEST_F(StagedInstall, AReleaseIsInPlaceAndItsPredecessorKeptUntilCommitted) {
-  ASSERT_EQ(InstallRelease(zip, folder, folder), 1);
+  ASSERT_TRUE(InstallRelease(zip, folder, folder).ok());
   ExpectNewRelease();
   EXPECT_FALSE(fs::exists(folder + kStagingFolder));
   EXPECT_EQ(ReadFile(folder + kBackupFolder + "/Velto"), "#!/bin/sh\nold\n");
@@ -91,7 +91,7 @@ TEST_F(StagedInstall, AReleaseIsInPlaceAndItsPredecessorKeptUntilCommitted) {
 }
 
 TEST_F(StagedInstall, RollingBackRestoresTheFolderExactly) {
-  ASSERT_EQ(InstallRelease(zip, folder, folder), 1);
+  ASSERT_TRUE(InstallRelease(zip, folder, folder).ok());
   EXPECT_TRUE(RollBackRelease(folder));
   // New folders stay (empty); files are exactly as before.
   auto after = Snapshot(folder);
@@ -109,25 +109,27 @@ TEST_F(StagedInstall, AReleaseThatCannotBeWhollyInstalledChangesNothing) {
   struct Case {
     const char* why;
     std::vector<ZipEntrySpec> entries;
+    const char* reason;  // in the failure's reason
   };
   ZipEntrySpec secret = Entry("secret.txt", "s");
   secret.password = "pw";
   const Case cases[] = {
-      {"an entry that cannot be unpacked", {Entry("Velto", "new"), secret}},
-      {"a symbolic link in the way", {Entry("Velto", "new"), Entry("icons/x.png", "x")}},
-      {"a read-only file in the way", {Entry("Velto", "new"), Entry("locked.txt", "x")}},
-      {"a folder in the way", {Entry("Velto", "new"), Entry("data", "x")}},
+      {"an entry that cannot be unpacked", {Entry("Velto", "new"), secret}, "cannot be unpacked"},
+      {"a symbolic link in the way", {Entry("Velto", "new"), Entry("icons/x.png", "x")}, "cannot replace"},
+      {"a read-only file in the way", {Entry("Velto", "new"), Entry("locked.txt", "x")}, "cannot replace"},
+      {"a folder in the way", {Entry("Velto", "new"), Entry("data", "x")}, "cannot replace"},
   };
   for (const Case& c : cases) {
     BuildZip(zip, c.entries);
-    EXPECT_EQ(InstallRelease(zip, folder, folder), 0) << c.why;
+    const auto installed = InstallRelease(zip, folder, folder);
+    EXPECT_NE(installed.reason().find(c.reason), std::string::npos) << c.why << ": " << installed.reason();
     EXPECT_EQ(Snapshot(folder), before) << c.why;
     EXPECT_TRUE(fs::is_empty(tmp.path() + "/outside")) << c.why;
   }
 }
 
 TEST_F(StagedInstall, ADestinationInsideTheFolderIsStagedToo) {
-  ASSERT_EQ(InstallRelease(zip, folder + "plugins/x", folder), 1);
+  ASSERT_TRUE(InstallRelease(zip, folder + "plugins/x", folder).ok());
   EXPECT_EQ(ReadFile(folder + "plugins/x/data/a.txt"), "new a");
   EXPECT_EQ(ReadFile(folder + "data/a.txt"), "old a");
 }
@@ -143,7 +145,7 @@ TEST_F(StagedInstall, AKillAtAnyStepLeavesAWholeLauncherAndTheNextStartRecovers)
     const pid_t child = ::fork();
     if (child == 0) {
       ::setenv("VELTO_TEST_UPDATE_KILL_AT", step, 1);
-      ::_exit(InstallRelease(zip, folder, folder) == 1 ? 0 : 1);
+      ::_exit(InstallRelease(zip, folder, folder).ok() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

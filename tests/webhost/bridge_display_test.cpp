@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "common/page_call.h"
 #include "tests/webhost/web_fixture.h"
+#include "webhost/gtk/ui_thread.h"
 
 namespace webhost::test {
 namespace {
@@ -69,33 +71,45 @@ TEST(BridgeDisplay, CallbackSlotFromWorkerThreadsWhileThePageIsBusy) {
   EXPECT_TRUE(f.ctrl.FireCallBack(5));
   EXPECT_EQ(f.Report("callback"), "5");
 
-  // The page is inside a bridge call whose handler waits for a worker that
-  // fires progress events: each one reaches the page, re-entrantly, in order.
+  // The page is inside a bridge call whose handler, on the UI thread, waits
+  // for a worker that fires progress events. The worker posts them and goes
+  // on without waiting for the busy UI thread; once the handler turns the
+  // loop, each one reaches the page, re-entrantly, in order.
   std::atomic<bool> workerDone{false};
-  std::atomic<int> delivered{0};
+  std::atomic<int> posted{0};
+  bool allRan = false;
   f.onBlock = [&] {
     std::thread worker([&] {
       for (int pct = 0; pct < 20; ++pct)
-        if (common::FireDownloadProgress(1, 7, 42, pct)) ++delivered;
+        if (common::FireDownloadProgress(1, 7, 42, pct)) ++posted;
+      PostToUiThread([&] { allRan = true; });
       workerDone = true;
     });
-    RunUntil([&] { return workerDone.load(); });
+    // Not turning the loop meanwhile: a worker that waited would hang here.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!workerDone && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(workerDone.load()) << "the worker waited for the UI thread";
+    RunUntil([&] { return allRan; });
     worker.join();
   };
   ASSERT_TRUE(f.CallPage("BlockInBridge"));
-  EXPECT_EQ(delivered.load(), 20);
+  EXPECT_EQ(posted.load(), 20);
   EXPECT_EQ(f.Report("unblocked"), "20");
 
-  // The page is busy in a script loop: the worker waits, nothing is lost.
+  // The page is busy in a script loop: the worker does not wait, nothing is
+  // lost.
   ASSERT_TRUE(f.CallPage("Received"));
   workerDone = false;
+  allRan = false;
   std::thread worker([&] {
     for (int pct = 0; pct < 5; ++pct) common::FireDownloadProgress(pct == 4 ? 2 : 1, 7, 42, pct);
     common::FireDownloadProgress(-100, 7, 42, 0);
+    PostToUiThread([&] { allRan = true; });
     workerDone = true;
   });
   ASSERT_TRUE(f.CallPage("BusyFor", {200}));
-  ASSERT_TRUE(RunUntil([&] { return workerDone.load(); }));
+  ASSERT_TRUE(RunUntil([&] { return allRan; }));
   worker.join();
   ASSERT_TRUE(f.CallPage("Received"));
   EXPECT_EQ(f.Report("received"), "1/7/42/0 1/7/42/1 1/7/42/2 1/7/42/3 2/7/42/4 -100/7/42/0");

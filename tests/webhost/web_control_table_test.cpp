@@ -164,6 +164,22 @@ TEST_F(Bridge, VariantsFailWithTheCallingRules) {
   EXPECT_EQ(updater->Invoke("StopRun", {SV::String("")}, context).error, CallError::BadParamCount);
 }
 
+// UnzipFile's failures reach the page as 0, and a one-character destination
+// as the script's error, as they always did.
+TEST_F(Bridge, UnzipFileAnswersZeroOrTheScriptsError) {
+  auto table = Table(Program::Companion);
+  const std::string archive = programFolder.path() + "/a.zip";
+  testing_support::WriteFile(archive, "no archive");
+  const CallOutcome missing = table->Invoke(
+      "UnzipFile",
+      {SV::String(programFolder.path() + "/none.zip"), SV::String(programFolder.path() + "/out")}, context);
+  ASSERT_TRUE(missing.Ok()) << missing.message;
+  EXPECT_EQ(missing.result, MethodResult{int32_t{0}});
+  const CallOutcome tooShort = table->Invoke("UnzipFile", {SV::String(archive), SV::String("d")}, context);
+  EXPECT_EQ(tooShort.error, CallError::Exception);
+  EXPECT_EQ(tooShort.message, "UnzipFile: destination too short: d");
+}
+
 TEST_F(Bridge, HostRequestsArePostedToTheParentAndActedOnAfterTheCall) {
   struct Case {
     Program program;

@@ -6,11 +6,19 @@
 namespace webhost {
 
 bool DocumentCaller::CallPageFunction(const std::string& name, const std::vector<common::PageArg>& args) {
-  return RunOnUiThread([&] { return CallOnUiThread(name, args); });
+  if (OnUiThread()) return CallOnUiThread(connection_, page_, serial_, name, args);
+  // Copies, not this: the slot may have moved on to another document (and
+  // this one be gone) by the time the UI thread runs the call.
+  PostToUiThread([connection = connection_, page = page_, serial = serial_, name, args] {
+    CallOnUiThread(connection, page, serial, name, args);
+  });
+  return true;
 }
 
-bool DocumentCaller::CallOnUiThread(const std::string& name, const std::vector<common::PageArg>& args) {
-  auto connection = connection_.lock();
+bool DocumentCaller::CallOnUiThread(const std::weak_ptr<BridgeConnection>& weakConnection, uint64_t page,
+                                    uint32_t serial, const std::string& name,
+                                    const std::vector<common::PageArg>& args) {
+  auto connection = weakConnection.lock();
   if (!connection || !connection->trusted) return false;
   wire::PageCallRequest call{name, {}};
   for (const auto& a : args) {
@@ -25,8 +33,7 @@ bool DocumentCaller::CallOnUiThread(const std::string& name, const std::vector<c
     }
   }
   wire::PageCallReply reply;
-  return wire::Decode(connection->channel.Request(wire::Encode(call, {page_, serial_})), reply) &&
-         reply.called;
+  return wire::Decode(connection->channel.Request(wire::Encode(call, {page, serial})), reply) && reply.called;
 }
 
 }  // namespace webhost

@@ -1,8 +1,9 @@
 #pragma once
 // A page call target: one document (main frame, one load) of one view. Kept
-// by the process-wide SetCallBack slot or by a window's own slot; calls from
-// any thread run on the UI thread, and a document that has since been left
-// receives nothing (the call returns false).
+// by the process-wide SetCallBack slot or by a window's own slot. Calls on
+// the UI thread run at once; calls from other threads are posted to it
+// (PostToUiThread) and never wait. A document that has since been left
+// receives nothing (the call returns false, or the posted call is dropped).
 #include <memory>
 
 #include "common/page_call.h"
@@ -21,7 +22,9 @@ class DocumentCaller : public common::PageCaller {
   uint32_t Serial() const { return serial_; }
 
  private:
-  bool CallOnUiThread(const std::string& name, const std::vector<common::PageArg>& args);
+  static bool CallOnUiThread(const std::weak_ptr<BridgeConnection>& connection, uint64_t page,
+                             uint32_t serial, const std::string& name,
+                             const std::vector<common::PageArg>& args);
 
   std::weak_ptr<BridgeConnection> connection_;
   uint64_t page_;

@@ -1,6 +1,10 @@
 #pragma once
-// Running work on the UI thread (the thread that started the web host kit)
-// and waiting for it from any other thread.
+// The UI thread (the thread that started the web host kit) and handing work
+// to it from other threads. Nothing here waits for the UI thread: a worker
+// posts and goes on, so that whoever owns the worker may join it on the UI
+// thread, and a busy page never holds a worker up.
+//
+//   PostToUiThread([page, text] { page->Show(text); });   // any thread
 #include <functional>
 
 namespace webhost {
@@ -9,12 +13,10 @@ namespace webhost {
 // creates its web context).
 void MarkUiThread();
 bool OnUiThread();
-// Runs fn on the UI thread and returns its result: directly when called
-// there, otherwise through the default main context, waiting until fn has
-// returned (so calls from one thread keep their order).
-// Only for callers that need the result: a worker that merely reports posts
-// through a common::UiQueue instead, so that nothing waits for the UI thread
-// (and whoever owns the worker may join it on the UI thread).
-bool RunOnUiThread(const std::function<bool()>& fn);
+// Runs call on the UI thread (the default main context) and returns at once.
+// Posts from all threads share one queue (common::UiQueue), so calls run in
+// the order they were posted, one per turn of the loop; posted on the UI
+// thread, call runs at once after what was queued before it.
+void PostToUiThread(std::function<void()> call);
 
 }  // namespace webhost

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto-Web"
 #include "webhost/res/kit_resources.h"
 
 #include <gio/gio.h>
@@ -19,8 +20,7 @@ std::string KitText(const char* name) {
   g_autoptr(GBytes) bytes =
       g_resource_lookup_data(velto_kit_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
   if (!bytes) {
-    g_log("Velto-Web", G_LOG_LEVEL_WARNING, "kit resource %s: %s", path.c_str(),
-          error ? error->message : "missing");
+    g_warning("kit resource %s: %s", path.c_str(), error ? error->message : "missing");
     return {};
   }
   gsize size = 0;

@@ -103,8 +103,8 @@ bool OpenWithShell(const std::string& path, const std::string& workingFolder);
 std::string FindWine();
 
 // The main window's RunExe: the working folder is the path's own folder.
-// Throws std::invalid_argument for a path without "/" (the bridge hands it
-// to the script as an error). The caller tells the user about a failure.
+// A path without "/" is Missing, its reason "path has no folder: ...". The
+// caller tells the user about a failure.
 StartResult RunExeInOwnFolder(const std::string& path);
 
 // The message box of a failed start or clipboard call: a warning with an OK

@@ -1,3 +1,4 @@
+#define G_LOG_DOMAIN "Velto-Runner"
 #include "webhost/services/session_watch.h"
 
 #include <dirent.h>
@@ -11,8 +12,6 @@
 
 namespace services {
 namespace {
-
-constexpr char kLogDomain[] = "velto-runner";
 
 bool IsNumber(const char* name) {
   if (!*name) return false;
@@ -131,8 +130,8 @@ void SessionWatch::Look() {
     const int64_t micros = now - it->second.startedMonotonic;
     // Whole seconds, cut: the end is seen up to one look late.
     SessionEnd end{micros / G_USEC_PER_SEC, g_get_real_time() / G_USEC_PER_SEC};
-    g_log_structured(kLogDomain, G_LOG_LEVEL_DEBUG, "MESSAGE", "session %d ended after %lld s",
-                     static_cast<int>(it->first), static_cast<long long>(end.seconds));
+    g_debug("session %d ended after %lld s", static_cast<int>(it->first),
+            static_cast<long long>(end.seconds));
     done.emplace_back(std::move(it->second.ended), end);
     it = sessions_.erase(it);
   }

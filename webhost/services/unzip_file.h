@@ -1,14 +1,19 @@
 #pragma once
 // The bridge method UnzipFile: extracts a whole zip archive below a folder.
+//
+//   if (auto unzipped = services::UnzipFile(zip, folder); !unzipped)
+//     g_warning("%s", unzipped.reason().c_str());
 #include <string>
+
+#include "platform/result.h"
 
 namespace services {
 
-// 1 when every entry was extracted, 0 otherwise (empty arguments, a missing
-// archive, a destination that cannot be created, an unreadable archive, or
-// the first entry that fails; entries before it stay on disk). Throws
-// std::invalid_argument for a destination of one character (a script error
-// for the page).
-int UnzipFile(const std::string& zipPath, const std::string& destination);
+// Every entry extracted, or a failure with its reason: empty arguments, a
+// missing archive, a destination that cannot be created, an unreadable
+// archive, or the first entry that fails (entries before it stay on disk).
+// A destination of one character for an archive that exists fails with
+// code() EINVAL: the bridge hands that one to the script as an error.
+platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& destination);
 
 }  // namespace services
