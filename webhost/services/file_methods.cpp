@@ -68,12 +68,12 @@ std::string GetAppName() {
 }
 
 std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file) {
-  return common::ReadIniString(section, key, file);
+  return common::ReadIniString(section, key, common::ResolveIniPath(file, GetAppPath()));
 }
 
 int SetConfigString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file) {
-  return common::WriteIniString(section, key, value, file) ? 1 : 0;
+  return common::WriteIniString(section, key, value, common::ResolveIniPath(file, GetAppPath())) ? 1 : 0;
 }
 
 int DeleteFile(const std::string& path) {
