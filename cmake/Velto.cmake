@@ -4,7 +4,7 @@ set(VELTO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wno-missing-field-initializers)
 
 # velto_target_defaults(target): warnings and the repository root as include
-# root, so that code includes "common/paths.h", "platform/registry.h", ...
+# root, so that code includes "platform/paths.h", "platform/registry.h", ...
 function(velto_target_defaults target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${VELTO_WARNINGS}>

@@ -1,6 +1,6 @@
 #include "companion/softpick_table.h"
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace companion {
 

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "common/ini_file.h"
 #include "launcher/command_line.h"
+#include "platform/ini_file.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_launch/start_command.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/game_log.h"
@@ -15,6 +13,8 @@
 #include "launcher/game_launch/play_log.h"
 #include "launcher/game_launch/play_record.h"
 #include "launcher/game_launch/start_command.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
 

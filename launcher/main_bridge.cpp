@@ -2,10 +2,6 @@
 
 #include "launcher/main_bridge.h"
 
-#include "common/ini_file.h"
-#include "common/paths.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/command_line.h"
 #include "launcher/folder_scan.h"
@@ -23,7 +19,11 @@
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
 #include "launcher/updater_fetch.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/services/program_runner.h"
 

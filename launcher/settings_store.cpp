@@ -1,7 +1,7 @@
 #include "launcher/settings_store.h"
 
-#include "common/ini_file.h"
-#include "common/state_folder.h"
+#include "platform/ini_file.h"
+#include "product/state_folder.h"
 
 namespace launcher {
 

@@ -7,7 +7,7 @@ namespace launcher {
 class SettingsStore {
  public:
   // Builds the two paths from the state folder (once, at start-up; see
-  // common/state_folder.h).
+  // product/state_folder.h).
   SettingsStore();
   explicit SettingsStore(const std::string& programFolder);
 

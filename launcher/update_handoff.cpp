@@ -1,8 +1,8 @@
 #include "launcher/update_handoff.h"
 
-#include "common/own_environment.h"
-#include "common/release_signature.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
+#include "product/release_signature.h"
+#include "product/ui_text.h"
 #include "webhost/services/disk_space.h"
 
 #include <curl/curl.h>

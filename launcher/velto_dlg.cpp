@@ -2,11 +2,6 @@
 
 #include "launcher/velto_dlg.h"
 
-#include "common/own_environment.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/command_line.h"
 #include "launcher/command_requests.h"
@@ -19,6 +14,11 @@
 #include "launcher/pick_folder.h"
 #include "launcher/pick_open_file.h"
 #include "platform/icons/program_icons.h"
+#include "platform/own_environment.h"
+#include "platform/paths.h"
+#include "product/state_folder.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "webhost/res/kit_resources.h"
 
 #ifndef VELTO_UPDATER_SHA256

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/release_signature.h"
-#include "common/ui_text.h"
+#include "product/release_signature.h"
+#include "product/ui_text.h"
 #include "updater/signature_fetches.h"
 #include "updater/signed_page_rules.h"
 #include "updater/staged_install.h"

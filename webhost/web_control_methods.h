@@ -31,7 +31,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 #include "webhost/bridge/method_table.h"
 #include "webhost/services/downloader.h"
 #include "webhost/services/program_runner.h"

@@ -23,7 +23,7 @@ namespace game_launch {
 
 struct LaunchCheck {
   std::string problem;             // "" when the settings can be used, else the
-                                   // user's words (common/ui_text.h, kLaunch*)
+                                   // user's words (product/ui_text.h, kLaunch*)
   services::StartOptions options;  // what they mean for the start
   // "Before" and "After": commands run before the start (its failure
   // refuses the start) and after the game ended, split like "Args"; their

@@ -2,9 +2,9 @@
 
 #include <glib.h>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
 

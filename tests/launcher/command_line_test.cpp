@@ -11,10 +11,10 @@
 
 #include <thread>
 
-#include "common/ui_text.h"
 #include "launcher/command_requests.h"
 #include "launcher/game_sessions.h"
 #include "platform/single_instance.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/program_runner.h"
 

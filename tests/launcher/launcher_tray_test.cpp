@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/private_bus.h"
 

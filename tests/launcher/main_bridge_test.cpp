@@ -15,11 +15,11 @@
 #include <functional>
 #include <memory>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
 #include "launcher/folder_scan.h"
 #include "launcher/settings_bridge.h"
 #include "launcher/updater_fetch.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/ui_text.h"
 #include "platform/log.h"
+#include "product/ui_text.h"
 #include "tests/services/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "common/page_call.h"
 #include "tests/webhost/web_fixture.h"
+#include "webhost/bridge/page_call.h"
 
 namespace webhost::test {
 namespace {

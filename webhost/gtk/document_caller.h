@@ -5,7 +5,7 @@
 // receives nothing (the call returns false).
 #include <memory>
 
-#include "common/page_call.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/gtk/bridge_host.h"
 
 namespace webhost {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "common/own_environment.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
+#include "product/ui_text.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/bridge/served_page.h"

@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "common/page_call.h"
 #include "webhost/bridge/method_table.h"
 #include "webhost/bridge/origin.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/bridge/served_page.h"
 #include "webhost/gtk/drop_gate.h"
 

@@ -1,6 +1,6 @@
 #include "webhost/services/clipboard.h"
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace services {
 

@@ -1,8 +1,8 @@
 #include "webhost/services/downloader.h"
 
-#include "common/page_call.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
+#include "platform/paths.h"
+#include "product/state_folder.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/services/downloader_key.h"
 
 namespace services {

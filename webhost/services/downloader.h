@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 #include "webhost/services/downloader_loop.h"
 #include "webhost/services/downloader_table.h"
 #include "webhost/services/downloader_transfer.h"

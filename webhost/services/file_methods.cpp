@@ -8,10 +8,10 @@
 
 #include <cerrno>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
+#include "product/state_folder.h"
 #include "webhost/services/empty_folder.h"
 #include "webhost/services/file_methods_readonly.h"
 

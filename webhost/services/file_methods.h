@@ -7,12 +7,12 @@
 namespace services {
 
 // The folder of the program's state, ending in "/": the program folder unless
-// that is read-only and the program chose a per-user one (common/state_folder.h).
+// that is read-only and the program chose a per-user one (product/state_folder.h).
 std::string GetAppPath();
 // The program file's name without its extension.
 std::string GetAppName();
 
-// ReadIniString / WriteIniString of common/ini_file.h with the file as given
+// ReadIniString / WriteIniString of platform/ini_file.h with the file as given
 // (a relative name is resolved against the state folder). SetConfigString
 // gives 1 when the value was written, else 0.
 std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file);

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/own_environment.h"
-#include "common/paths.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/spawn_detached.h"
 #include "webhost/services/wine_bits.h"

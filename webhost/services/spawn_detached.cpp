@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "common/own_environment.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
+#include "product/ui_text.h"
 
 namespace services {
 namespace {

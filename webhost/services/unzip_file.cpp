@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "webhost/services/zip_reader.h"
 
 namespace services {

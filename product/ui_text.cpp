@@ -1,4 +1,4 @@
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 
 namespace common {
 namespace {

@@ -1,15 +1,15 @@
 // Messages of this file go to the log under the program's domain.
 #define G_LOG_DOMAIN "Velto-State"
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <glib.h>
 
 #include <cerrno>
 
-#include "common/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace common {

@@ -1,4 +1,4 @@
-#include "common/release_signature.h"
+#include "product/release_signature.h"
 
 #define G_LOG_DOMAIN "Velto-Update"
 #include <curl/curl.h>

@@ -26,7 +26,7 @@ std::optional<std::string> Set(std::string_view text, std::string_view section, 
 // in its program folder resolves the names its pages give against that folder.
 std::string ResolveIniPath(const std::string& file, const std::string& folder);
 
-// A relative `file` names a file in the program folder (common/paths.h).
+// A relative `file` names a file in the program folder (platform/paths.h).
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& file);
 // False when the write was refused (line break) or could not be done; the old
 // file is then left as it was.
