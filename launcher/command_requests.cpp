@@ -7,6 +7,7 @@
 
 #include "launcher/command_line.h"
 #include "platform/ini_file.h"
+#include "product/start_failure_text.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {
@@ -26,7 +27,7 @@ CommandAnswer Run(const LibraryGame& game, const std::string& gameDataIni, GameS
     started = sessions.Run(game.id, game.path, game.launchJson);
   } catch (const std::invalid_argument&) {
     // A record without a full path: a click finds no file either.
-    if (page) page->AlertBox(services::StartFailureMessage(services::StartError::Missing));
+    if (page) page->AlertBox(common::StartFailureMessage(services::StartError::Missing));
   }
   if (started) {
     // The recent row, as after a click: put back should the start fail.

@@ -14,6 +14,7 @@
 #include "launcher/game_launch/play_record.h"
 #include "launcher/game_launch/start_command.h"
 #include "platform/paths.h"
+#include "product/start_failure_text.h"
 #include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
@@ -181,7 +182,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   if (log) log->CloseWriteEnd();
   if (!started.Ok()) {
     if (log) log->Finish();
-    page_->AlertBox(services::StartFailureMessage(started.error));
+    page_->AlertBox(common::StartFailureMessage(started.error));
     return false;
   }
   if (started.session <= 0) {

@@ -22,6 +22,7 @@
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "product/start_failure_text.h"
 #include "product/tools_server.h"
 #include "product/ui_text.h"
 #include "webhost/services/file_methods.h"
@@ -34,7 +35,7 @@ using Args = const webhost::CallArgs&;
 
 bool RunExe(const std::string& path, const PageSlot& page) {
   const services::StartResult started = services::RunExeInOwnFolder(path);
-  if (!started.Ok()) page.AlertBox(services::StartFailureMessage(started.error));
+  if (!started.Ok()) page.AlertBox(common::StartFailureMessage(started.error));
   return started.Ok();
 }
 

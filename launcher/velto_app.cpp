@@ -65,6 +65,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // The pages, the native texts and GTK's own speak the user's language.
   common::ApplyUiLanguage();
   webhost::SetApplicationName(common::GetModuleName());
+  webhost::SetNoBrowserText(common::UiText(common::TextId::NoBrowser));
 
   CVeltoDlg dialog(settings_);
   if (hidden) dialog.StartHidden();

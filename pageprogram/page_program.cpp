@@ -41,6 +41,7 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   }
   common::ApplyUiLanguage();
   webhost::SetApplicationName(services::GetAppName());
+  webhost::SetNoBrowserText(common::UiText(common::TextId::NoBrowser));
   InstallTestMessageBoxesFromEnvironment();
   webhost::InstallGtkMessageBox();
   if (!StartHttpLibrary()) {

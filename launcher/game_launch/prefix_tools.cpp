@@ -4,6 +4,7 @@
 
 #include "launcher/game_launch/launch_settings.h"
 #include "platform/paths.h"
+#include "product/start_failure_text.h"
 #include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
@@ -27,7 +28,7 @@ ToolStart Spawned(const std::vector<std::string>& argv, const std::string& folde
   if (spawned) return {true, ""};
   g_log_structured(kLogDomain, G_LOG_LEVEL_WARNING, "MESSAGE", "prefix tool not started: %s",
                    spawned.reason().c_str());
-  return {false, services::StartFailureMessage(services::StartError::CannotStart)};
+  return {false, common::StartFailureMessage(services::StartError::CannotStart)};
 }
 
 }  // namespace
@@ -51,9 +52,9 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
     case PrefixTool::OpenDriveC: {
       g_autofree gchar* driveC = g_build_filename(options.winePrefix.c_str(), "drive_c", nullptr);
       if (!g_file_test(driveC, G_FILE_TEST_IS_DIR))
-        return {false, services::StartFailureMessage(services::StartError::Missing)};
+        return {false, common::StartFailureMessage(services::StartError::Missing)};
       const services::StartResult opened = services::StartProgram(driveC, {"", ""});
-      return {opened.Ok(), services::StartFailureMessage(opened.error)};
+      return {opened.Ok(), common::StartFailureMessage(opened.error)};
     }
     case PrefixTool::RunProgram: {
       // As a game is run: by its kind, in its own folder, with this game's Wine and prefix.
@@ -63,15 +64,15 @@ ToolStart RunPrefixTool(const std::string& gamePath, const std::string& launchJs
       run.wineProgram = options.wineProgram;
       run.winePrefix = options.winePrefix;
       const services::StartResult started = services::StartProgram(program, run);
-      return {started.Ok(), services::StartFailureMessage(started.error)};
+      return {started.Ok(), common::StartFailureMessage(started.error)};
     }
     case PrefixTool::Winecfg:
       if (options.wineProgram.empty())
-        return {false, services::StartFailureMessage(services::StartError::NoWine)};
+        return {false, common::StartFailureMessage(services::StartError::NoWine)};
       return Spawned({options.wineProgram, "winecfg"}, folder, environment);
     case PrefixTool::Winetricks: {
       g_autofree gchar* winetricks = g_find_program_in_path("winetricks");
-      if (!winetricks) return {false, services::StartFailureMessage(services::StartError::Missing)};
+      if (!winetricks) return {false, common::StartFailureMessage(services::StartError::Missing)};
       // winetricks runs the Wine named by WINE.
       environment.push_back("WINE=" + options.wineProgram);
       return Spawned({winetricks}, folder, environment);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "platform/own_environment.h"
-#include "product/ui_text.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/bridge/served_page.h"
@@ -79,7 +78,8 @@ void OpenInDefaultBrowser(const std::string& url, const std::function<void(const
   // for its answer, and would not take a call in the meantime.
   auto* tell = new std::function<void()>([failed, url] {
     if (failed) failed(url);
-    else ShowMessageBox({.text = common::UiText(common::TextId::NoBrowser), .type = MB_OK | MB_ICONWARNING});
+    else if (const std::string text = NoBrowserText(); !text.empty())
+      ShowMessageBox({.text = text, .type = MB_OK | MB_ICONWARNING});
   });
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,

@@ -16,7 +16,6 @@
 
 #include "platform/own_environment.h"
 #include "platform/paths.h"
-#include "product/ui_text.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/spawn_detached.h"
 #include "webhost/services/wine_bits.h"
@@ -178,19 +177,6 @@ StartKind ClassifyStart(const std::string& path) {
   return EndsWithNoCase(path, ".desktop") ? StartKind::DesktopEntry : StartKind::DefaultApp;
 }
 
-std::string StartFailureMessage(StartError error) {
-  switch (error) {
-    case StartError::None: return "";
-    case StartError::Missing: return common::UiText(common::TextId::StartMissing);
-    case StartError::NoWine: return common::UiText(common::TextId::StartNoWine);
-    case StartError::NoWine32: return common::UiText(common::TextId::StartNeeds32BitWine);
-    case StartError::NotExecutable: return common::UiText(common::TextId::StartNotExecutable);
-    case StartError::NoHandler: return common::UiText(common::TextId::StartNoHandler);
-    case StartError::CannotStart: return common::UiText(common::TextId::StartCannotStart);
-  }
-  return "";
-}
-
 ProgramCommand CommandFor(const std::string& given, const StartOptions& options) {
   g_autofree gchar* absolute = g_canonicalize_filename(given.c_str(), nullptr);
   const std::string path = absolute;
@@ -237,12 +223,11 @@ StartResult RunExeInOwnFolder(const std::string& path) {
 }
 
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
-                       const std::string& failureText, WarningBox& box) {
+                       const std::string& failureText, const StartFailureText& causeText, WarningBox& box) {
   const StartResult result = StartProgram(path, {workingFolder, common::GetModulePath(0) + "Downloads"});
   if (result.Ok()) return true;
-  box.ShowWarning(result.error == StartError::Missing
-                      ? failureText
-                      : failureText + "\n" + StartFailureMessage(result.error));
+  const std::string cause = result.error == StartError::Missing || !causeText ? "" : causeText(result.error);
+  box.ShowWarning(cause.empty() ? failureText : failureText + "\n" + cause);
   return false;
 }
 

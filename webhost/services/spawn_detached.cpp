@@ -10,7 +10,6 @@
 #include <cerrno>
 
 #include "platform/own_environment.h"
-#include "product/ui_text.h"
 
 namespace services {
 namespace {
