@@ -139,11 +139,13 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                 setup.programFolder.c_str());
       return MethodResult{int32_t{0}};
     }
-    if (setup.key && !ReleaseMayBeInstalled(ResolvedPath(zipPath), *downloads, setup))
-      return MethodResult{int32_t{0}};
-    if (ResolvedPath(zipPath).empty()) return inner(a);  // a missing archive fails as always
+    // Resolved once: the archive whose signature is checked is the one
+    // installed.
+    const std::string archive = ResolvedPath(zipPath);
+    if (setup.key && !ReleaseMayBeInstalled(archive, *downloads, setup)) return MethodResult{int32_t{0}};
+    if (archive.empty()) return inner(a);  // a missing archive fails as always
     std::vector<std::string> placed;
-    const int installed = InstallRelease(zipPath, destination, setup.programFolder, &placed);
+    const int installed = InstallRelease(archive, destination, setup.programFolder, &placed);
     if (setup.key)
       for (const std::string& path : placed) installedFiles->paths.insert(ResolvedPath(path));
     return MethodResult{int32_t{installed}};

@@ -198,17 +198,11 @@ std::vector<std::string> StagedFiles(const std::string& staging) {
 
 // Entries without a Unix mode take the mode of the file they replace, as an
 // extraction in place would give them.
-void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest,
+void KeepReplacedModes(const std::vector<services::ZipItem>& items, const std::string& stagedDest,
                        const std::string& realDest) {
-  services::ZipReader reader;
-  services::ZipItem count;
-  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk) return;
   const mode_t umask = services::ProcessUmask();
-  for (int32_t i = 0; i < count.index; ++i) {
-    services::ZipItem item;
-    if (reader.GetItem(i, item) != services::ZipOk || item.unixModeKnown ||
-        (item.attributes & services::AttrDirectory))
-      continue;
+  for (const services::ZipItem& item : items) {
+    if (item.unixModeKnown || (item.attributes & services::AttrDirectory)) continue;
     std::string rel;
     for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;
     struct stat old {};
@@ -306,13 +300,17 @@ int InstallRelease(const std::string& zipPath, const std::string& destination,
   const std::string staging = programFolder + kStagingFolder + "/";
 
   KillPoint("staging");
-  // The whole archive must unpack, every entry whole, before anything moves.
-  if (services::UnzipFile(zipPath, staging + rel) != 1) {
+  // The whole archive must unpack, every entry whole, before anything moves;
+  // its entries' modes are taken as they are written (the archive is read
+  // once).
+  std::vector<services::ZipItem> items;
+  if (services::UnzipFile(zipPath, staging + rel,
+                          [&items](const services::ZipItem& item) { items.push_back(item); }) != 1) {
     g_warning("the release %s cannot be unpacked; nothing was changed", zipPath.c_str());
     RemoveTree(staging);
     return 0;
   }
-  KeepReplacedModes(zipPath, staging + rel, programFolder + rel);
+  KeepReplacedModes(items, staging + rel, programFolder + rel);
   std::vector<std::string> files = StagedFiles(staging);
   {
     Fd staged = OpenFolder(staging);

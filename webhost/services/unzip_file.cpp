@@ -10,6 +10,11 @@
 namespace services {
 
 int UnzipFile(const std::string& zipPath, const std::string& destination) {
+  return UnzipFile(zipPath, destination, nullptr);
+}
+
+int UnzipFile(const std::string& zipPath, const std::string& destination,
+              const std::function<void(const ZipItem&)>& extracted) {
   if (destination.empty() || zipPath.empty()) return 0;
   struct stat st {};
   if (::stat(zipPath.c_str(), &st) != 0) return 0;
@@ -29,6 +34,7 @@ int UnzipFile(const std::string& zipPath, const std::string& destination) {
     ZipItem entry;
     reader.GetItem(i, entry);  // a failure shows again in ExtractItem
     if (reader.ExtractItem(i, entry.name) != ZipOk) return 0;
+    if (extracted) extracted(entry);
   }
   return 1;
 }
