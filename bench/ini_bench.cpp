@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 # The program folder of an installed copy (Debian keeps private programs
 # under /usr/lib/<package>). Read-only there: each user's state goes to
-# $XDG_DATA_HOME/Tavoro/Velto (common/state_folder.h).
+# $XDG_DATA_HOME/Tavoro/Velto (product/state_folder.h).
 set(VELTO_INSTALL_PROGRAM_DIR "lib/velto" CACHE STRING "Program folder, relative to the prefix")
 # Where the metadata's screenshots (docs/screenshots) are published.
 set(VELTO_SCREENSHOT_BASE_URL "${VELTO_MAKER_SITE}velto/screenshots/"

@@ -4,7 +4,7 @@ set(VELTO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     -Wno-missing-field-initializers)
 
 # velto_target_defaults(target): warnings and the repository root as include
-# root, so that code includes "common/paths.h", "platform/registry.h", ...
+# root, so that code includes "platform/paths.h", "platform/registry.h", ...
 function(velto_target_defaults target)
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${VELTO_WARNINGS}>
@@ -61,4 +61,52 @@ endfunction()
 # the unit_tests target.
 function(velto_unit_test_target target)
   set_property(GLOBAL APPEND PROPERTY VELTO_UNIT_TEST_TARGETS ${target})
+endfunction()
+
+# velto_check_floors(): fails the configuration when a target of platform/,
+# common/ or webhost/ links, directly or through others, a target of the
+# product's folders: the kit knows no product by construction.
+# tests/layout/floors_test.py checks the same of their sources.
+function(_velto_targets_of dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _velto_targets_of(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(velto_check_floors)
+  set(product_targets "")
+  foreach(dir product pageprogram launcher updater companion)
+    _velto_targets_of(${PROJECT_SOURCE_DIR}/${dir} found)
+    list(APPEND product_targets ${found})
+  endforeach()
+  foreach(dir platform common webhost)
+    _velto_targets_of(${PROJECT_SOURCE_DIR}/${dir} kit_targets)
+    foreach(kit ${kit_targets})
+      set(seen "")
+      set(todo ${kit})
+      while(todo)
+        list(POP_FRONT todo target)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" target "${target}")
+        if(target IN_LIST seen OR NOT TARGET ${target})
+          continue()
+        endif()
+        list(APPEND seen ${target})
+        if(target IN_LIST product_targets)
+          message(FATAL_ERROR "${kit} (${dir}/) links the product's ${target}: "
+                              "give the kit what it needs as configuration")
+        endif()
+        get_target_property(libs ${target} LINK_LIBRARIES)
+        get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+        foreach(lib ${libs} ${interface})
+          if(lib)
+            list(APPEND todo ${lib})
+          endif()
+        endforeach()
+      endwhile()
+    endforeach()
+  endforeach()
 endfunction()

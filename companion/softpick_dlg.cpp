@@ -1,9 +1,9 @@
 #include "companion/softpick_dlg.h"
 
-#include "common/paths.h"
-#include "common/state_folder.h"
 #include "companion/softpick_logic.h"
 #include "companion/softpick_table.h"
+#include "platform/paths.h"
+#include "product/state_folder.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"
 

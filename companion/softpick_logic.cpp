@@ -1,9 +1,9 @@
 #include "companion/softpick_logic.h"
 
-#include "common/ini_file.h"
-#include "common/text_limits.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
+#include "platform/ini_file.h"
+#include "platform/text_limits.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "webhost/window/message_box.h"
 
 namespace companion {

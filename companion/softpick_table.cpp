@@ -1,6 +1,8 @@
 #include "companion/softpick_table.h"
 
-#include "common/ui_text.h"
+#include "product/start_failure_text.h"
+#include "product/state_folder.h"
+#include "product/ui_text.h"
 
 namespace companion {
 
@@ -8,6 +10,9 @@ std::shared_ptr<const webhost::MethodTable> BuildSoftpickTable(webhost::WebContr
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::RunFailed);
+  with.startFailureText = common::StartFailureMessage;
+  with.clipboardTexts = common::ClipboardFailureTexts();
+  with.appFolder = common::GetStatePath;
   return webhost::BuildWebControlTable({M::GetVersion,
                                         M::MoveWindow,
                                         M::GetMainWindow,

@@ -21,20 +21,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-void CheckTag(const Tagged& value) {
-  switch (value.tag) {
-    case ValueTag::Undefined:
-    case ValueTag::Null:
-    case ValueTag::Number:
-    case ValueTag::Boolean:
-    case ValueTag::String:
-    case ValueTag::EscapedString:
-    case ValueTag::Array:
-    case ValueTag::Object:
-    case ValueTag::Document: return;
-  }
-  Check(false);
-}
+void CheckTag(const Tagged& value) { Check(IsValueTag(static_cast<char>(value.tag))); }
 
 template <typename T>
 T Read(const Message& m) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "platform/single_instance.h"
 
 namespace launcher {

@@ -3,8 +3,8 @@
 
 #include <glib.h>
 
-#include "common/ini_file.h"
 #include "launcher/command_line.h"
+#include "platform/ini_file.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {

@@ -1,8 +1,8 @@
 #include "launcher/dialog_set.h"
 
-#include "common/ui_text.h"
 #include "launcher/own_page.h"
 #include "launcher/settings_bridge.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 

@@ -3,8 +3,8 @@
 
 #include <glib.h>
 
-#include "common/ui_text.h"
 #include "launcher/settings_store.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 

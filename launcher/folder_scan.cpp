@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "common/ui_queue.h"
 #include "launcher/game_entry/save_icon.h"
+#include "platform/ui_queue.h"
 
 namespace launcher {
 

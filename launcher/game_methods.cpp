@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_launch/start_command.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "product/start_failure_text.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {
@@ -102,7 +103,7 @@ void AddGameMethods(webhost::MethodTable& table, std::shared_ptr<GameSessions> s
       return false;
     }
     PageWarningBox box(page);
-    return services::CopyStr(command, *clipboard, box);
+    return services::CopyStr(command, *clipboard, box, common::ClipboardFailureTexts());
   });
 }
 

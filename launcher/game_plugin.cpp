@@ -1,9 +1,9 @@
 #include "launcher/game_plugin.h"
 
-#include "common/tools_server.h"
-#include "common/ui_text.h"
 #include "launcher/own_page.h"
 #include "launcher/plugin_table.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "webhost/gtk/load_error_page.h"
 
 namespace launcher {

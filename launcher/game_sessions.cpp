@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/game_log.h"
@@ -16,6 +14,9 @@
 #include "launcher/game_launch/play_log.h"
 #include "launcher/game_launch/play_record.h"
 #include "launcher/game_launch/start_command.h"
+#include "platform/paths.h"
+#include "product/start_failure_text.h"
+#include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
 
@@ -135,7 +136,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
     // The bridges refuse such a path before; a record without a full path
     // finds no file, as a click would.
     g_warning("game %s not started: %s", id.c_str(), folder.reason().c_str());
-    page_->AlertBox(services::StartFailureMessage(services::StartError::Missing));
+    page_->AlertBox(common::StartFailureMessage(services::StartError::Missing));
     return false;
   }
   const game_launch::LaunchCheck settings =
@@ -185,7 +186,7 @@ bool GameSessions::Run(const std::string& id, const std::string& path, const std
   if (log) log->CloseWriteEnd();
   if (!started.Ok()) {
     if (log) log->Finish();
-    page_->AlertBox(services::StartFailureMessage(started.error));
+    page_->AlertBox(common::StartFailureMessage(started.error));
     return false;
   }
   if (started.session <= 0) {

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-#include "common/state_folder.h"
 #include "launcher/command_line.h"
 #include "platform/atomic_file.h"
 #include "platform/autostart.h"
+#include "product/state_folder.h"
 
 namespace launcher {
 namespace {

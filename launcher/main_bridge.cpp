@@ -2,10 +2,6 @@
 
 #include "launcher/main_bridge.h"
 
-#include "common/ini_file.h"
-#include "common/paths.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/command_line.h"
 #include "launcher/folder_scan.h"
@@ -23,7 +19,12 @@
 #include "launcher/shared_methods.h"
 #include "launcher/update_handoff.h"
 #include "launcher/updater_fetch.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
+#include "product/start_failure_text.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "webhost/services/file_methods.h"
 #include "webhost/services/program_runner.h"
 
@@ -37,7 +38,7 @@ bool RunExe(const std::string& path, const PageSlot& page) {
   // the method table hands the exception to the script.
   if (auto folder = common::FolderOfPath(path); !folder) throw std::invalid_argument(folder.reason());
   const services::StartResult started = services::RunExeInOwnFolder(path);
-  if (!started.Ok()) page.AlertBox(services::StartFailureMessage(started.error));
+  if (!started.Ok()) page.AlertBox(common::StartFailureMessage(started.error));
   return started.Ok();
 }
 

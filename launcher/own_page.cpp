@@ -1,10 +1,10 @@
 #include "launcher/own_page.h"
 
-#include "common/paths.h"
 #include "common/test_hooks.h"
-#include "common/ui_text.h"
 #include "launcher/navigation_guard.h"
 #include "launcher/page_sites.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 

@@ -1,6 +1,6 @@
 #include "launcher/page_sites.h"
 
-#include "common/tools_server.h"
+#include "product/tools_server.h"
 
 namespace launcher {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "common/page_call.h"
+#include "webhost/bridge/page_call.h"
 
 namespace launcher {
 

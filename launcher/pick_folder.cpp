@@ -1,7 +1,7 @@
 #include "launcher/pick_folder.h"
 
-#include "common/ui_text.h"
 #include "launcher/pick_open_file.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 

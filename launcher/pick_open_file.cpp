@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 

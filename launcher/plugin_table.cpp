@@ -1,6 +1,8 @@
 #include "launcher/plugin_table.h"
 
-#include "common/ui_text.h"
+#include "product/start_failure_text.h"
+#include "product/state_folder.h"
+#include "product/ui_text.h"
 
 namespace launcher {
 
@@ -8,6 +10,9 @@ std::shared_ptr<const webhost::MethodTable> BuildPluginTable(webhost::WebControl
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::DeleteFile;
   with.runFailedText = common::UiText(common::TextId::RunFailed);
+  with.startFailureText = common::StartFailureMessage;
+  with.clipboardTexts = common::ClipboardFailureTexts();
+  with.appFolder = common::GetStatePath;
   return webhost::BuildWebControlTable({M::GetVersion,
                                         M::MoveWindow,
                                         M::CloseWindow,

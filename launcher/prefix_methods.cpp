@@ -6,14 +6,14 @@
 #include <system_error>
 #include <thread>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/before_command.h"
 #include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_launch/prefix_tools.h"
 #include "launcher/game_launch/wine_runners.h"
 #include "launcher/settings_store.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 
 namespace launcher {

@@ -1,7 +1,7 @@
 #include "launcher/settings_store.h"
 
-#include "common/ini_file.h"
-#include "common/state_folder.h"
+#include "platform/ini_file.h"
+#include "product/state_folder.h"
 
 namespace launcher {
 
@@ -15,12 +15,12 @@ std::string SettingsStore::Resolve(const std::string& fileArgument, const std::s
 }
 
 std::string SettingsStore::Read(const std::string& section, const std::string& key, const std::string& path) {
-  return common::ReadIniString(section, key, path);
+  return common::ReadIniString(section, key, common::ResolveIniPath(path, common::GetStatePath()));
 }
 
 bool SettingsStore::Write(const std::string& section, const std::string& key, const std::string& value,
                           const std::string& path) {
-  return common::WriteIniString(section, key, value, path);
+  return common::WriteIniString(section, key, value, common::ResolveIniPath(path, common::GetStatePath()));
 }
 
 }  // namespace launcher

@@ -7,7 +7,7 @@ namespace launcher {
 class SettingsStore {
  public:
   // Builds the two paths from the state folder (once, at start-up; see
-  // common/state_folder.h).
+  // product/state_folder.h).
   SettingsStore();
   explicit SettingsStore(const std::string& programFolder);
 
@@ -19,6 +19,7 @@ class SettingsStore {
   // for the settings window).
   static std::string Resolve(const std::string& fileArgument, const std::string& bridgeDefault);
 
+  // A relative path names a file of the state folder.
   static std::string Read(const std::string& section, const std::string& key, const std::string& path);
   static bool Write(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& path);

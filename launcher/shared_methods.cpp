@@ -1,9 +1,9 @@
 #include "launcher/shared_methods.h"
 
-#include "common/autorun.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
 #include "launcher/settings_store.h"
+#include "platform/paths.h"
+#include "product/autorun.h"
+#include "product/state_folder.h"
 
 namespace launcher {
 

@@ -8,7 +8,7 @@
 namespace launcher {
 
 // GetAppPath(flag): flag 1 the program file, else the folder of the
-// launcher's state (common/state_folder.h; the program folder when writable).
+// launcher's state (product/state_folder.h; the program folder when writable).
 void AddGetAppPath(webhost::MethodTable& table);
 // GetAppName(): the program file's name.
 void AddGetAppName(webhost::MethodTable& table);

@@ -1,8 +1,9 @@
 #include "launcher/update_handoff.h"
 
-#include "common/own_environment.h"
-#include "common/release_signature.h"
-#include "common/ui_text.h"
+#include "platform/curl_fetch.h"
+#include "platform/own_environment.h"
+#include "product/release_signature.h"
+#include "product/ui_text.h"
 #include "webhost/services/disk_space.h"
 
 #include <curl/curl.h>
@@ -54,17 +55,10 @@ bool Download(const std::string& url, int fd, GChecksum* sum, const std::functio
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return false;
   Sink sink{fd, sum, &progress};
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
-  // A stalled server must not freeze the launcher for ever.
-  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_LOW_SPEED_TIME, 60L);
-  // Nor a trickle: the whole transfer has a time limit.
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, kFetchSeconds);
+  // A stalled server must not freeze the launcher for ever, nor a trickle:
+  // the whole transfer has a time limit too.
+  if (!platform::SetUpFetch(curl.get(), {.url = url, .stallSeconds = 60, .totalSeconds = kFetchSeconds}))
+    return false;
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToSink);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/update_public_key.h"
+#include "product/update_public_key.h"
 
 namespace launcher {
 

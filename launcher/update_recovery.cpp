@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "updater/staged_install.h"
 
 namespace launcher {

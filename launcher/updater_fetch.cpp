@@ -8,12 +8,12 @@
 #include <cstring>
 #include <thread>
 
-#include "common/tools_server.h"
-#include "common/ui_queue.h"
-#include "common/ui_text.h"
-#include "common/update_public_key.h"
 #include "launcher/main_bridge.h"
 #include "launcher/update_handoff.h"
+#include "platform/ui_queue.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
+#include "product/update_public_key.h"
 
 namespace launcher {
 namespace {

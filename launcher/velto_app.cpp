@@ -4,9 +4,6 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "common/paths.h"
-#include "common/state_folder.h"
-#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/command_line.h"
 #include "launcher/instance_requests.h"
@@ -14,8 +11,11 @@
 #include "launcher/velto_dlg.h"
 #include "platform/atomic_file.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "product/state_folder.h"
+#include "product/ui_text.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/sandbox_restart.h"
 #include "webhost/gtk/web_sandbox.h"
@@ -65,6 +65,7 @@ int CVeltoApp::InitInstance(int argc, char** argv) {
   // The pages, the native texts and GTK's own speak the user's language.
   common::ApplyUiLanguage();
   webhost::SetApplicationName(common::GetModuleName());
+  webhost::SetNoBrowserText(common::UiText(common::TextId::NoBrowser));
 
   CVeltoDlg dialog(settings_);
   if (hidden) dialog.StartHidden();

@@ -2,11 +2,6 @@
 
 #include "launcher/velto_dlg.h"
 
-#include "common/own_environment.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
 #include "launcher/client_version.h"
 #include "launcher/command_line.h"
 #include "launcher/command_requests.h"
@@ -19,7 +14,11 @@
 #include "launcher/pick_folder.h"
 #include "launcher/pick_open_file.h"
 #include "platform/icons/program_icons.h"
-#include "webhost/res/kit_resources.h"
+#include "platform/own_environment.h"
+#include "platform/paths.h"
+#include "product/state_folder.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 
 #ifndef VELTO_UPDATER_SHA256
 #define VELTO_UPDATER_SHA256 ""
@@ -28,10 +27,8 @@
 namespace launcher {
 namespace {
 
-constexpr const char* kCaptionMessage = "veltoCaption";
-
 // The page's header areas: a left press on one of them moves the window.
-constexpr const char* kCaptionAreas = R"(["header", "navcite", "nav"])";
+const std::vector<std::string> kCaptionAreas{"header", "navcite", "nav"};
 
 }  // namespace
 
@@ -115,7 +112,7 @@ bool CVeltoDlg::OnInitDialog() {
   // The page first: its web process starts while the window is built.
   html.CreateUnplaced();
   PrepareOwnPage(html.View());
-  WatchCaptionPresses();
+  window_.WatchCaptionPresses(kCaptionAreas);
   AddPageStateScript(html.View());
   window_.Navigate(OwnPageAddress("104"));
   // The program's icon for every window, the taskbar and the switcher.
@@ -130,7 +127,7 @@ bool CVeltoDlg::OnInitDialog() {
                                    .prepareView =
                                        [this](WebKitWebView* view) {
                                          PrepareOwnPage(view);
-                                         WatchCaptionPresses();
+                                         window_.WatchCaptionPresses(kCaptionAreas);
                                          AddPageStateScript(view);
                                        }});
   hiddenPage_->Watch();
@@ -161,30 +158,6 @@ void CVeltoDlg::EnsureTray() {
   if (trayStarted_) return;
   trayStarted_ = true;
   InitTray();
-}
-
-void CVeltoDlg::WatchCaptionPresses() {
-  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(window_.Html().View());
-  const std::string source = webhost::KitText("caption_press.js") + "(" + kCaptionAreas + ");";
-  g_autoptr(WebKitUserScript) script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, CVeltoDlg* self) {
-                     // Only while the button is still down: a late message
-                     // must not start a move that nobody holds.
-                     GtkWidget* window = GTK_WIDGET(self->window_.Window());
-                     if (!window) return;
-                     GdkDisplay* display = gtk_widget_get_display(window);
-                     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-                     GdkModifierType mask{};
-                     gdk_window_get_device_position(gtk_widget_get_window(window), pointer, nullptr, nullptr,
-                                                    &mask);
-                     if (mask & GDK_BUTTON1_MASK) self->window_.Host()->BeginMoveDrag();
-                   }),
-                   this);
-  webkit_user_content_manager_register_script_message_handler(content, kCaptionMessage);
 }
 
 void CVeltoDlg::InitTray() {

@@ -62,7 +62,6 @@ class CVeltoDlg : private MainWindowActions {
   void ScheduleTray(unsigned delayMs);
   void CancelTraySchedule();
   void EnsureTray();  // now, when not yet
-  void WatchCaptionPresses();
 
   // MainWindowActions
   void LoadPage(const std::string& url) override;

@@ -1,7 +1,7 @@
 #include "pageprogram/page_dialog.h"
 
-#include "common/paths.h"
 #include "platform/icons/program_icons.h"
+#include "platform/paths.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/window/message_box.h"
 #include "webhost/window/window_table.h"

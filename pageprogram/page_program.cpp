@@ -10,9 +10,9 @@
 #include <string>
 
 #include "common/test_hooks.h"
-#include "common/ui_text.h"
 #include "pageprogram/test_message_boxes.h"
 #include "platform/log.h"
+#include "product/ui_text.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"
 #include "webhost/gtk/web_sandbox.h"
@@ -41,6 +41,7 @@ int RunPageProgram(int argc, char** argv, const std::function<void()>& runDialog
   }
   common::ApplyUiLanguage();
   webhost::SetApplicationName(services::GetAppName());
+  webhost::SetNoBrowserText(common::UiText(common::TextId::NoBrowser));
   InstallTestMessageBoxesFromEnvironment();
   webhost::InstallGtkMessageBox();
   if (!StartHttpLibrary()) {

@@ -1,10 +1,10 @@
 #pragma once
 // An advisory lock that serialises the read-modify-write of one store file
-// between processes: the launcher, its plug-in window, Softpick and Update
-// all write config.ini and GameData.ini, and the registry store has one
-// file per root. The lock is taken on a companion file "<path>.lock" (the
-// data file itself is replaced by rename on every write, so a lock on it
-// would not outlive the first write).
+// between processes: every program of the product writes the same INI
+// files, and the registry store has one file per root. The lock is taken
+// on a companion file "<path>.lock" (the data file itself is replaced by
+// rename on every write, so a lock on it would not outlive the first
+// write).
 //
 //   {
 //     platform::FileLock lock(path);   // blocks until held

@@ -78,8 +78,12 @@ void InstallLogWriter(bool verbose) {
 bool VerboseLogging() { return g_verbose; }
 
 // "Velto" and "Velto-…": the programs' own areas, not the toolkit's.
+// The programs' prefix (a setting of the build) alone or followed by "-":
+// the programs' own areas, not the toolkit's.
 bool IsOwnLogDomain(const char* domain) {
-  return domain && std::strncmp(domain, "Velto", 5) == 0 && (domain[5] == '\0' || domain[5] == '-');
+  constexpr size_t kLength = sizeof(VELTO_LOG_AREA) - 1;
+  return domain && std::strncmp(domain, VELTO_LOG_AREA, kLength) == 0 &&
+         (domain[kLength] == '\0' || domain[kLength] == '-');
 }
 
 LogCapture::LogCapture() {

@@ -9,12 +9,14 @@
 //   g_warning("no bridge for the pages: %s", started.reason().c_str());
 //   g_debug("web process connected");
 //
-// The areas: "Velto" (the launcher's windows and start-up), "Velto-Bridge"
+// The areas: the programs' prefix alone (the launcher's windows and
+// start-up; VELTO_LOG_AREA of the build), "Velto-Bridge"
 // (the bridge socket, both ends), "Velto-Instance" (one launcher per
 // session), "Velto-Runner" (starting programs), "Velto-State" (state
 // folders, INI files, the registry store), "Velto-Web" (the page windows'
 // web views), "Velto-Update" (Update and release checks), "Velto-Page" (the
-// page program of Update and Softpick), "Velto-Tray" (the tray icon).
+// page program of the updater and the companion), "Velto-Tray" (the tray
+// icon).
 //
 // Warnings always show. Debug and info lines of these areas show with
 // `--verbose` (InstallLogWriter), as G_MESSAGES_DEBUG would show them:
@@ -34,11 +36,11 @@ namespace platform {
 bool TakeVerboseOption(int& argc, char** argv);
 
 // Makes this process's log writer GLib's default one, which also sends the
-// debug and info lines of the Velto areas to stderr when `verbose`. Call it
+// debug and info lines of the programs' areas to stderr when `verbose`. Call it
 // before threads start; a later call only changes `verbose`.
 void InstallLogWriter(bool verbose);
 
-// Whether the debug lines of the Velto areas are shown.
+// Whether the debug lines of the programs' areas are shown.
 bool VerboseLogging();
 
 // Whether `domain` is one of the programs' own areas: "Velto" or "Velto-…",
@@ -56,7 +58,7 @@ struct LogLine {
   std::string message;
 };
 
-// Tests: records every line of the Velto areas written while it lives
+// Tests: records every line of the programs' areas written while it lives
 // (written as well, as usual).
 //
 //   platform::LogCapture log;

@@ -17,7 +17,7 @@ std::optional<pid_t> FindProcessByExeName(const std::string& fileName);
 // from GetModulePath) and belongs to the user `owner`. A program whose file
 // was replaced or deleted while it runs still matches its old path.
 //
-//   auto pid = platform::FindProcessByExePath(folder + "Velto", ::getuid());
+//   auto pid = platform::FindProcessByExePath(folder + "Program", ::getuid());
 std::optional<pid_t> FindProcessByExePath(const std::string& exePath, uid_t owner);
 
 // Ends the process at once (SIGKILL). False when it could not be signalled.

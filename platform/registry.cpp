@@ -221,7 +221,7 @@ bool MakeFolders(const std::string& folder) {
 
 Registry::Registry(std::string folder) : folder_(std::move(folder)) {}
 
-std::string Registry::DefaultFolder() { return UserConfigFolder() + "/Tavoro/registry"; }
+std::string Registry::DefaultFolder() { return UserConfigFolder() + "/" VELTO_MAKER_FOLDER "/registry"; }
 
 const char* Registry::RootName(int root) {
   static const char* const kNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",

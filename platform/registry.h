@@ -1,9 +1,10 @@
 #pragma once
 // The registry stand-in: a small file-backed key store with the Windows
 // semantics the programs rely on. One text file per root key under
-// <config>/Tavoro/registry/ (format described in the README):
+// <config>/<maker>/registry/ (the maker's folder is a setting of the build,
+// VELTO_MAKER_FOLDER; format described in the README):
 //
-//   [Software\Tavoro\Velto\addnew]
+//   [Software\Maker\Program\addnew]
 //   "name"="text"            string value (\\ \" \n \r \t escapes)
 //   "name"=expand:"text"     expandable string, returned unexpanded
 //   "name"=dword:0000002a    anything else is kept but is not a string
@@ -36,7 +37,7 @@ struct RegValue {
 
 class Registry {
  public:
-  // `folder` holds the root files; the default is <config>/Tavoro/registry.
+  // `folder` holds the root files; the default is <config>/<maker>/registry.
   explicit Registry(std::string folder = DefaultFolder());
   static std::string DefaultFolder();
 

@@ -6,9 +6,9 @@
 // later process's activation token (startup id), which desktops with focus
 // stealing prevention want before they let a window come forward:
 //
-//   auto instance = SingleInstance::Acquire("VELTOMutex", {stateFolder, programFolder});
+//   auto instance = SingleInstance::Acquire("ProgramMutex", {filesFolder, programFolder});
 //   if (!instance)
-//     return SingleInstance::NotifyRunning("VELTOMutex", StartupToken(), {stateFolder, programFolder});
+//     return SingleInstance::NotifyRunning("ProgramMutex", StartupToken(), {filesFolder, programFolder});
 //   ...
 //   std::string token;
 //   if (instance->AcceptRequest(&token)) Present(window, token);
@@ -27,8 +27,8 @@ class SingleInstance {
   // another user), lock and socket live in a private cache folder instead
   // (PrivateCacheFolder); when that cannot be had either (an unwritable
   // XDG_CACHE_HOME), in the first of `fallbackFolders` that can hold them
-  // (the launcher passes its state folder, then its program folder), so
-  // that two launchers of one library still meet (logged with the reasons).
+  // (a program passes where it keeps its files, then its program folder),
+  // so that two launchers of one library still meet (logged with the reasons).
   // Only when no folder at all can hold the lock does the caller run as the
   // only instance (an empty object; logged). A socket that cannot listen is
   // logged too (later starts then cannot raise us).

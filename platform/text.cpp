@@ -77,7 +77,7 @@ std::string PrivateCacheFolder() {
   else if (std::string home = HomeFolder(); !home.empty()) cache = home + "/.cache";
   if (cache.empty()) return {};
   ::mkdir(cache.c_str(), 0700);
-  return PrivateFolder(cache + "/Tavoro");
+  return PrivateFolder(cache + "/" VELTO_MAKER_FOLDER);
 }
 
 }  // namespace platform

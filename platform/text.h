@@ -23,7 +23,7 @@ std::string UserConfigFolder();
 std::string SessionRuntimeFolder();
 
 // A private folder of this user that outlives the session:
-// $XDG_CACHE_HOME (or ~/.cache) + /Tavoro, created 0700 and checked like
+// $XDG_CACHE_HOME (or ~/.cache) + /<maker>, created 0700 and checked like
 // the one above; "" when it cannot be had.
 std::string PrivateCacheFolder();
 

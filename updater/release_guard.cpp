@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/release_signature.h"
-#include "common/ui_text.h"
+#include "product/release_signature.h"
+#include "product/ui_text.h"
 #include "updater/signature_fetches.h"
 #include "updater/signed_page_rules.h"
 #include "updater/staged_install.h"
@@ -139,10 +139,12 @@ void GuardUpdaterTable(webhost::MethodTable& table, UpdaterGuardSetup setup) {
                 setup.programFolder.c_str());
       return MethodResult{int32_t{0}};
     }
-    if (setup.key && !ReleaseMayBeInstalled(ResolvedPath(zipPath), *downloads, setup))
-      return MethodResult{int32_t{0}};
-    if (ResolvedPath(zipPath).empty()) return inner(a);  // a missing archive fails as always
-    const auto placed = InstallRelease(zipPath, destination, setup.programFolder);
+    // Resolved once: the archive whose signature is checked is the one
+    // installed.
+    const std::string archive = ResolvedPath(zipPath);
+    if (setup.key && !ReleaseMayBeInstalled(archive, *downloads, setup)) return MethodResult{int32_t{0}};
+    if (archive.empty()) return inner(a);  // a missing archive fails as always
+    const auto placed = InstallRelease(archive, destination, setup.programFolder);
     if (!placed) {
       g_warning("%s", placed.reason().c_str());
       return MethodResult{int32_t{0}};

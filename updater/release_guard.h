@@ -4,7 +4,7 @@
 //   - UnzipFile with a destination outside the program folder fails (0), and
 //     so does RunExe with a program outside it (the kit's failure box, then
 //     false);
-//   - with a release key (common/update_public_key.h), UnzipFile unpacks
+//   - with a release key (product/update_public_key.h), UnzipFile unpacks
 //     only an archive that DownloadFile fetched in this run and whose
 //     signature, served at its address + ".sig" and fetched while it
 //     downloaded (signature_fetches.h), verifies; otherwise the user is told
@@ -25,8 +25,8 @@
 #include <optional>
 #include <string>
 
-#include "common/update_public_key.h"
 #include "pageprogram/dialog_host.h"
+#include "product/update_public_key.h"
 #include "webhost/bridge/method_table.h"
 
 namespace updater {

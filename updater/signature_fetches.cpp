@@ -3,8 +3,8 @@
 #include <thread>
 #include <utility>
 
-#include "common/page_call.h"
-#include "common/release_signature.h"
+#include "product/release_signature.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/services/downloader_key.h"
 
 namespace updater {

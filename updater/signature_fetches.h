@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 #include "webhost/services/downloader.h"
 
 namespace updater {

@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 #include "updater/release_guard.h"
 #include "updater/update_logic.h"
 #include "webhost/window/message_box.h"

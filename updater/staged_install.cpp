@@ -198,17 +198,11 @@ std::vector<std::string> StagedFiles(const std::string& staging) {
 
 // Entries without a Unix mode take the mode of the file they replace, as an
 // extraction in place would give them.
-void KeepReplacedModes(const std::string& zipPath, const std::string& stagedDest,
+void KeepReplacedModes(const std::vector<services::ZipItem>& items, const std::string& stagedDest,
                        const std::string& realDest) {
-  services::ZipReader reader;
-  services::ZipItem count;
-  if (reader.Open(zipPath) != services::ZipOk || reader.GetItem(-1, count) != services::ZipOk) return;
   const mode_t umask = services::ProcessUmask();
-  for (int32_t i = 0; i < count.index; ++i) {
-    services::ZipItem item;
-    if (reader.GetItem(i, item) != services::ZipOk || item.unixModeKnown ||
-        (item.attributes & services::AttrDirectory))
-      continue;
+  for (const services::ZipItem& item : items) {
+    if (item.unixModeKnown || (item.attributes & services::AttrDirectory)) continue;
     std::string rel;
     for (const std::string& part : SplitPath(item.name)) rel += (rel.empty() ? "" : "/") + part;
     struct stat old {};
@@ -307,12 +301,17 @@ platform::Result<std::vector<std::string>> InstallRelease(const std::string& zip
   const std::string staging = programFolder + kStagingFolder + "/";
 
   KillPoint("staging");
-  // The whole archive must unpack, every entry whole, before anything moves.
-  if (auto unpacked = services::UnzipFile(zipPath, staging + rel); !unpacked) {
+  // The whole archive must unpack, every entry whole, before anything moves;
+  // its entries' modes are taken as they are written (the archive is read
+  // once).
+  std::vector<services::ZipItem> items;
+  if (auto unpacked = services::UnzipFile(zipPath, staging + rel,
+                                          [&items](const services::ZipItem& item) { items.push_back(item); });
+      !unpacked) {
     RemoveTree(staging);
     return unpacked.failure().Within("the release cannot be unpacked; nothing was changed");
   }
-  KeepReplacedModes(zipPath, staging + rel, programFolder + rel);
+  KeepReplacedModes(items, staging + rel, programFolder + rel);
   std::vector<std::string> files = StagedFiles(staging);
   {
     Fd staged = OpenFolder(staging);

@@ -1,7 +1,7 @@
 #include "updater/update_dlg.h"
 
-#include "common/paths.h"
-#include "common/update_public_key.h"
+#include "platform/paths.h"
+#include "product/update_public_key.h"
 #include "updater/release_guard.h"
 #include "updater/staged_install.h"
 #include "updater/update_logic.h"

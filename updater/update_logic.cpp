@@ -5,11 +5,11 @@
 
 #include <string_view>
 
-#include "common/ini_file.h"
-#include "common/text_limits.h"
-#include "common/tools_server.h"
-#include "common/ui_text.h"
+#include "platform/ini_file.h"
 #include "platform/process_list.h"
+#include "platform/text_limits.h"
+#include "product/tools_server.h"
+#include "product/ui_text.h"
 #include "updater/staged_install.h"
 #include "webhost/window/message_box.h"
 

@@ -1,6 +1,7 @@
 #include "updater/update_table.h"
 
-#include "common/ui_text.h"
+#include "product/start_failure_text.h"
+#include "product/ui_text.h"
 
 namespace updater {
 
@@ -8,6 +9,8 @@ std::shared_ptr<const webhost::MethodTable> BuildUpdateTable(webhost::WebControl
   using M = webhost::WebMethod;
   with.stopPolicy = services::StopPolicy::KeepFile;
   with.runFailedText = common::UiText(common::TextId::GameCannotRun);
+  with.startFailureText = common::StartFailureMessage;
+  with.clipboardTexts = common::ClipboardFailureTexts();
   return webhost::BuildWebControlTable(
       {M::GetVersion,      M::MoveWindow,        M::GetMainWindow,
        M::SendMessage,     M::ShowPageWindow,    M::GetParentWindow,

@@ -10,7 +10,7 @@
 //   velto-sign verify PUBLIC_KEY FILE [SIGNATURE]   0 when it verifies; prints
 //                                        the signed version
 //
-// A signature (common/release_signature.h) covers the version with the
+// A signature (product/release_signature.h) covers the version with the
 // file's size and SHA-256, and is served at the file's address + ".sig".
 #include <fcntl.h>
 #include <sodium.h>
@@ -23,8 +23,8 @@
 #include <optional>
 #include <string>
 
-#include "common/release_signature.h"
-#include "common/update_public_key.h"
+#include "product/release_signature.h"
+#include "product/update_public_key.h"
 
 namespace {
 

@@ -56,6 +56,7 @@ const char* KitName(WebMethod m) {
 void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) {
   services::Downloader* d = s.downloader;
   services::WarningBox* box = s.warningBox;
+  const std::function<std::string()> folder = s.appFolder;
   switch (m) {
     case M::DownloadFileIntoFolder:
       t.AddInt("DownloadFile", {A::String, A::String, A::String, A::Int, A::Int},
@@ -69,16 +70,17 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
       t.AddInt("PauseDownload", {A::Int, A::Int},
                [d](Args a) { return d->PauseDownload(a.Int(0), a.Int(1)); });
       return;
-    case M::GetAppPath: t.AddString("GetAppPath", {}, [](Args) { return services::GetAppPath(); }); return;
+    case M::GetAppPath: t.AddString("GetAppPath", {}, [folder](Args) { return folder(); }); return;
     case M::GetAppName: t.AddString("GetAppName", {}, [](Args) { return services::GetAppName(); }); return;
     case M::RunExeInFolder:
-      t.AddBool("RunExe", {A::String, A::String}, [box, failure = s.runFailedText](Args a) {
-        return services::RunExeWithMessage(a.Str(0), a.Str(1), failure, *box);
-      });
+      t.AddBool("RunExe", {A::String, A::String},
+                [box, failure = s.runFailedText, cause = s.startFailureText](Args a) {
+                  return services::RunExeWithMessage(a.Str(0), a.Str(1), failure, cause, *box);
+                });
       return;
     case M::RunExe:
-      t.AddBool("RunExe", {A::String}, [box, failure = s.runFailedText](Args a) {
-        return services::RunExeWithMessage(a.Str(0), "", failure, *box);
+      t.AddBool("RunExe", {A::String}, [box, failure = s.runFailedText, cause = s.startFailureText](Args a) {
+        return services::RunExeWithMessage(a.Str(0), "", failure, cause, *box);
       });
       return;
     case M::RunTool:
@@ -100,12 +102,14 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
       });
       return;
     case M::GetConfigString:
-      t.AddString("GetConfigString", {A::String, A::String, A::String},
-                  [](Args a) { return services::GetConfigString(a.Str(0), a.Str(1), a.Str(2)); });
+      t.AddString("GetConfigString", {A::String, A::String, A::String}, [folder](Args a) {
+        return services::GetConfigString(a.Str(0), a.Str(1), a.Str(2), folder());
+      });
       return;
     case M::SetConfigString:
-      t.AddInt("SetConfigString", {A::String, A::String, A::String, A::String},
-               [](Args a) { return services::SetConfigString(a.Str(0), a.Str(1), a.Str(2), a.Str(3)); });
+      t.AddInt("SetConfigString", {A::String, A::String, A::String, A::String}, [folder](Args a) {
+        return services::SetConfigString(a.Str(0), a.Str(1), a.Str(2), a.Str(3), folder());
+      });
       return;
     case M::UnzipFile:
       t.AddInt("UnzipFile", {A::String, A::String}, [](Args a) {
@@ -143,8 +147,8 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
       t.AddString("GetFilePath", {A::String}, [](Args a) { return services::GetFilePath(a.Str(0)); });
       return;
     case M::CopyStr:
-      t.AddBool("CopyStr", {A::String}, [clipboard = s.clipboard, box](Args a) {
-        return services::CopyStr(a.Str(0), *clipboard, *box);
+      t.AddBool("CopyStr", {A::String}, [clipboard = s.clipboard, box, texts = s.clipboardTexts](Args a) {
+        return services::CopyStr(a.Str(0), *clipboard, *box, texts);
       });
       return;
     default: return;
@@ -155,9 +159,11 @@ void AddServiceMethod(MethodTable& t, WebMethod m, const WebControlServices& s) 
 
 std::shared_ptr<const MethodTable> BuildWebControlTable(std::initializer_list<WebMethod> rows,
                                                         WebControlServices with) {
+  if (!with.appFolder) with.appFolder = [] { return services::GetAppPath(); };
   if (!with.downloader) {
     with.downloader = &services::ProcessDownloader();
     with.downloader->SetStopPolicy(with.stopPolicy);
+    with.downloader->SetAppFolder(with.appFolder);
   }
   if (!with.clipboard) {
     static services::GtkTextClipboard gtkClipboard;

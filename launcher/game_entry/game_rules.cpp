@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "common/ui_text.h"
 #include "platform/text.h"
+#include "product/ui_text.h"
 
 namespace game_entry {
 namespace {

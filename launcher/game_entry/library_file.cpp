@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/ini_file.h"
 #include "platform/atomic_file.h"
+#include "platform/ini_file.h"
 
 namespace game_entry {
 

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "common/paths.h"
 #include "launcher/game_entry/byte_source.h"
 #include "launcher/game_entry/game_rules.h"
 #include "launcher/game_entry/pe_icon_reader.h"
 #include "launcher/game_entry/theme_icons.h"
+#include "platform/paths.h"
 
 namespace game_entry {
 namespace {

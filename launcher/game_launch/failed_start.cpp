@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace game_launch {
 namespace {

@@ -4,12 +4,12 @@
 #include <glib.h>
 #include <json-glib/json-glib.h>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/game_prefix.h"
 #include "launcher/game_launch/launch_switches.h"
 #include "launcher/game_launch/prefix_place.h"
 #include "launcher/game_launch/wine_runners.h"
+#include "platform/paths.h"
+#include "product/ui_text.h"
 
 namespace game_launch {
 namespace {

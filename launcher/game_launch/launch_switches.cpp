@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace game_launch {
 namespace {

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/paths.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 
 namespace game_launch {
 namespace {

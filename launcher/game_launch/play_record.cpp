@@ -4,7 +4,7 @@
 #include <glib.h>
 #include <json-glib/json-glib.h>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 namespace game_launch {
 namespace {

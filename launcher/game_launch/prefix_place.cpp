@@ -5,8 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "common/ui_text.h"
 #include "launcher/game_launch/game_prefix.h"
+#include "product/ui_text.h"
 
 namespace game_launch {
 namespace {

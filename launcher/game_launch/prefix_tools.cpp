@@ -3,9 +3,10 @@
 
 #include <glib.h>
 
-#include "common/paths.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "platform/paths.h"
+#include "product/start_failure_text.h"
+#include "product/ui_text.h"
 #include "webhost/services/program_runner.h"
 #include "webhost/services/spawn_detached.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // A tool that did not start: the user's words for `error` are the reason.
 platform::Failure Told(services::StartError error) {
-  return platform::Failure(services::StartFailureMessage(error));
+  return platform::Failure(common::StartFailureMessage(error));
 }
 
 // As Told, for a start StartProgram made (already logged there).

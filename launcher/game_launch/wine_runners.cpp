@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 namespace game_launch {
 namespace {

@@ -12,8 +12,8 @@
 //
 // Use on the GTK main thread, after gtk_init:
 //
-//   platform::TrayIcon tray("Velto");
-//   tray.SetTooltip("星岚");
+//   platform::TrayIcon tray("Program");
+//   tray.SetTooltip(programTitle);
 //   tray.SetIconList(icons);                    // or SetIcon / SetIconFromFile
 //   tray.SetMenuProvider([this] {               // asked each time a menu opens
 //     return std::vector<platform::TrayMenuItem>{

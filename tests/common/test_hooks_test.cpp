@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "common/update_public_key.h"
+#include "product/update_public_key.h"
 
 namespace common {
 namespace {

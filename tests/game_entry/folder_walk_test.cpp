@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "tests/game_entry/pe_builder.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_sessions.h"
 #include "launcher/prefix_methods.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace launcher {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 

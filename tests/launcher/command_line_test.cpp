@@ -11,10 +11,11 @@
 
 #include <thread>
 
-#include "common/ui_text.h"
 #include "launcher/command_requests.h"
 #include "launcher/game_sessions.h"
 #include "platform/single_instance.h"
+#include "product/start_failure_text.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/program_runner.h"
 
@@ -195,7 +196,7 @@ TEST_F(CommandRequestsTest, AStartThatDidNotHappenIsToldAsAfterAClick) {
     SCOPED_TRACE(id);
     const CommandAnswer answer = ParseAnswer(AnswerCommand("run " + id, ini_, sessions_, &slot_));
     EXPECT_EQ(answer.status, "failed");
-    EXPECT_EQ(answer.text, services::StartFailureMessage(error));
+    EXPECT_EQ(answer.text, common::StartFailureMessage(error));
     EXPECT_EQ(std::count(page_->calls.begin(), page_->calls.end(), "AlertBox|" + answer.text), 1)
         << "the launcher's window tells it as after a click";
   }

@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/launcher_process.h"
 
 namespace launcher_test {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "common/ui_text.h"
 #include "launcher/game_launch/failed_start.h"
 #include "launcher/game_launch/start_command.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace game_launch {

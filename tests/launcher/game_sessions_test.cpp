@@ -19,9 +19,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "common/ini_file.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "platform/ini_file.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace launcher {

@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/driven_page.h"
 #include "tests/launcher/launcher_process.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 
@@ -117,10 +117,11 @@ TEST_F(HiddenPageDisplayTest, ThePageComesBackAsItWasLeft) {
     if (c.letGo) {
       EXPECT_TRUE(WaitFor([&] { return WebProcesses(launcher.pid()).empty(); }, 20s))
           << "the web process goes";
-      if (c.trimmed)
+      if (c.trimmed) {
         ASSERT_TRUE(WaitFor([&] { return EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s))
             << "the launcher trims itself: " << EngineLibraryResidentKb(launcher.pid()) << " of "
             << engineShownKb << " KiB left";
+      }
     } else {
       ::sleep(3);
       EXPECT_EQ(WebProcesses(launcher.pid()), webBefore) << "a page hidden for less than the limit stays";

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "common/ini_file.h"
-#include "common/ui_text.h"
 #include "launcher/game_launch/play_record.h"
+#include "platform/ini_file.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace game_launch {

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <string>
 
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
 #include "launcher/game_launch/start_command.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/program_runner.h"
 

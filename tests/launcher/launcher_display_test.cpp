@@ -16,7 +16,7 @@
 #include <set>
 #include <thread>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"

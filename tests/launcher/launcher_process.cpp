@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 extern char** environ;
 

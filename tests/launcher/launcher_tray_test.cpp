@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/private_bus.h"
 
@@ -255,10 +255,11 @@ void SecondStartShowsTheWindow(Watcher& watcher, bool trimmed) {
   launcher.Tell("hide", "1");
   ASSERT_TRUE(WaitFor([&] { return WindowState(window) == "Withdrawn"; }));
   launcher.Tell("hide", "");  // a page that comes back must not hide again
-  if (trimmed)
+  if (trimmed) {
     ASSERT_TRUE(SpinUntil(
         [&] { return launcher_test::EngineLibraryResidentKb(launcher.pid()) < engineShownKb / 4; }, 20s))
         << "the page is let go and the launcher trims itself";
+  }
 
   // With the panel there, a second start leaves the window in the tray.
   pid_t second = launcher.StartAnother();

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/driven_page.h"
 #include "tests/launcher/launcher_process.h"

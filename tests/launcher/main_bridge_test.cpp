@@ -15,12 +15,13 @@
 #include <functional>
 #include <memory>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
 #include "launcher/folder_scan.h"
 #include "launcher/settings_bridge.h"
 #include "launcher/updater_fetch.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
+#include "product/start_failure_text.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/program_runner.h"
@@ -245,7 +246,7 @@ TEST_F(MainBridgeTest, FilesAndPrograms) {
   WriteFile(program_ / "run.sh", "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(false)) << "no execute permission";
   EXPECT_EQ(page_->calls,
-            std::vector<PageCall>{Alert(services::StartFailureMessage(services::StartError::NotExecutable))});
+            std::vector<PageCall>{Alert(common::StartFailureMessage(services::StartError::NotExecutable))});
   page_->calls.clear();
   ::chmod((program_ / "run.sh").c_str(), 0755);
   EXPECT_EQ(Call("RunExe", {Str(program_ / "run.sh")}), MethodResult(true));

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/page_driver.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 #include "tests/launcher/display_fixture.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/page_driver.h"

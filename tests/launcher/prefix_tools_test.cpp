@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "product/start_failure_text.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/program_runner.h"
 
@@ -79,7 +80,7 @@ TEST_F(PrefixToolsTest, ToolsUseTheGamesPrefixAndRunner) {
   EXPECT_TRUE(WinetricksInstalled());
   // A prefix not yet made has no drive_c to open: told, nothing opened.
   EXPECT_EQ(RunPrefixTool(game_, own, PrefixTool::OpenDriveC, "").reason(),
-            services::StartFailureMessage(services::StartError::Missing));
+            common::StartFailureMessage(services::StartError::Missing));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ui_text.h"
 #include "launcher/game_launch/launch_settings.h"
+#include "product/ui_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace game_launch {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/autorun.h"
-#include "common/paths.h"
+#include "platform/paths.h"
+#include "product/autorun.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::Exists;

@@ -21,7 +21,7 @@ TEST_F(GtkServicesTest, CopyStrPutsTheTextOnTheClipboardUnchanged) {
   GtkTextClipboard clipboard;
   RecordingBox box;
   for (const std::string text : {"游戏 ✓ 𝄞 text", ""}) {
-    ASSERT_TRUE(CopyStr(text, clipboard, box));
+    ASSERT_TRUE(CopyStr(text, clipboard, box, {"open failed", "clear failed"}));
     g_autofree gchar* got = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(std::string(got), text);

@@ -13,9 +13,9 @@
 #include <semaphore>
 #include <thread>
 
-#include "common/page_call.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/services/downloader.h"
 
 namespace services {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/empty_folder.h"

@@ -14,8 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "common/ui_text.h"
 #include "platform/log.h"
+#include "product/start_failure_text.h"
+#include "product/ui_text.h"
 #include "tests/services/recording_box.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/services/clipboard.h"
@@ -280,11 +281,12 @@ TEST_F(ProgramRunnerTest, WithoutWineAWindowsProgramIsNeverRun) {
     ::chmod(program.c_str(), mode);
     const StartResult result = RunExeInOwnFolder(program);
     EXPECT_EQ(result.error, StartError::NoWine);
-    EXPECT_NE(StartFailureMessage(result.error).find("Wine"), std::string::npos);
+    EXPECT_NE(common::StartFailureMessage(result.error).find("Wine"), std::string::npos);
     RecordingBox box;
-    EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::RunFailed), box));
+    EXPECT_FALSE(RunExeWithMessage(program, "", common::UiText(common::TextId::RunFailed),
+                                   common::StartFailureMessage, box));
     EXPECT_EQ(box.shown, std::vector<std::string>{std::string(common::UiText(common::TextId::RunFailed)) +
-                                                  "\n" + StartFailureMessage(StartError::NoWine)});
+                                                  "\n" + common::StartFailureMessage(StartError::NoWine)});
   }
   Settle();
   EXPECT_FALSE(Exists(Marker("native")));
@@ -346,7 +348,7 @@ TEST_F(ProgramRunnerTest, A32BitWindowsProgramNeeds32BitWine) {
     const StartResult result = StartProgram(dir_ / ("game/" + c.program), options);
     if (c.refused) {
       EXPECT_EQ(result.error, StartError::NoWine32);
-      EXPECT_EQ(StartFailureMessage(result.error), refused);
+      EXPECT_EQ(common::StartFailureMessage(result.error), refused);
       EXPECT_NE(refused.find("sudo dpkg --add-architecture i386 && sudo apt-get update && "
                              "sudo apt-get install wine32:i386"),
                 std::string::npos);
@@ -440,18 +442,20 @@ TEST_F(ProgramRunnerTest, EverythingElseOpensWithTheDefaultApplication) {
 TEST_F(ProgramRunnerTest, FailuresAreToldInTheDeliverablesWords) {
   RecordingBox box;
   EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", dir_ / "game",
-                                 common::UiText(common::TextId::RunFailed), box));
-  EXPECT_FALSE(
-      RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::GameCannotRun), box));
+                                 common::UiText(common::TextId::RunFailed), common::StartFailureMessage,
+                                 box));
+  EXPECT_FALSE(RunExeWithMessage(dir_ / "game/missing.exe", "", common::UiText(common::TextId::GameCannotRun),
+                                 common::StartFailureMessage, box));
   EXPECT_EQ(box.shown, (std::vector<std::string>{"运行失败", "游戏不能运行，请检查游戏文件是否完整"}));
   EXPECT_EQ(RunExeInOwnFolder(dir_ / "game/missing.exe").error, StartError::Missing)
       << "the main window's caller tells the user";
-  EXPECT_EQ(StartFailureMessage(StartError::Missing), "文件或目录不存在，请重新设置！");
+  EXPECT_EQ(common::StartFailureMessage(StartError::Missing), "文件或目录不存在，请重新设置！");
   const StartResult noFolder = RunExeInOwnFolder("game.exe");
   EXPECT_EQ(noFolder.error, StartError::Missing);
   EXPECT_EQ(noFolder.reason, "path has no folder: game.exe");
 
-  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::RunFailed), box));
+  EXPECT_TRUE(RunExeWithMessage("/bin/true", "", common::UiText(common::TextId::RunFailed),
+                                common::StartFailureMessage, box));
   EXPECT_EQ(box.shown.size(), 2u);
 }
 
@@ -521,7 +525,7 @@ TEST(CopyStr, TellsWhichStepFailed) {
     clipboard.canOpen = c.canOpen;
     clipboard.canReplace = c.canReplace;
     RecordingBox box;
-    EXPECT_EQ(CopyStr("中文 ✓", clipboard, box), c.result);
+    EXPECT_EQ(CopyStr("中文 ✓", clipboard, box, common::ClipboardFailureTexts()), c.result);
     EXPECT_EQ(box.shown, c.shown);
     EXPECT_EQ(clipboard.text, c.text);
   }

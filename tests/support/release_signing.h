@@ -1,14 +1,14 @@
 #pragma once
 // Signing in the tests, as velto-sign does: a key pair made now and the
-// ".sig" text of some bytes (common/release_signature.h), with its
+// ".sig" text of some bytes (product/release_signature.h), with its
 // signature's bytes given apart so that a test can change just them.
 #include <sodium.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "common/release_signature.h"
-#include "common/update_public_key.h"
+#include "product/release_signature.h"
+#include "product/update_public_key.h"
 
 namespace testing_support {
 

@@ -1,7 +1,7 @@
 // Origins of navigated addresses, res addresses, tools server addresses.
 #include <gtest/gtest.h>
 
-#include "common/tools_server.h"
+#include "product/tools_server.h"
 #include "tests/support/temp_dir.h"
 #include "webhost/bridge/origin.h"
 #include "webhost/bridge/page_address.h"

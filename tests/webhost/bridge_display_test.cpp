@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "common/page_call.h"
 #include "tests/webhost/web_fixture.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/gtk/ui_thread.h"
 
 namespace webhost::test {

@@ -1,15 +1,18 @@
 // The web control's bridge tables of the three programs, without a display:
 // their order and variants, and what the program-specific methods do.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "companion/softpick_table.h"
 #include "launcher/plugin_table.h"
+#include "platform/paths.h"
 #include "tests/services/http_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "updater/update_table.h"
@@ -260,6 +263,72 @@ TEST_F(Bridge, DownloadsGoIntoThePagesFolderOrTheUpdatersDownloads) {
   }
   EXPECT_EQ(testing_support::ReadFile(programFolder / "Downloads/a.bin"), content);
   EXPECT_EQ(testing_support::ReadFile(programFolder / "Downloads/Soft/b.bin"), content);
+}
+
+// The kit takes the folder of the program's files from the program: GetAppPath
+// gives it and relative INI names resolve in it; a program that names none
+// keeps its files in its program folder.
+TEST_F(Bridge, TheProgramNamesTheFolderOfItsFiles) {
+  TempDir own;
+  const std::string ownFolder = own.path() + "/";
+  common::OverrideModulePathForTesting(programFolder.path() + "/Program");
+  struct Case {
+    const char* value;
+    std::function<std::string()> appFolder;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"named", [&] { return ownFolder; }, ownFolder},
+      {"unnamed", nullptr, programFolder.path() + "/"},
+  };
+  for (const Case& c : cases) {
+    WebControlServices with{&downloader, &clipboard, nullptr};
+    with.appFolder = c.appFolder;
+    auto table = BuildWebControlTable(
+        {WebMethod::GetAppPath, WebMethod::GetConfigString, WebMethod::SetConfigString}, with);
+    EXPECT_EQ(std::get<std::string>(table->Invoke("GetAppPath", {}, context).result), c.folder) << c.value;
+    const std::vector<SV> write = {SV::String("s"), SV::String("k"), SV::String(c.value),
+                                   SV::String("page.ini")};
+    ASSERT_EQ(std::get<int32_t>(table->Invoke("SetConfigString", write, context).result), 1) << c.value;
+    EXPECT_NE(testing_support::ReadFile(c.folder + "page.ini").find(std::string("k=") + c.value),
+              std::string::npos);
+    const std::vector<SV> read = {SV::String("s"), SV::String("k"), SV::String("page.ini")};
+    EXPECT_EQ(std::get<std::string>(table->Invoke("GetConfigString", read, context).result), c.value);
+  }
+  common::OverrideModulePathForTesting("");
+}
+
+// A failed RunExe says what the program gives it: its first line, and the
+// cause in the program's words when it has some; the kit adds none of its
+// own, and a program that has not named itself captions the box with its
+// program file's name.
+TEST_F(Bridge, AFailedRunShowsOnlyTheProgramsWords) {
+  const std::string script = programFolder.path() + "/tool.sh";  // not executable
+  testing_support::WriteFile(script, "#!/bin/sh\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0644), 0);
+  SetApplicationName("");
+  struct Case {
+    services::StartFailureText cause;
+    const char* text;
+  };
+  const Case cases[] = {
+      {nullptr, "failed"},
+      {[](services::StartError e) { return e == services::StartError::NotExecutable ? "may not run" : "?"; },
+       "failed\nmay not run"},
+  };
+  for (const Case& c : cases) {
+    boxes.clear();
+    WebControlServices with{&downloader, &clipboard, nullptr};
+    with.runFailedText = "failed";
+    with.startFailureText = c.cause;
+    auto table = BuildWebControlTable({WebMethod::RunExe}, with);
+    CallOutcome out = table->Invoke("RunExe", {SV::String(script)}, context);
+    ASSERT_TRUE(out.Ok());
+    EXPECT_FALSE(std::get<bool>(out.result));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, common::GetModuleName());
+  }
 }
 
 }  // namespace

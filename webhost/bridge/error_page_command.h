@@ -6,9 +6,9 @@
 // document it shows (see webhost/gtk/load_error_page.h); the page itself
 // gets no bridge.
 //
-//   ErrorPageCommandOf("res:///opt/Velto/Velto/230?do=retry", "res:///opt/Velto/Velto/230?lang=en")
+//   ErrorPageCommandOf("res:///opt/App/App/230?do=retry", "res:///opt/App/App/230?lang=en")
 //       // ErrorPageCommand::Retry
-//   ErrorPageCommandOf("res:///opt/Velto/Velto/104?do=retry", "res:///opt/Velto/Velto/230")
+//   ErrorPageCommandOf("res:///opt/App/App/104?do=retry", "res:///opt/App/App/230")
 //       // ErrorPageCommand::None (another page)
 #include <string>
 

@@ -34,7 +34,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/page_call.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/bridge/script_value.h"
 
 namespace webhost {

@@ -3,8 +3,8 @@
 // served it, the rule by which the kit grants window.external. An address
 // that names an own page (IsSamePage) is not enough: the engine shows its
 // own error document at the address of a load that failed, and an address
-// whose escapes decode to the page's path ("…/Velto/%31%30%34",
-// "…/Velto%2F104") is answered with an error by the res handler, which reads
+// whose escapes decode to the page's path ("…/App/%31%30%34",
+// "…/App%2F104") is answered with an error by the res handler, which reads
 // the address as written. So the document must also be the successful
 // answer for that address:
 //   - res: the res handler serves the address (ResAddressIsServed), and the
@@ -15,7 +15,7 @@
 //
 //   MainFrameResponse last{"http://h/a.aspx", 200, true};
 //   IsServedOwnPage("http://h/a.aspx", {"http://h/a.aspx"}, last)  // true
-//   IsServedOwnPage("res:///opt/V/Velto/%31%30%34", {"res:///opt/V/Velto/104"}, last)  // false
+//   IsServedOwnPage("res:///opt/V/App/%31%30%34", {"res:///opt/V/App/104"}, last)  // false
 #include <string>
 #include <vector>
 

@@ -84,10 +84,8 @@ Message::~Message() {
 
 GVariant* Message::Arg(size_t i) const {
   if (!args_ || i >= g_variant_n_children(args_)) return nullptr;
-  GVariant* boxed = g_variant_get_child_value(args_, i);
-  GVariant* inner = g_variant_get_variant(boxed);
-  g_variant_unref(boxed);
-  return inner;
+  g_autoptr(GVariant) boxed = g_variant_get_child_value(args_, i);
+  return g_variant_get_variant(boxed);
 }
 
 namespace {
@@ -95,10 +93,9 @@ namespace {
 // Calls read(value) when argument i exists and has the given type.
 template <typename T, typename Read>
 T TypedArg(const Message& m, size_t i, const GVariantType* type, Read read) {
-  GVariant* v = m.Arg(i);
+  g_autoptr(GVariant) v = m.Arg(i);
   T out{};
   if (v && g_variant_is_of_type(v, type)) out = read(v);
-  if (v) g_variant_unref(v);
   return out;
 }
 
@@ -172,11 +169,9 @@ std::string UnescapeBytes(std::string_view escaped) {
 GVariant* ToVariant(const Tagged& value) {
   if (value.tag == ValueTag::String && !IsUtf8(value.text))
     return ToVariant({ValueTag::EscapedString, value.number, EscapeBytes(value.text)});
-  GVariant* text = g_variant_ref_sink(Text(value.text));
-  GVariant* out = g_variant_new("(yds)", static_cast<guchar>(static_cast<char>(value.tag)), value.number,
-                                g_variant_get_string(text, nullptr));
-  g_variant_unref(text);
-  return out;
+  g_autoptr(GVariant) text = g_variant_ref_sink(Text(value.text));
+  return g_variant_new("(yds)", static_cast<guchar>(static_cast<char>(value.tag)), value.number,
+                       g_variant_get_string(text, nullptr));
 }
 
 namespace {
@@ -184,6 +179,12 @@ namespace {
 // The tag of a byte from the wire; a byte that names none reads as
 // Undefined, as a newer peer's kind of value would.
 ValueTag TagOf(guchar byte) {
+  return IsValueTag(static_cast<char>(byte)) ? static_cast<ValueTag>(byte) : ValueTag::Undefined;
+}
+
+}  // namespace
+
+bool IsValueTag(char byte) {
   switch (static_cast<ValueTag>(byte)) {
     case ValueTag::Undefined:
     case ValueTag::Null:
@@ -193,12 +194,10 @@ ValueTag TagOf(guchar byte) {
     case ValueTag::EscapedString:
     case ValueTag::Array:
     case ValueTag::Object:
-    case ValueTag::Document: return static_cast<ValueTag>(byte);
+    case ValueTag::Document: return true;
   }
-  return ValueTag::Undefined;
+  return false;
 }
-
-}  // namespace
 
 Tagged FromVariant(GVariant* value) {
   Tagged out;
@@ -222,31 +221,27 @@ GVariant* Args(std::initializer_list<GVariant*> items) {
 GVariant* Text(const std::string& s) {
   if (g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr))
     return g_variant_new_string(s.c_str());
-  gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
-  GVariant* v = g_variant_new_string(valid);
-  g_free(valid);
-  return v;
+  g_autofree gchar* valid = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  return g_variant_new_string(valid);
 }
 
 GVariant* NoArgs() { return g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0); }
 
 bool WriteFrame(int fd, const Message& m) {
-  GVariant* frame = g_variant_ref_sink(g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq,
-                                                     m.serial, static_cast<guint64>(m.page), m.name.c_str(),
-                                                     m.Args() ? m.Args() : NoArgs()));
+  g_autoptr(GVariant) frame = g_variant_ref_sink(
+      g_variant_new("(yuuts@av)", static_cast<guchar>(m.kind), m.seq, m.serial, static_cast<guint64>(m.page),
+                    m.name.c_str(), m.Args() ? m.Args() : NoArgs()));
   uint64_t size = g_variant_get_size(frame);
   if (size > kMaxFrame) {
     // The peer would refuse it and drop the connection: nothing is sent.
-    g_variant_unref(frame);
     errno = EMSGSIZE;
     return false;
   }
   // g_variant_store into our own (malloc-aligned) buffer rather than relying
   // on the alignment of the variant's internal data.
-  char* buffer = static_cast<char*>(g_malloc(sizeof size + size));
+  g_autofree char* buffer = static_cast<char*>(g_malloc(sizeof size + size));
   memcpy(buffer, &size, sizeof size);
   g_variant_store(frame, buffer + sizeof size);
-  g_variant_unref(frame);
 
   const char* p = buffer;
   size_t left = sizeof size + size;
@@ -261,22 +256,19 @@ bool WriteFrame(int fd, const Message& m) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  g_free(buffer);
   return ok;
 }
 
 bool DecodeFrame(void* payload, uint64_t size, Message& out) {
-  GVariant* frame = g_variant_ref_sink(
+  g_autoptr(GVariant) frame = g_variant_ref_sink(
       g_variant_new_from_data(G_VARIANT_TYPE(kFrameType), payload, size, FALSE, g_free, payload));
   guchar kind;
   guint32 seq, serial;
   guint64 page;
   const char* name;
-  GVariant* args;
+  g_autoptr(GVariant) args = nullptr;
   g_variant_get(frame, "(yuut&s@av)", &kind, &seq, &serial, &page, &name, &args);
   out = Message(static_cast<Kind>(kind), seq, page, serial, name, args);
-  g_variant_unref(args);
-  g_variant_unref(frame);
   return true;
 }
 
@@ -286,12 +278,9 @@ bool ReadFrame(int fd, Message& out, int timeoutMs) {
   const gint64 deadline = timeoutMs < 0 ? -1 : g_get_monotonic_time() + gint64{timeoutMs} * 1000;
   uint64_t size = 0;
   if (!ReadAll(fd, &size, sizeof size, deadline) || size == 0 || size > kMaxFrame) return false;
-  void* buffer = g_malloc(size);
-  if (!ReadAll(fd, buffer, size, deadline)) {
-    g_free(buffer);
-    return false;
-  }
-  return DecodeFrame(buffer, size, out);
+  g_autofree void* buffer = g_malloc(size);
+  if (!ReadAll(fd, buffer, size, deadline)) return false;
+  return DecodeFrame(g_steal_pointer(&buffer), size, out);
 }
 
 }  // namespace webhost::wire

@@ -95,6 +95,9 @@ struct Tagged {
   std::string text;
   bool operator==(const Tagged&) const = default;
 };
+// Whether `byte` names a ValueTag: the one list of them, which the fuzz
+// target checks decoded values against too.
+bool IsValueTag(char byte);
 GVariant* ToVariant(const Tagged& value);
 Tagged FromVariant(GVariant* value);  // Undefined for anything else
 

@@ -6,7 +6,7 @@
 // receives nothing (the call returns false, or the posted call is dropped).
 #include <memory>
 
-#include "common/page_call.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/gtk/bridge_host.h"
 
 namespace webhost {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 
 namespace webhost {
 namespace {

@@ -19,7 +19,7 @@ namespace webhost {
 // their frames with cairo, so the driver that GTK's and the engine's probes
 // would load (with a software driver, LLVM: some 25 MB) does nothing here.
 // Web processes still load theirs. Changes the environment (GDK_GL stays
-// set; the programs we start get the user's own, common/own_environment.h):
+// set; the programs we start get the user's own, platform/own_environment.h):
 // call before gtk_init and before any thread is started.
 void LeaveOpenGlToWebProcesses();
 

@@ -7,8 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "common/own_environment.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
 #include "webhost/bridge/messages.h"
 #include "webhost/bridge/page_address.h"
 #include "webhost/bridge/served_page.h"
@@ -79,7 +78,8 @@ void OpenInDefaultBrowser(const std::string& url, const std::function<void(const
   // for its answer, and would not take a call in the meantime.
   auto* tell = new std::function<void()>([failed, url] {
     if (failed) failed(url);
-    else ShowMessageBox({.text = common::UiText(common::TextId::NoBrowser), .type = MB_OK | MB_ICONWARNING});
+    else if (const std::string text = NoBrowserText(); !text.empty())
+      ShowMessageBox({.text = text, .type = MB_OK | MB_ICONWARNING});
   });
   g_idle_add_full(
       G_PRIORITY_DEFAULT_IDLE,
@@ -88,6 +88,26 @@ void OpenInDefaultBrowser(const std::string& url, const std::function<void(const
         return G_SOURCE_REMOVE;
       },
       tell, +[](gpointer call) { delete static_cast<std::function<void()>*>(call); });
+}
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                         : "was ended";
+  g_warning("the web process of a view %s", why);
+  OnWebProcessEnded(why);
+}
+
+// The own page's dialogs come through the bridge. Those that come this way
+// may be any frame's, which the engine does not tell: none is shown, leaving
+// a page is allowed.
+gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+  auto kind = webkit_script_dialog_get_dialog_type(dialog);
+  if (kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  else if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM) webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  g_message("a page dialog outside the bridge dropped");
+  return TRUE;
 }
 
 }  // namespace
@@ -305,26 +325,30 @@ bool CHtmlCtrl::RestoreView() {
   return true;
 }
 
-void CHtmlCtrl::MakeView() {
-  // Our reference until a window holds the view: the shelf's, or the new
-  // widget's floating one, sunk.
+// A new view, or the shelf's of this kind of window. Our reference until a
+// window holds it: the shelf's, or the new widget's floating one, sunk.
+WebKitWebView* CHtmlCtrl::TakeOrMakeView() {
   if (WebKitWebView* shelved = shelf_.empty() ? nullptr : TakeShelvedView(shelf_)) {
-    view_ = shelved;
     unplaced_ = GTK_WIDGET(shelved);
-  } else {
-    g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
-    // The dialog look and no scroll bars (res/kit/host_style.css).
-    static const std::string kHostStyle = KitText("host_style.css");
-    WebKitUserStyleSheet* style =
-        webkit_user_style_sheet_new(kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(content, style);
-    webkit_user_style_sheet_unref(style);
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
-                                         "user-content-manager", content, nullptr));
-    unplaced_ = GTK_WIDGET(g_object_ref_sink(view_));
-    UseToplevelInputMethod(view_);
+    return shelved;
   }
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
+  // The dialog look and no scroll bars (res/kit/host_style.css).
+  static const std::string kHostStyle = KitText("host_style.css");
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(kHostStyle.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, style);
+  webkit_user_style_sheet_unref(style);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                            "user-content-manager", content, nullptr));
+  unplaced_ = GTK_WIDGET(g_object_ref_sink(view));
+  UseToplevelInputMethod(view);
+  return view;
+}
+
+void CHtmlCtrl::MakeView() {
+  view_ = TakeOrMakeView();
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // A document restored from the page cache would come back without its
@@ -335,102 +359,12 @@ void CHtmlCtrl::MakeView() {
 
   g_signal_connect(view_, "destroy", G_CALLBACK(&CHtmlCtrl::OnViewDestroyed), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
-  g_signal_connect(
-      view_, "decide-policy",
-      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                     CHtmlCtrl* self) -> gboolean {
-        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-          return self->OnResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
-        auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
-        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-        NavigationRequest r;
-        r.url = webkit_uri_request_get_uri(request);
-        r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-        if (r.url.rfind("file:", 0) == 0) {
-          g_autofree gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr);
-          if (path) r.localPath = path;
-        }
-        if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-            webkit_navigation_action_is_user_gesture(action))
-          self->lastClickedLink_ = r.url;
-        try {
-          if (r.newWindow) {
-            // Never in our window: the user's browser shows it.
-            webkit_policy_decision_ignore(decision);
-            if (self->onNewWindow) self->onNewWindow(r.url);
-            else OpenInDefaultBrowser(r.url, self->onBrowserFailed);
-            return TRUE;
-          }
-          if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-          }
-        } catch (...) {
-          webkit_policy_decision_ignore(decision);
-          return TRUE;
-        }
-        return FALSE;
-      }),
-      this);
-  g_signal_connect(
-      view_, "create",
-      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action, CHtmlCtrl* self) -> GtkWidget* {
-        std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        try {
-          if (self->onNewWindow) self->onNewWindow(url);
-          else OpenInDefaultBrowser(url, self->onBrowserFailed);
-        } catch (...) {
-        }
-        return nullptr;
-      }),
-      this);
-  g_signal_connect(view_, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
-                     if (event == WEBKIT_LOAD_COMMITTED) NotePageCommitted();
-                     self->TimeLoad(event);
-                     if (event != WEBKIT_LOAD_FINISHED) {
-                       self->OnMainFrameLoad(event);
-                       return;
-                     }
-                     // Give freed memory back to the system after each page.
-                     malloc_trim(0);
-                     const char* uri = webkit_web_view_get_uri(view);
-                     g_debug("page loaded: %s", uri ? uri : "");
-                     try {
-                       if (self->onDocumentComplete) self->onDocumentComplete(uri ? uri : "");
-                     } catch (...) {
-                     }
-                   }),
-                   this);
-  g_signal_connect(view_, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, CHtmlCtrl*) {
-                     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
-                                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                                           ? "ran out of memory"
-                                           : "was ended";
-                     g_warning("the web process of a view %s", why);
-                     OnWebProcessEnded(why);
-                   }),
-                   this);
-  g_signal_connect(view_, "load-failed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                  CHtmlCtrl* self) -> gboolean { return self->OnLoadFailed(uri, error); }),
-                   this);
-  g_signal_connect(view_, "script-dialog",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, CHtmlCtrl*) -> gboolean {
-                     // The own page's dialogs come through the bridge. Those
-                     // that come this way may be any frame's, which the engine
-                     // does not tell: none is shown, leaving a page is allowed.
-                     auto kind = webkit_script_dialog_get_dialog_type(dialog);
-                     if (kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-                       webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
-                     else if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM)
-                       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-                     g_message("a page dialog outside the bridge dropped");
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(&CHtmlCtrl::OnDecidePolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(&CHtmlCtrl::OnCreateWindow), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(&CHtmlCtrl::OnLoadChanged), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), nullptr);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(&CHtmlCtrl::OnLoadFailedSignal), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
   dropGate_ = std::make_unique<DropGate>(GTK_WIDGET(view_));
   dropGate_->policy = drops_;
   dropGate_->onFile = [this](const std::string& uri, const std::string& path) { OnDroppedFile(uri, path); };
@@ -439,6 +373,74 @@ void CHtmlCtrl::MakeView() {
   };
   BridgeHost::Instance().AddEndpoint(endpoint_.get());
   gtk_widget_show(GTK_WIDGET(view_));
+}
+
+gboolean CHtmlCtrl::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, CHtmlCtrl* self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return self->OnResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  NavigationRequest r;
+  r.url = webkit_uri_request_get_uri(request);
+  r.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (r.url.rfind("file:", 0) == 0) {
+    g_autofree gchar* path = g_filename_from_uri(r.url.c_str(), nullptr, nullptr);
+    if (path) r.localPath = path;
+  }
+  if (webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+      webkit_navigation_action_is_user_gesture(action))
+    self->lastClickedLink_ = r.url;
+  try {
+    if (r.newWindow) {
+      // Never in our window: the user's browser shows it.
+      webkit_policy_decision_ignore(decision);
+      if (self->onNewWindow) self->onNewWindow(r.url);
+      else OpenInDefaultBrowser(r.url, self->onBrowserFailed);
+      return TRUE;
+    }
+    if (self->onBeforeNavigate && !self->onBeforeNavigate(r)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  } catch (...) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* CHtmlCtrl::OnCreateWindow(WebKitWebView*, WebKitNavigationAction* action, CHtmlCtrl* self) {
+  std::string url = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  try {
+    if (self->onNewWindow) self->onNewWindow(url);
+    else OpenInDefaultBrowser(url, self->onBrowserFailed);
+  } catch (...) {
+  }
+  return nullptr;
+}
+
+void CHtmlCtrl::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self) {
+  if (event == WEBKIT_LOAD_COMMITTED) NotePageCommitted();
+  self->TimeLoad(event);
+  if (event != WEBKIT_LOAD_FINISHED) {
+    self->OnMainFrameLoad(event);
+    return;
+  }
+  // Give freed memory back to the system after each page.
+  malloc_trim(0);
+  const char* uri = webkit_web_view_get_uri(view);
+  g_debug("page loaded: %s", uri ? uri : "");
+  try {
+    if (self->onDocumentComplete) self->onDocumentComplete(uri ? uri : "");
+  } catch (...) {
+  }
+}
+
+gboolean CHtmlCtrl::OnLoadFailedSignal(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                       CHtmlCtrl* self) {
+  return self->OnLoadFailed(uri, error);
 }
 
 void CHtmlCtrl::SetDrops(Drops policy) {

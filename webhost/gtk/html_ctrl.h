@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "common/page_call.h"
 #include "webhost/bridge/method_table.h"
 #include "webhost/bridge/origin.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/bridge/served_page.h"
 #include "webhost/gtk/drop_gate.h"
 
@@ -158,6 +158,7 @@ class CHtmlCtrl {
   class Endpoint;
   bool Create(GtkWidget* placeholder);
   void MakeView();
+  WebKitWebView* TakeOrMakeView();
   void Detach();
   void OnMainFrameLoad(WebKitLoadEvent event);
   void TimeLoad(WebKitLoadEvent event);
@@ -165,6 +166,13 @@ class CHtmlCtrl {
   gboolean OnResponse(WebKitResponsePolicyDecision* decision);
   void OnDroppedFile(const std::string& uri, const std::string& path);
   static void OnViewDestroyed(GtkWidget* view, gpointer self);
+  // The view's signals.
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, CHtmlCtrl* self);
+  static GtkWidget* OnCreateWindow(WebKitWebView* view, WebKitNavigationAction* action, CHtmlCtrl* self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, CHtmlCtrl* self);
+  static gboolean OnLoadFailedSignal(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
+                                     CHtmlCtrl* self);
 
   WebKitWebView* view_ = nullptr;
   GtkWidget* unplaced_ = nullptr;  // our reference while no window holds the view

@@ -9,7 +9,7 @@
 // "do=retry" loads the failed address again, "do=close" closes the window.
 //
 //   window.Html().SetMainFrame(webhost::MainFrame::Any);
-//   webhost::ShowErrorPageOnLoadFailure(window, "res:///opt/Velto/Velto/230?lang=en");
+//   webhost::ShowErrorPageOnLoadFailure(window, "res:///opt/App/App/230?lang=en");
 //   if (!window.Create()) return;    // the page control's hooks are set before Create
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/my_static.h"
 #include "webhost/gtk/window_fitter.h"
+#include "webhost/res/kit_resources.h"
 #include "webhost/window/window_table.h"
 
 namespace webhost {
@@ -144,5 +145,45 @@ void PageWindow::CloseLater() {
 }
 
 int32_t PageWindow::Handle() const { return host_ ? host_->Handle() : 0; }
+
+namespace {
+
+constexpr const char* kCaptionMessage = "captionPress";
+
+// ["a","b"]: the ids as a script's array of strings.
+std::string ScriptArray(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (const std::string& item : items) {
+    g_autofree gchar* escaped = g_strescape(item.c_str(), nullptr);
+    out += (out.size() > 1 ? ",\"" : "\"") + std::string(escaped) + "\"";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+void PageWindow::WatchCaptionPresses(const std::vector<std::string>& areaIds) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(html_->View());
+  const std::string source = KitText("caption_press.js") + "(" + ScriptArray(areaIds) + ");";
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  g_signal_connect(content, (std::string("script-message-received::") + kCaptionMessage).c_str(),
+                   G_CALLBACK(&PageWindow::OnCaptionPress), this);
+  webkit_user_content_manager_register_script_message_handler(content, kCaptionMessage);
+}
+
+void PageWindow::OnCaptionPress(WebKitUserContentManager*, WebKitJavascriptResult*, PageWindow* self) {
+  // Only while the button is still down: a late message must not start a
+  // move that nobody holds.
+  GtkWidget* window = self->window_;
+  if (!window || !self->host_) return;
+  GdkDisplay* display = gtk_widget_get_display(window);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+  GdkModifierType mask{};
+  gdk_window_get_device_position(gtk_widget_get_window(window), pointer, nullptr, nullptr, &mask);
+  if (mask & GDK_BUTTON1_MASK) self->host_->BeginMoveDrag();
+}
 
 }  // namespace webhost

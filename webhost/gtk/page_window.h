@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "webhost/gtk/host_window.h"
 #include "webhost/gtk/html_ctrl.h"
@@ -89,6 +90,13 @@ class PageWindow {
   // must outlive the call); RunModal then returns.
   void CloseLater();
 
+  // A left press on one of the page elements with these ids (the element
+  // itself, not a button inside it) moves the window, as a caption would.
+  // For the control's current view: call again for a view that replaces it.
+  //
+  //   window.WatchCaptionPresses({"header", "nav"});
+  void WatchCaptionPresses(const std::vector<std::string>& areaIds);
+
   GtkWindow* Window() const { return window_ ? GTK_WINDOW(window_) : nullptr; }
   HostWindow* Host() const { return host_; }
   int32_t Handle() const;
@@ -107,6 +115,8 @@ class PageWindow {
  private:
   void BuildTemplate();
   static void OnDestroy(GtkWidget* widget, PageWindow* self);
+  static void OnCaptionPress(WebKitUserContentManager* content, WebKitJavascriptResult* result,
+                             PageWindow* self);
 
   PageWindowLayout layout_;
   GtkWidget* window_ = nullptr;

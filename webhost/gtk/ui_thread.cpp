@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 
 namespace webhost {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "common/paths.h"
 #include "common/test_hooks.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 #include "webhost/gtk/bridge_host.h"
 #include "webhost/gtk/engine_settings.h"
 #include "webhost/gtk/message_box_gtk.h"

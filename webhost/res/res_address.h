@@ -20,7 +20,7 @@ std::optional<std::string> ResourcePathOfResUrl(const std::string& url);
 
 // Whether the res scheme's handler answers the address with a resource (and
 // not with an error): it names a resource form and the build holds it.
-// Escapes are not decoded: "res:///opt/Velto/Velto/%31%30%34" names none.
+// Escapes are not decoded: "res:///opt/App/App/%31%30%34" names none.
 bool ResAddressIsServed(const std::string& url);
 
 // The MIME type to serve: by content for pictures (some "JPG" resources hold

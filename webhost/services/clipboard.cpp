@@ -1,16 +1,15 @@
 #include "webhost/services/clipboard.h"
 
-#include "common/ui_text.h"
-
 namespace services {
 
-bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box) {
+bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box,
+             const ClipboardTexts& texts) {
   if (!clipboard.Open()) {
-    box.ShowWarning(common::UiText(common::TextId::ClipboardOpenFailed));
+    box.ShowWarning(texts.openFailed);
     return false;
   }
   if (!clipboard.Replace(text)) {
-    box.ShowWarning(common::UiText(common::TextId::ClipboardClearFailed));
+    box.ShowWarning(texts.clearFailed);
     return false;
   }
   return true;

@@ -19,8 +19,14 @@ class TextClipboard {
   virtual bool Replace(const std::string& utf8) = 0;
 };
 
+// What the box says when the clipboard fails: the program's words.
+struct ClipboardTexts {
+  std::string openFailed;   // no clipboard to use
+  std::string clearFailed;  // its content could not be replaced
+};
+
 // True when the text is on the clipboard; otherwise the matching message in
 // the box, then false.
-bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box);
+bool CopyStr(const std::string& text, TextClipboard& clipboard, WarningBox& box, const ClipboardTexts& texts);
 
 }  // namespace services

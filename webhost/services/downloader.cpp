@@ -1,8 +1,7 @@
 #include "webhost/services/downloader.h"
 
-#include "common/page_call.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
+#include "platform/paths.h"
+#include "webhost/bridge/page_call.h"
 #include "webhost/services/downloader_key.h"
 
 namespace services {
@@ -76,6 +75,8 @@ std::optional<DownloadRecord> Downloader::Record(int32_t idHigh, int32_t idLow) 
 
 void Downloader::SetStopPolicy(StopPolicy policy) { stopPolicy_.store(policy); }
 
+void Downloader::SetAppFolder(std::function<std::string()> folder) { appFolder_ = std::move(folder); }
+
 void Downloader::Report(int64_t key, int32_t event, int64_t total, int64_t done) {
   const std::optional<PageEvent> call = table_.Report(key, event, total, done);
   if (!call) return;
@@ -89,7 +90,8 @@ void Downloader::Report(int64_t key, int32_t event, int64_t total, int64_t done)
 bool Downloader::StopRequested(int64_t key) { return table_.StopRequested(key); }
 
 std::string Downloader::ProgramFolder() const {
-  return options_.programFolder.empty() ? common::GetStatePath() : options_.programFolder;
+  if (!options_.programFolder.empty()) return options_.programFolder;
+  return appFolder_ ? appFolder_() : common::GetModulePath(0);
 }
 
 Downloader& ProcessDownloader() {

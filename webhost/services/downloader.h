@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 #include "webhost/services/downloader_loop.h"
 #include "webhost/services/downloader_table.h"
 #include "webhost/services/downloader_transfer.h"
@@ -44,7 +44,7 @@ using ProgressSink = std::function<void(int32_t event, int32_t high, int32_t low
 struct DownloaderOptions {
   StopPolicy stopPolicy = StopPolicy::KeepFile;
   ProgressSink sink;          // empty: common::FireDownloadProgress, posted
-  std::string programFolder;  // empty: common::GetStatePath()
+  std::string programFolder;  // empty: SetAppFolder's, else the program folder
 };
 
 class Downloader : private TransferEvents {
@@ -69,6 +69,10 @@ class Downloader : private TransferEvents {
 
   std::optional<DownloadRecord> Record(int32_t idHigh, int32_t idLow) const;
   void SetStopPolicy(StopPolicy policy);
+  // Where downloads go when the options name no folder: the program's own
+  // rule for where it keeps its files (ends in "/"); empty: the program
+  // folder. UI thread.
+  void SetAppFolder(std::function<std::string()> folder);
 
  private:
   void Report(int64_t key, int32_t event, int64_t total, int64_t done) override;
@@ -79,6 +83,7 @@ class Downloader : private TransferEvents {
 
   DownloaderOptions options_;
   std::atomic<StopPolicy> stopPolicy_;
+  std::function<std::string()> appFolder_;
   DownloadTable table_;
   common::UiQueue pageEvents_;  // the default sink's; outlives loop_
   TransferLoop loop_;           // last: stopped before the table and the queue go

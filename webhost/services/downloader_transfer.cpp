@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/atomic_file.h"
+#include "platform/curl_fetch.h"
 #include "webhost/services/disk_space.h"
 #include "webhost/services/downloader_table.h"
 
@@ -111,7 +112,12 @@ Transfer::OpenResult Transfer::Open(const Options& options, std::unique_ptr<Tran
 
 bool Transfer::SetUp() {
   CURL* c = curl_;
-  bool ok = curl_easy_setopt(c, CURLOPT_URL, options_.url.c_str()) == CURLE_OK;
+  // The answer's status is AcceptAnswer's to judge.
+  bool ok = platform::SetUpFetch(c, {.url = options_.url,
+                                     .maxRedirects = kMaxRedirects,
+                                     .connectSeconds = kConnectTimeoutSeconds,
+                                     .stallSeconds = kStallSeconds,
+                                     .failOnHttpError = false});
   // Only web addresses: a page must not read local files through "file://".
   ok = ok && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
   if (!ok) return false;
@@ -124,13 +130,7 @@ bool Transfer::SetUp() {
   if (curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") != CURLE_OK)
     return false;
 
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_USERAGENT, "MSIE");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, this);

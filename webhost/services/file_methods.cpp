@@ -8,9 +8,8 @@
 
 #include <cerrno>
 
-#include "common/ini_file.h"
-#include "common/paths.h"
-#include "common/state_folder.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "webhost/services/empty_folder.h"
 #include "webhost/services/file_methods_readonly.h"
@@ -26,6 +25,10 @@ bool Replaceable(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   return !S_ISDIR(st.st_mode) && !IsReadOnlyFile(st);
+}
+
+std::string FolderOrProgramFolder(const std::string& folder) {
+  return folder.empty() ? common::GetModulePath(0) : folder;
 }
 
 size_t Utf16Length(const std::string& utf8) {
@@ -59,7 +62,7 @@ bool CopyInto(int in, const struct stat& st, const std::string& destination) {
 
 }  // namespace
 
-std::string GetAppPath() { return common::GetStatePath(); }
+std::string GetAppPath() { return common::GetModulePath(0); }
 
 std::string GetAppName() {
   const std::string name = common::GetModuleName();
@@ -67,13 +70,15 @@ std::string GetAppName() {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file) {
-  return common::ReadIniString(section, key, file);
+std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file,
+                            const std::string& appFolder) {
+  return common::ReadIniString(section, key, common::ResolveIniPath(file, FolderOrProgramFolder(appFolder)));
 }
 
 int SetConfigString(const std::string& section, const std::string& key, const std::string& value,
-                    const std::string& file) {
-  return common::WriteIniString(section, key, value, file) ? 1 : 0;
+                    const std::string& file, const std::string& appFolder) {
+  const std::string path = common::ResolveIniPath(file, FolderOrProgramFolder(appFolder));
+  return common::WriteIniString(section, key, value, path) ? 1 : 0;
 }
 
 int DeleteFile(const std::string& path) {

@@ -6,18 +6,21 @@
 
 namespace services {
 
-// The folder of the program's state, ending in "/": the program folder unless
-// that is read-only and the program chose a per-user one (common/state_folder.h).
+// The program folder, ending in "/": what the pages get as the folder of the
+// program's files unless the program names another (its own rules for where
+// it keeps them: WebControlServices::appFolder).
 std::string GetAppPath();
 // The program file's name without its extension.
 std::string GetAppName();
 
-// ReadIniString / WriteIniString of common/ini_file.h with the file as given
-// (a relative name is resolved against the state folder). SetConfigString
-// gives 1 when the value was written, else 0.
-std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file);
+// ReadIniString / WriteIniString of platform/ini_file.h with the file as given
+// (a relative name is resolved against `appFolder`, which ends in "/"; empty:
+// the program folder). SetConfigString gives 1 when the value was written,
+// else 0.
+std::string GetConfigString(const std::string& section, const std::string& key, const std::string& file,
+                            const std::string& appFolder = {});
 int SetConfigString(const std::string& section, const std::string& key, const std::string& value,
-                    const std::string& file);
+                    const std::string& file, const std::string& appFolder = {});
 
 // 1 on success, else 0. A read-only file (no write permission) is neither
 // deleted nor replaced.

@@ -14,9 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/own_environment.h"
-#include "common/paths.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
+#include "platform/paths.h"
 #include "webhost/services/file_kind.h"
 #include "webhost/services/program_runner_kinds.h"
 
@@ -58,19 +57,6 @@ StartKind ClassifyStart(const std::string& path) {
     case FileKind::Other: break;
   }
   return EndsWithNoCase(path, ".desktop") ? StartKind::DesktopEntry : StartKind::DefaultApp;
-}
-
-std::string StartFailureMessage(StartError error) {
-  switch (error) {
-    case StartError::None: return "";
-    case StartError::Missing: return common::UiText(common::TextId::StartMissing);
-    case StartError::NoWine: return common::UiText(common::TextId::StartNoWine);
-    case StartError::NoWine32: return common::UiText(common::TextId::StartNeeds32BitWine);
-    case StartError::NotExecutable: return common::UiText(common::TextId::StartNotExecutable);
-    case StartError::NoHandler: return common::UiText(common::TextId::StartNoHandler);
-    case StartError::CannotStart: return common::UiText(common::TextId::StartCannotStart);
-  }
-  return "";
 }
 
 ProgramCommand CommandFor(const std::string& given, const StartOptions& options) {
@@ -120,12 +106,11 @@ StartResult RunExeInOwnFolder(const std::string& path) {
 }
 
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
-                       const std::string& failureText, WarningBox& box) {
+                       const std::string& failureText, const StartFailureText& causeText, WarningBox& box) {
   const StartResult result = StartProgram(path, {workingFolder, common::GetModulePath(0) + "Downloads"});
   if (result.Ok()) return true;
-  box.ShowWarning(result.error == StartError::Missing
-                      ? failureText
-                      : failureText + "\n" + StartFailureMessage(result.error));
+  const std::string cause = result.error == StartError::Missing || !causeText ? "" : causeText(result.error);
+  box.ShowWarning(cause.empty() ? failureText : failureText + "\n" + cause);
   return false;
 }
 

@@ -7,7 +7,7 @@
 // mode alone, and never by trying a shell:
 //
 //   services::StartResult r = services::StartProgram(path, {folder, downloads});
-//   if (!r.Ok()) page.AlertBox(services::StartFailureMessage(r.error));
+//   if (!r.Ok()) page.AlertBox(program_words_for(r.error));
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,8 +46,9 @@ struct StartResult {
   bool Ok() const { return error == StartError::None; }
 };
 
-// The user's words for a failed start (the launcher's style), "" for None.
-std::string StartFailureMessage(StartError error);
+// The user's words for a failed start, given by the program (the kit has no
+// texts of its own): "" where it has nothing to add.
+using StartFailureText = std::function<std::string(StartError)>;
 
 struct StartOptions {
   // Programs run in this folder; "" keeps the process's current folder.
@@ -118,9 +119,10 @@ class WarningBox {
 // The web control's RunExe: StartProgram with the program folder's
 // "Downloads" as download folder, and on failure `failureText` in the warning
 // box (returning once the user has closed it), then false. Unless the file is
-// simply missing, the box names the cause on a second line.
+// simply missing, the box names the cause, `causeText`'s words, on a second
+// line.
 bool RunExeWithMessage(const std::string& path, const std::string& workingFolder,
-                       const std::string& failureText, WarningBox& box);
+                       const std::string& failureText, const StartFailureText& causeText, WarningBox& box);
 
 // Runs `request` on the main loop after the current call (the script's
 // bridge call) has returned: StopRun and RunTool post their request to the

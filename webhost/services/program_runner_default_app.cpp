@@ -1,7 +1,7 @@
 // Documents, folders and addresses: the desktop's default application.
 #include <gio/gio.h>
 
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 #include "webhost/services/program_runner_kinds.h"
 
 namespace services::runner {

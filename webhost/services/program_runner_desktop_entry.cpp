@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 #include "webhost/services/program_runner_kinds.h"
 
 namespace services::runner {

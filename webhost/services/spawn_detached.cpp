@@ -9,8 +9,7 @@
 
 #include <cerrno>
 
-#include "common/own_environment.h"
-#include "common/ui_text.h"
+#include "platform/own_environment.h"
 
 namespace services {
 namespace {

@@ -4,12 +4,17 @@
 
 #include <cerrno>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "webhost/services/zip_reader.h"
 
 namespace services {
 
 platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& destination) {
+  return UnzipFile(zipPath, destination, nullptr);
+}
+
+platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& destination,
+                                 const std::function<void(const ZipItem&)>& extracted) {
   using platform::Failure;
   if (destination.empty() || zipPath.empty()) return Failure("UnzipFile: an empty argument");
   struct stat st {};
@@ -32,6 +37,7 @@ platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& 
     reader.GetItem(i, entry);  // a failure shows again in ExtractItem
     if (reader.ExtractItem(i, entry.name) != ZipOk)
       return Failure("UnzipFile: entry " + std::to_string(i) + " of " + zipPath + " cannot be extracted");
+    if (extracted) extracted(entry);
   }
   return {};
 }

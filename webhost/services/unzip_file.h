@@ -3,9 +3,11 @@
 //
 //   if (auto unzipped = services::UnzipFile(zip, folder); !unzipped)
 //     g_warning("%s", unzipped.reason().c_str());
+#include <functional>
 #include <string>
 
 #include "platform/result.h"
+#include "webhost/services/zip_item.h"
 
 namespace services {
 
@@ -15,5 +17,10 @@ namespace services {
 // A destination of one character for an archive that exists fails with
 // code() EINVAL: the bridge hands that one to the script as an error.
 platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& destination);
+// The same, telling `extracted` each entry's description once the entry is
+// written: what a caller needs of the entries without opening the archive
+// again.
+platform::Result<void> UnzipFile(const std::string& zipPath, const std::string& destination,
+                                 const std::function<void(const ZipItem&)>& extracted);
 
 }  // namespace services

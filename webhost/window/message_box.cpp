@@ -2,11 +2,14 @@
 
 #include <mutex>
 
+#include "platform/paths.h"
+
 namespace webhost {
 namespace {
 std::mutex g_lock;
 MessageBoxHandler g_handler;
-std::string g_appName = "Velto";
+std::string g_appName;
+std::string g_noBrowserText;
 }  // namespace
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
@@ -33,7 +36,17 @@ void SetApplicationName(std::string name) {
 
 std::string ApplicationName() {
   std::lock_guard guard(g_lock);
-  return g_appName;
+  return g_appName.empty() ? common::GetModuleName() : g_appName;
+}
+
+void SetNoBrowserText(std::string text) {
+  std::lock_guard guard(g_lock);
+  g_noBrowserText = std::move(text);
+}
+
+std::string NoBrowserText() {
+  std::lock_guard guard(g_lock);
+  return g_noBrowserText;
 }
 
 }  // namespace webhost

@@ -31,8 +31,15 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // without a handler.
 int ShowMessageBox(const MessageBoxRequest& request);
 
-// The caption of boxes that have none of their own ("Velto", "Update", ...).
+// The caption of boxes that have none of their own; until a program names
+// itself, its program file's name.
 void SetApplicationName(std::string name);
 std::string ApplicationName();
+
+// The box a view shows when the user's browser cannot be started for a link
+// of its page (CHtmlCtrl without onBrowserFailed), in the program's words
+// and language; until set, no box (the log says it).
+void SetNoBrowserText(std::string text);
+std::string NoBrowserText();
 
 }  // namespace webhost

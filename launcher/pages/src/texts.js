@@ -2,7 +2,7 @@
  * default and is what the pages' HTML itself says; English replaces it when
  * the launcher tells the pages so (window.VeltoLanguage = "en", a script it
  * adds before the page's own; the native texts choose the same way,
- * common/ui_text.h).
+ * product/ui_text.h).
  *
  * The table: one line per text, `id: { zh: "...", en: "..." }`. The Chinese
  * text is exactly the one the page shows in Chinese: an element marked with

@@ -5,6 +5,6 @@
   window.addEventListener('mousedown', function (e) {
     var t = e.target;
     if (e.button === 0 && t && ids.indexOf(t.id) >= 0)
-      window.webkit.messageHandlers.veltoCaption.postMessage(t.id);
+      window.webkit.messageHandlers.captionPress.postMessage(t.id);
   }, true);
 })

@@ -1,5 +1,5 @@
-#include "common/ui_text.h"
-#include "common/own_environment.h"
+#include "product/ui_text.h"
+#include "platform/own_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/text_limits.h"
+#include "platform/text_limits.h"
 
 #include <gtest/gtest.h>
 

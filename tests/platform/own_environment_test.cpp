@@ -1,4 +1,4 @@
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 
 #include <deque>
 #include <mutex>

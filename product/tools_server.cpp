@@ -1,4 +1,4 @@
-#include "common/tools_server.h"
+#include "product/tools_server.h"
 
 #include <optional>
 #include <string_view>

@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/update_public_key.h"
+#include "product/update_public_key.h"
 
 namespace common {
 

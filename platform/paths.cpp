@@ -1,4 +1,4 @@
-#include "common/paths.h"
+#include "platform/paths.h"
 
 #include <glob.h>
 #include <sys/stat.h>

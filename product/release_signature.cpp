@@ -1,5 +1,7 @@
 #define G_LOG_DOMAIN "Velto-Update"
-#include "common/release_signature.h"
+#include "product/release_signature.h"
+
+#include "platform/curl_fetch.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -137,13 +139,7 @@ std::optional<std::string> FetchSignature(const std::string& url) {
   if (!curl) return std::nullopt;
   const std::string address = url + ".sig";
   std::string body;
-  curl_easy_setopt(curl.get(), CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 60L);
+  if (!platform::SetUpFetch(curl.get(), {.url = address, .totalSeconds = 60})) return std::nullopt;
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, CollectSmall);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
   const CURLcode rc = curl_easy_perform(curl.get());

@@ -1,7 +1,7 @@
 // The ".sig" of a release: it verifies only as a whole, for the file it
 // names and with the version it names; each refused row differs from the
 // signed one in one property and is refused for that reason.
-#include "common/release_signature.h"
+#include "product/release_signature.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #define G_LOG_DOMAIN "Velto-State"
 
-#include "common/state_folder.h"
+#include "product/state_folder.h"
 
 #include <glib.h>
 #include <unistd.h>
 
-#include "common/paths.h"
+#include "platform/paths.h"
 #include "platform/result.h"
 
 namespace common {

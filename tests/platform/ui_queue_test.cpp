@@ -1,6 +1,6 @@
 // The UI queue: calls from workers reach the UI thread in order, no poster
 // ever waits for it, and a queue destroyed with calls pending drops them.
-#include "common/ui_queue.h"
+#include "platform/ui_queue.h"
 
 #include <gtest/gtest.h>
 

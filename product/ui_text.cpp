@@ -1,5 +1,5 @@
 #define G_LOG_DOMAIN "Velto"
-#include "common/ui_text.h"
+#include "product/ui_text.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "common/own_environment.h"
+#include "platform/own_environment.h"
 
 namespace common {
 namespace {

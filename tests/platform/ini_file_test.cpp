@@ -1,4 +1,4 @@
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/paths.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "tests/support/temp_dir.h"
 
 using testing_support::ReadFile;

@@ -14,7 +14,7 @@
 //   common::ApplyUiLanguage();          // after gtk_init, before any window
 //   ShowMessageBox({.., common::UiText(common::TextId::RunFailed), ..});
 //   // children started by the programs get the user's own LANGUAGE back
-//   // (common/own_environment.h):
+//   // (platform/own_environment.h):
 //   g_auto(GStrv) env = common::UserEnviron();
 #include <gio/gio.h>
 #include <glib.h>

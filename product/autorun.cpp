@@ -1,7 +1,7 @@
-#include "common/autorun.h"
+#include "product/autorun.h"
 
-#include "common/paths.h"
 #include "platform/autostart.h"
+#include "platform/paths.h"
 
 namespace common {
 

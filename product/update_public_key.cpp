@@ -1,4 +1,4 @@
-#include "common/update_public_key.h"
+#include "product/update_public_key.h"
 
 #include "common/test_hooks.h"
 

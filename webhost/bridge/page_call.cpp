@@ -1,4 +1,4 @@
-#include "common/page_call.h"
+#include "webhost/bridge/page_call.h"
 
 #include <atomic>
 

@@ -1,16 +1,15 @@
 // Messages of this file go to the log under the program's domain.
 #define G_LOG_DOMAIN "Velto-State"
 
-#include "common/ini_file.h"
+#include "platform/ini_file.h"
 
 #include <glib.h>
 
 #include <cerrno>
 
-#include "common/paths.h"
-#include "common/state_folder.h"
 #include "platform/atomic_file.h"
 #include "platform/file_lock.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace common {
@@ -147,21 +146,21 @@ std::optional<std::string> Set(std::string_view text, std::string_view section, 
 
 }  // namespace ini
 
-std::string ResolveIniPath(const std::string& file) {
+std::string ResolveIniPath(const std::string& file, const std::string& folder) {
   if (!file.empty() && file.front() == '/') return file;
-  return GetStatePath() + file;
+  return folder + file;
 }
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& file) {
   std::string text;
-  if (!platform::ReadWholeFile(ResolveIniPath(file), text)) return {};
+  if (!platform::ReadWholeFile(ResolveIniPath(file, GetModulePath(0)), text)) return {};
   auto value = ini::Find(text, section, key);
   return value ? std::string(*value) : std::string();
 }
 
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value,
                     const std::string& file) {
-  const std::string path = ResolveIniPath(file);
+  const std::string path = ResolveIniPath(file, GetModulePath(0));
   // All three programs write these files: one writer at a time, so that no
   // write is lost between another's read and rename.
   platform::FileLock lock(path);

@@ -21,9 +21,12 @@ std::optional<std::string> Set(std::string_view text, std::string_view section, 
                                std::string_view value);
 }  // namespace ini
 
-// A relative file name names a file in the state folder (common/state_folder.h).
-std::string ResolveIniPath(const std::string& file);
+// `file` as given when it is absolute; a relative name names a file in
+// `folder` (which ends in "/"). A program that keeps its files elsewhere than
+// in its program folder resolves the names its pages give against that folder.
+std::string ResolveIniPath(const std::string& file, const std::string& folder);
 
+// A relative `file` names a file in the program folder (platform/paths.h).
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& file);
 // False when the write was refused (line break) or could not be done; the old
 // file is then left as it was.
