@@ -77,7 +77,6 @@ void InstallLogWriter(bool verbose) {
 
 bool VerboseLogging() { return g_verbose; }
 
-// "Velto" and "Velto-…": the programs' own areas, not the toolkit's.
 // The programs' prefix (a setting of the build) alone or followed by "-":
 // the programs' own areas, not the toolkit's.
 bool IsOwnLogDomain(const char* domain) {

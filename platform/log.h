@@ -43,8 +43,9 @@ void InstallLogWriter(bool verbose);
 // Whether the debug lines of the programs' areas are shown.
 bool VerboseLogging();
 
-// Whether `domain` is one of the programs' own areas: "Velto" or "Velto-…",
-// exactly so (the check is case-sensitive). Only their debug and info lines
+// Whether `domain` is one of the programs' own areas: the build's log prefix
+// (VELTO_LOG_AREA) alone or followed by "-", exactly so (the check is
+// case-sensitive). Only their debug and info lines
 // show with `--verbose`, and only their lines reach a LogCapture.
 //
 //   IsOwnLogDomain("Velto-Runner");  // true
