@@ -27,7 +27,8 @@ endfunction()
 
 # velto_add_test(name LABEL unit|display SOURCES ... LIBS ...)
 # A GoogleTest executable registered with CTest under the given label.
-# Display tests run under Xvfb (the test script provides the display).
+# Display tests run under an Xvfb of their own (VELTO_OWN_DISPLAY).
+set(VELTO_OWN_DISPLAY ${PROJECT_SOURCE_DIR}/tests/support/own_display)
 function(velto_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -43,6 +44,11 @@ function(velto_add_test name)
     VELTO_PROGRAM_DIR="${VELTO_PROGRAM_DIR}"
     VELTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELTO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  # Each display test on an X display and session bus of its own, so that
+  # they can run side by side (tests/support/own_display).
+  if(T_LABEL STREQUAL "display")
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${VELTO_OWN_DISPLAY})
+  endif()
   # Sanitized builds list their tests when CTest runs, under the sanitizer
   # settings of the test run, not while building.
   set(discovery POST_BUILD)

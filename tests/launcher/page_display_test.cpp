@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -892,21 +893,29 @@ TEST_F(PageDisplayTest, ControllerMovesTheFocusAndStartsGames) {
 // The texts follow the user's language, as gettext would choose it: Chinese
 // by default and for Chinese, English otherwise. The pages (markup, page
 // messages, the settings page), the launcher's own texts (window titles, its
-// messages to the page) and GTK's own texts in the file picker agree.
-TEST_F(PageDisplayTest, TextsFollowTheUsersLanguage) {
-  struct Case {
-    std::vector<std::string> env;
-    bool english;
-  };
-  const Case cases[] = {
-      {{}, false},
-      {{"LANG=en_US.UTF-8"}, true},
-      {{"LANG=zh_CN.UTF-8", "LANGUAGE=en_GB:zh_CN"}, true},
-  };
-  for (const Case& c : cases) {
-    std::string described = "default";
-    for (const std::string& e : c.env) described += " " + e;
-    SCOPED_TRACE(described);
+// messages to the page) and GTK's own texts in the file picker agree. One
+// test per language setting, so that they can run side by side.
+struct LanguageCase {
+  const char* name;
+  std::vector<std::string> env;
+  bool english;
+};
+// Shown in the test's name: a stable one, not the struct's bytes.
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.name; }
+
+class PageLanguageTest : public PageDisplayTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PageLanguageTest,
+    ::testing::Values(LanguageCase{"Default", {}, false},
+                      LanguageCase{"EnglishLang", {"LANG=en_US.UTF-8"}, true},
+                      LanguageCase{
+                          "EnglishFirstInLanguage", {"LANG=zh_CN.UTF-8", "LANGUAGE=en_GB:zh_CN"}, true}),
+    [](const ::testing::TestParamInfo<LanguageCase>& param) { return param.param.name; });
+
+TEST_P(PageLanguageTest, TextsFollowTheUsersLanguage) {
+  const LanguageCase& c = GetParam();
+  {
     DrivenLauncher page;
     for (const std::string& e : c.env) page.process().AddEnv(e);
     const std::string dir = page.folder();
