@@ -64,10 +64,23 @@ function keepRecentUntilStarted(id, before) {
   };
 }
 
+/* A start can fail before its click has finished: the launcher's answer
+ * arrives while the page still waits in web_RunGame. The click then leaves
+ * the recent row alone (startFailedDuringClick). */
+var failedDuringClick = {};
+
+function startFailedDuringClick(id) {
+  id = String(id);
+  var failed = failedDuringClick[id] === true;
+  delete failedDuringClick[id];
+  return failed;
+}
+
 function OnGameStartFailed(id, message, logPath) {
   id = String(id);
   var recent = recentBeforeStart[id];
   delete recentBeforeStart[id];
+  if (!recent) failedDuringClick[id] = true;
   if (recent && window.external.GetConfigString("LastRunId", "ids", "") === recent.after) {
     window.external.SetConfigString("LastRunId", "ids", recent.before, "");
     RefreshData();
